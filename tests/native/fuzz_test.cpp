@@ -66,8 +66,10 @@ TEST(Fuzz, PathHelpersKeepTheirPromises) {
       ASSERT_EQ(t, a.substr(0, a.size() - 1));  // exactly one separator added
       // A text ending in an unpaired lead byte turns the added 0x5C into its second byte;
       // no real path ends that way. Every other text ends in a real separator.
-      if (!IsTrailByte(a, a.size() - 1, lb)) ASSERT_EQ(a.size(), LastDelimiter("\\", a, lb));
-      ASSERT_EQ(a, AddTrailingDelim(a, lb));
+      if (!IsTrailByte(a, a.size() - 1, lb)) {
+        ASSERT_EQ(a.size(), LastDelimiter("\\", a, lb));
+        ASSERT_EQ(a, AddTrailingDelim(a, lb));
+      }
       std::string drive = ExtractFileDrive(p, lb);
       ASSERT_EQ(0, p.compare(0, drive.size(), drive));
       std::string dir = ExtractFilePath(p, lb);
