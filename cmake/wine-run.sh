@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Runs a Windows program under 64-bit Wine with a Japanese (code page 932) locale.
-# WINEPREFIX defaults to a folder beside the build; the caller provides DISPLAY (xvfb-run).
+# WINEPREFIX defaults to a folder in the build tree; the caller provides DISPLAY (xvfb-run).
 here="$(cd "$(dirname "$0")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export LC_ALL=ja_JP.UTF-8
+mkdir -p "$WINEPREFIX"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.pathleap-ready" ]; then
+    # Unmanaged windows: without a window manager, Wine would otherwise wait about two
+    # seconds for every visible window to be withdrawn.
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    /usr/lib/wine/wineserver -w
+    touch "$WINEPREFIX/.pathleap-ready"
+  fi
+) 9>"$WINEPREFIX/.lock"
 exec /usr/lib/wine/wine64 "$@"

@@ -1,0 +1,21 @@
+// Program entry: the application object and the one main form.
+#include <windows.h>
+
+#include "mainform/PLmain.h"
+#include "platform/application.h"
+
+using namespace pl;
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  Application.Initialize();
+  Application.SetTitle("PathLeap");
+  {
+    TForm1 form;
+    Application.Run();
+    form.Destroy();
+  }
+  LastTargetDir.clear();
+  DropRoot.clear();
+  Application.Finalize();
+  return 0;
+}

@@ -1,0 +1,122 @@
+#include "platform/application.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "common/mbcs.h"
+#include "platform/text.h"
+#include "platform/ui_seam.h"
+
+namespace pl {
+
+TApplication Application;
+
+namespace {
+const char kAppClass[] = "TApplication";
+
+LRESULT CALLBACK AppWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+}  // namespace
+
+void TApplication::Initialize() {
+  if (handle_) return;
+  comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = AppWndProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
+  wc.lpszClassName = kAppClass;
+  RegisterClassExA(&wc);
+  // Never shown: the main form is owned by it, so the program has no taskbar button.
+  handle_ = CreateWindowExA(0, kAppClass, title_.c_str(),
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                            nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+void TApplication::Finalize() {
+  if (handle_) DestroyWindow(handle_);
+  handle_ = nullptr;
+  if (comInitialized_) CoUninitialize();
+  comInitialized_ = false;
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  if (handle_) SetWindowTextA(handle_, title_.c_str());
+}
+
+void TApplication::SetMainForm(HWND form, TPopupMenu* shortcuts,
+                               std::function<void()> onActivate) {
+  mainForm_ = form;
+  shortcuts_ = shortcuts;
+  onActivate_ = std::move(onActivate);
+}
+
+void TApplication::Run() {
+  if (!mainForm_) return;
+  ShowWindow(mainForm_, SW_SHOWNORMAL);
+  if (onActivate_) GuardedCall(onActivate_);
+  MSG msg;
+  while (!terminated_) {
+    BOOL r = GetMessageA(&msg, nullptr, 0, 0);
+    if (r <= 0) {
+      terminated_ = true;
+      break;
+    }
+    if (IsShortCut(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+bool TApplication::ProcessMessage() {
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  if (!IsShortCut(msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  while (ProcessMessage()) {
+  }
+}
+
+bool TApplication::IsShortCut(const MSG& msg) {
+  if (!shortcuts_ || (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)) return false;
+  if (msg.hwnd != mainForm_ && !IsChild(mainForm_, msg.hwnd)) return false;
+  WORD sc = static_cast<WORD>(msg.wParam & 0xFF);
+  if (GetKeyState(VK_SHIFT) < 0) sc |= scShift;
+  if (GetKeyState(VK_CONTROL) < 0) sc |= scCtrl;
+  if (GetKeyState(VK_MENU) < 0) sc |= scAlt;
+  TMenuItem* item = shortcuts_->FindShortCut(sc);
+  if (!item) return false;
+  GuardedCall([item] { TPopupMenu::Click(*item); });
+  return true;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::ShowException(const std::string& message) noexcept {
+  try {
+    HWND owner = mainForm_ && IsWindowVisible(mainForm_) ? mainForm_ : nullptr;
+    Ui().ShowMessageBox(owner, WithFinalPeriod(message, SystemLeadBytes()), title_,
+                    MB_OK | MB_ICONSTOP);
+  } catch (...) {
+  }
+}
+
+}  // namespace pl
