@@ -209,6 +209,74 @@ void DropFiles(HWND window, const std::vector<std::string>& paths) {
   Pump();
 }
 
+// ---- pictures and spies ------------------------------------------------------
+
+bool SaveScreenBmp(const RECT& area, const std::string& path) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+  SelectObject(mem, old);
+  const DWORD stride = ((w * 3 + 3) / 4) * 4, size = stride * h;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + size;
+  bool ok = false;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    DWORD n;
+    ok = WriteFile(f, &fh, sizeof fh, &n, nullptr) &&
+         WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &n, nullptr) &&
+         WriteFile(f, bits, size, &n, nullptr);
+    CloseHandle(f);
+  }
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+std::string ShotPath(const std::string& name) {
+  char buf[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("PL_SHOT_DIR", buf, MAX_PATH);
+  std::string dir = n && n < MAX_PATH ? std::string(buf, n) + "\\" : std::string();
+  return dir + name;
+}
+
+namespace {
+SysCommandSpy* g_spy = nullptr;
+}
+
+SysCommandSpy::SysCommandSpy(HWND window) : window_(window) {
+  g_spy = this;
+  old_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SysCommandSpy::Proc)));
+}
+
+SysCommandSpy::~SysCommandSpy() {
+  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
+  g_spy = nullptr;
+}
+
+LRESULT CALLBACK SysCommandSpy::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SYSCOMMAND && g_spy) {
+    g_spy->commands.push_back(wp);
+    return 0;
+  }
+  return CallWindowProcA(g_spy->old_, hwnd, msg, wp, lp);
+}
+
 // ---- FormTest ---------------------------------------------------------------
 
 void FormTest::SetUp() {

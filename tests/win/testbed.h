@@ -95,6 +95,25 @@ class FormTest : public ::testing::Test {
 
 std::string U8(const char* utf8);  // the system code page text of a UTF-8 literal
 
+// Writes the screen area of a rectangle as a 24-bit BMP file; false if it could not.
+bool SaveScreenBmp(const RECT& area, const std::string& path);
+// Where a test leaves pictures for the eye: PL_SHOT_DIR, else the working folder.
+std::string ShotPath(const std::string& name);
+
+// Catches the system move command that a press on the label sends, so that no modal move
+// loop starts inside a test; counts what reached the window.
+class SysCommandSpy {
+ public:
+  explicit SysCommandSpy(HWND window);
+  ~SysCommandSpy();
+  std::vector<WPARAM> commands;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  HWND window_;
+  WNDPROC old_;
+};
+
 // Arguments left after the test framework took its own.
 extern std::vector<std::string> g_argv;
 

@@ -1,1 +1,153 @@
+// The window: its layout, fitting around the label, the bar toggles and the label's mouse.
+#include "platform/application.h"
+#include "platform/text.h"
 #include "testbed.h"
+
+using namespace pl;
+using plt::TempDir;
+using plt::U8;
+
+class WindowTest : public plt::FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    Start("/F" + src.Path() + " /T" + dst.Path());
+  }
+  // The client area is the label plus a 2-pixel margin, plus the status bar when shown.
+  void ExpectFitted() {
+    const auto& l = form->Label1;
+    EXPECT_EQ(2, l.Left());
+    EXPECT_EQ(2, l.Top());
+    EXPECT_EQ(l.Width() + 4, form->ClientWidth());
+    int bar = form->StatusBar1.Visible() ? form->StatusBar1.Height() : 0;
+    EXPECT_EQ(l.Height() + 4 + bar, form->ClientHeight());
+  }
+  LONG_PTR Style() const { return GetWindowLongPtrA(form->Handle(), GWL_STYLE); }
+  LONG_PTR ExStyle() const { return GetWindowLongPtrA(form->Handle(), GWL_EXSTYLE); }
+  TempDir src{"src"}, dst{"dst"};
+};
+
+TEST_F(WindowTest, StartsFromItsLayoutDefinition) {
+  EXPECT_EQ(src.Path(), form->Caption());
+  EXPECT_EQ(dst.Path(), form->Label1.Caption());
+  EXPECT_EQ(190, form->Left());
+  EXPECT_EQ(137, form->Top());
+  EXPECT_TRUE(Style() & WS_CAPTION);
+  EXPECT_TRUE(Style() & WS_SYSMENU);
+  EXPECT_FALSE(Style() & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL));
+  EXPECT_TRUE(ExStyle() & WS_EX_TOPMOST);
+  EXPECT_TRUE(ExStyle() & WS_EX_ACCEPTFILES);
+  EXPECT_FALSE(ExStyle() & WS_EX_APPWINDOW);
+  // No taskbar button: the window is owned by the hidden application window.
+  EXPECT_EQ(Application.Handle(), GetWindow(form->Handle(), GW_OWNER));
+  EXPECT_FALSE(IsWindowVisible(Application.Handle()));
+  char title[64];
+  GetWindowTextA(Application.Handle(), title, sizeof title);
+  EXPECT_STREQ("PathLeap", title);
+  // The first load gives the label the window's own font on the button-face colour.
+  EXPECT_EQ(U8("ＭＳ Ｐゴシック"), form->Label1.Font().Name);
+  EXPECT_EQ(9, form->Label1.Font().Size());
+  EXPECT_EQ(clWindowText, form->Label1.Font().Color);
+  EXPECT_EQ(clBtnFace, form->Label1.Color());
+  EXPECT_EQ(form->Label1.Color(), form->Color());
+  EXPECT_TRUE(form->StatusBar1.Visible());
+  EXPECT_FALSE(form->Edit1.Visible());
+  EXPECT_TRUE(form->popB->Checked);
+  EXPECT_TRUE(form->popS->Checked);
+  ExpectFitted();
+}
+
+TEST_F(WindowTest, TogglesRefitAndKeepTheCheckMarks) {
+  form->popSClick(nullptr);
+  EXPECT_FALSE(form->StatusBar1.Visible());
+  EXPECT_FALSE(form->popS->Checked);
+  ExpectFitted();
+  const int outer = form->Width();
+  form->popBClick(nullptr);
+  EXPECT_EQ(bsNone, form->BorderStyle());
+  EXPECT_FALSE(form->popB->Checked);
+  EXPECT_FALSE(Style() & WS_CAPTION);
+  ExpectFitted();
+  EXPECT_LT(form->Width(), outer);  // only the frame went
+  form->popBClick(nullptr);
+  form->popSClick(nullptr);
+  EXPECT_TRUE(form->popB->Checked && form->popS->Checked);
+  ExpectFitted();
+}
+
+TEST_F(WindowTest, FitFollowsCaptionAndFont) {
+  form->Label1.SetCaption(dst.Path() + "longer name\\");
+  form->FitWindow();
+  ExpectFitted();
+  TFont big = form->Label1.Font();
+  big.SetSize(16);
+  big.Style = fsBold | fsItalic;
+  const int before = form->Label1.Height();
+  form->Label1.SetFont(big);
+  EXPECT_GT(form->Label1.Height(), before);
+  EXPECT_NE(form->Label1.Height() + 4 + form->StatusBar1.Height(), form->ClientHeight());
+  form->FitWindow();  // the window follows only when fitted
+  ExpectFitted();
+}
+
+TEST_F(WindowTest, DoubleClickSetsBothBarsFromTheTitleBar) {
+  plt::SysCommandSpy spy(form->Handle());
+  struct Case {
+    bool border, bar, expected;
+  } cases[] = {{true, false, false}, {false, true, true}, {true, true, false}, {false, false, true}};
+  for (const auto& c : cases) {
+    form->SetBorderStyle(c.border ? bsSingle : bsNone);
+    form->StatusBar1.SetVisible(c.bar);
+    SendMessageA(form->Label1.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_EQ(c.expected ? bsSingle : bsNone, form->BorderStyle());
+    EXPECT_EQ(c.expected, form->StatusBar1.Visible());
+    EXPECT_EQ(c.expected, form->popB->Checked);
+    EXPECT_EQ(c.expected, form->popS->Checked);
+    ExpectFitted();
+  }
+  // The second press of each double-click also started the system move.
+  EXPECT_EQ(4u, spy.commands.size());
+}
+
+TEST_F(WindowTest, LeftPressOnTheLabelMovesTheWindowOthersDoNot) {
+  plt::SysCommandSpy spy(form->Handle());
+  SendMessageA(form->Label1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, 0);
+  SendMessageA(form->Label1.Handle(), WM_MBUTTONDOWN, MK_MBUTTON, 0);
+  SendMessageA(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));  // the margin
+  EXPECT_TRUE(spy.commands.empty());
+  SendMessageA(form->Label1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(1, 1));
+  form->popBClick(nullptr);  // also without a title bar
+  SendMessageA(form->Label1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+  EXPECT_EQ((std::vector<WPARAM>{0xF012, 0xF012}), spy.commands);
+}
+
+TEST_F(WindowTest, DropsAndTopmostSurviveTheTitleBarToggle) {
+  form->popBClick(nullptr);
+  form->popBClick(nullptr);
+  form->Label1DblClick(nullptr);
+  EXPECT_TRUE(ExStyle() & WS_EX_ACCEPTFILES);
+  EXPECT_TRUE(ExStyle() & WS_EX_TOPMOST);
+  src.Write("a.txt", "a");
+  plt::DropFiles(form->Handle(), {src / "a.txt"});
+  EXPECT_EQ("a", plt::ReadFile(dst / "a.txt"));
+  EXPECT_EQ("move:1 / no move:0", Status());
+}
+
+TEST_F(WindowTest, Screenshot) {
+  src.Write("a.txt", "a");
+  plt::DropFiles(form->Handle(), {src / "a.txt"});
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  plt::Pump();
+  Sleep(200);
+  plt::Pump();
+  RECT r;
+  GetWindowRect(form->Handle(), &r);
+  ASSERT_TRUE(plt::SaveScreenBmp(r, plt::ShotPath("window.bmp")));
+  // The label's colour shows where the label is drawn.
+  HDC screen = GetDC(nullptr);
+  POINT p{form->Label1.Left() + 1, form->Label1.Top() + 1};
+  ClientToScreen(form->Handle(), &p);
+  COLORREF c = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(ColorToRGB(form->Label1.Color()), c);
+}
