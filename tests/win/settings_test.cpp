@@ -1,1 +1,172 @@
+// The settings file: real INI files next to a program path in a temporary folder.
+#include "platform/errors.h"
+#include "platform/text.h"
 #include "testbed.h"
+
+using namespace pl;
+using plt::TempDir;
+using plt::U8;
+
+class SettingsTest : public plt::FormTest {
+ protected:
+  std::string Args() const { return "/F" + src.Path() + " /T" + dst.Path(); }
+  void Put(const std::string& section, const std::string& key, const std::string& value) {
+    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), IniPath().c_str());
+  }
+  std::string Dst() const { return dst.Path(); }
+  TempDir src{"src"}, dst{"dst"};
+};
+
+TEST_F(SettingsTest, FirstStartWritesTheNineKeys) {
+  Start(Args());
+  const std::pair<const char*, std::string> expected[] = {
+      {"Top", "137"},          {"Left", "190"},      {"Name", U8("ＭＳ Ｐゴシック")},
+      {"Size", "9"},           {"Color", "-16777208"}, {"Style", "0"},
+      {"LabelColor", "-16777201"}, {"StatusBar", "1"}, {"Border", "1"}};
+  for (const auto& e : expected) EXPECT_EQ(e.second, IniValue(Dst(), e.first)) << e.first;
+  EXPECT_EQ("<absent>", IniValue("Standard", "Top"));
+  EXPECT_EQ(plt::IsFile(IniPath()), true);
+}
+
+TEST_F(SettingsTest, SectionWinsOverStandardWinsOverFallback) {
+  Put("Standard", "Top", "300");
+  Put("Standard", "Left", "50");
+  Put("Standard", "Size", "12");
+  Put("Standard", "StatusBar", "0");
+  Put(Dst(), "Top", "400");
+  Put(Dst(), "Border", "0");
+  Start(Args());
+  EXPECT_EQ(400, form->Top());
+  EXPECT_EQ(50, form->Left());
+  EXPECT_EQ(12, form->Label1.Font().Size());
+  EXPECT_FALSE(form->StatusBar1.Visible());
+  EXPECT_FALSE(form->popS->Checked);
+  EXPECT_EQ(bsNone, form->BorderStyle());
+  EXPECT_FALSE(form->popB->Checked);
+  // The start-up save copied the inherited values into the destination's own section.
+  EXPECT_EQ("50", IniValue(Dst(), "Left"));
+  EXPECT_EQ("0", IniValue(Dst(), "StatusBar"));
+}
+
+TEST_F(SettingsTest, IntegerReadings) {
+  Start(Args());
+  struct Case {
+    const char* text;
+    int expectedTop;  // 0: the fallback, the current top edge
+  } cases[] = {{"0x10", 16}, {"$10", 16}, {"0X20", 32}, {"-5", -5}, {"12px", 0}, {"abc", 0},
+               {"", 0},      {"$", 0},    {"99999999999", 0}};
+  for (const auto& c : cases) {
+    form->SetTop(222);
+    Put(Dst(), "Top", c.text);
+    form->LoadSettings(Dst());
+    EXPECT_EQ(c.expectedTop ? c.expectedTop : 222, form->Top()) << c.text;
+  }
+  Put(Dst(), "Color", "$FF00000F");
+  Put(Dst(), "Style", "265");
+  form->LoadSettings(Dst());
+  EXPECT_EQ(-16777201, form->Label1.Font().Color);
+  EXPECT_EQ(fsBold | fsStrikeOut, form->Label1.Font().Style);
+  form->SaveSettings(Dst());
+  EXPECT_EQ("265", IniValue(Dst(), "Style"));  // its low 8 bits already say 9
+  // Unreadable booleans count as absent: the load falls back, the save rewrites them.
+  Put(Dst(), "Border", "abc");
+  Put(Dst(), "StatusBar", "abc");
+  form->LoadSettings(Dst());
+  EXPECT_EQ(bsSingle, form->BorderStyle());
+  EXPECT_TRUE(form->StatusBar1.Visible());
+  form->SaveSettings(Dst());
+  EXPECT_EQ("1", IniValue(Dst(), "Border"));
+  EXPECT_EQ("1", IniValue(Dst(), "StatusBar"));
+}
+
+TEST_F(SettingsTest, ValuesEqualToTheComparisonDefaultAreNotWritten) {
+  Start(Args());
+  WritePrivateProfileStringA(Dst().c_str(), nullptr, nullptr, IniPath().c_str());
+  TFont f = form->Label1.Font();
+  f.Style = fsBold | fsStrikeOut;
+  form->Label1.SetFont(f);
+  form->SetTop(-1);
+  form->SaveSettings(Dst());
+  EXPECT_EQ("<absent>", IniValue(Dst(), "Style"));
+  EXPECT_EQ("<absent>", IniValue(Dst(), "Top"));
+  EXPECT_EQ("190", IniValue(Dst(), "Left"));
+}
+
+TEST_F(SettingsTest, NameDifferingInCaseIsRewrittenAndEmptyNameKeepsTheFont) {
+  Start(Args());
+  Put(Dst(), "Name", "arial");
+  form->LoadSettings(Dst());
+  TFont f = form->Label1.Font();
+  f.Name = "Arial";
+  form->Label1.SetFont(f);
+  form->SaveSettings(Dst());
+  EXPECT_EQ("Arial", IniValue(Dst(), "Name"));
+  WritePrivateProfileStringA(Dst().c_str(), "Name", nullptr, IniPath().c_str());
+  Put("Standard", "Name", "");
+  form->LoadSettings(Dst());
+  EXPECT_EQ("Arial", form->Label1.Font().Name);
+}
+
+TEST_F(SettingsTest, CaseOfTheDestinationDoesNotMatter) {
+  std::string upper = Dst();
+  CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
+  Put(upper, "Top", "333");
+  Start(Args());
+  EXPECT_EQ(333, form->Top());
+}
+
+// Only differing keys are written, so a file that cannot be written causes no error while
+// nothing differs.
+TEST_F(SettingsTest, SaveWithNothingDifferentWritesNothing) {
+  Start(Args());
+  const std::string before = plt::ReadFile(IniPath());
+  SetFileAttributesA(IniPath().c_str(), FILE_ATTRIBUTE_READONLY);
+  FILETIME t1{}, t2{};
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  GetFileAttributesExA(IniPath().c_str(), GetFileExInfoStandard, &a);
+  t1 = a.ftLastWriteTime;
+  Sleep(20);
+  EXPECT_NO_THROW(form->SaveSettings(Dst()));
+  GetFileAttributesExA(IniPath().c_str(), GetFileExInfoStandard, &a);
+  t2 = a.ftLastWriteTime;
+  EXPECT_EQ(0, CompareFileTime(&t1, &t2));
+  EXPECT_EQ(before, plt::ReadFile(IniPath()));
+  SetFileAttributesA(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A settings file that cannot be written (here a folder stands in its place): the first
+// differing key raises the error with the file's path, and the save stops there.
+TEST_F(SettingsTest, WriteFailureShowsThePathAndStopsTheSave) {
+  Start(Args());
+  DeleteFileA(IniPath().c_str());
+  CreateDirectoryA(IniPath().c_str(), nullptr);
+  form->FormColorNotice();
+  const TColor notice = form->Color();
+  ui.colorAnswers.push_back(RGB(1, 2, 3));
+  SendMessageA(form->Handle(), WM_COMMAND, form->popL->Command, 0);
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_EQ(U8("%s に書き込めません.").replace(0, 2, IniPath()), ui.boxes[0].text);
+  EXPECT_EQ("PathLeap", ui.boxes[0].caption);
+  EXPECT_EQ(notice, form->Color());  // the failed save did not repaint the background
+  EXPECT_EQ(RGB(1, 2, 3), static_cast<COLORREF>(form->Label1.Color()));
+  RemoveDirectoryA(IniPath().c_str());
+}
+
+TEST_F(SettingsTest, GarbageNeverStopsTheStart) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919) % 256));
+  garbage += "\r\n[" + Dst() + "]\r\nTop=99999999999999999999\r\nLeft=-\r\nSize=\x01\x02\r\n";
+  garbage += "Name=" + std::string(3000, 'A') + "\r\nLabelColor=$FFFFFFFFF\r\nStyle=x\r\n";
+  HANDLE h = CreateFileA(IniPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n;
+  WriteFile(h, garbage.data(), static_cast<DWORD>(garbage.size()), &n, nullptr);
+  CloseHandle(h);
+  Start(Args());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(137, form->Top());
+  EXPECT_EQ(190, form->Left());
+  EXPECT_EQ(9, form->Label1.Font().Size());
+  EXPECT_EQ(std::string(31, 'A'), form->Label1.Font().Name);  // a face name holds 31 bytes
+  EXPECT_EQ(std::string(31, 'A'), IniValue(Dst(), "Name"));
+  EXPECT_EQ(clBtnFace, form->Label1.Color());
+}
