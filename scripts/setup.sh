@@ -5,7 +5,7 @@ need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in cmake make g++ googletest clang \
          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 \
-         wine64 xvfb xauth imagemagick x11-utils locales; do
+         wine64 xvfb xauth imagemagick x11-utils locales fonts-ipafont-gothic; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -255,26 +255,31 @@ std::string ShotPath(const std::string& name) {
 }
 
 namespace {
-SysCommandSpy* g_spy = nullptr;
+std::vector<MessageSpy*> g_spies;
 }
 
-SysCommandSpy::SysCommandSpy(HWND window) : window_(window) {
-  g_spy = this;
+MessageSpy::MessageSpy(HWND window, UINT message, bool swallow)
+    : window_(window), message_(message), swallow_(swallow) {
+  g_spies.push_back(this);
   old_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SysCommandSpy::Proc)));
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageSpy::Proc)));
 }
 
-SysCommandSpy::~SysCommandSpy() {
+MessageSpy::~MessageSpy() {
   SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
-  g_spy = nullptr;
+  g_spies.erase(std::find(g_spies.begin(), g_spies.end(), this));
 }
 
-LRESULT CALLBACK SysCommandSpy::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_SYSCOMMAND && g_spy) {
-    g_spy->commands.push_back(wp);
-    return 0;
+LRESULT CALLBACK MessageSpy::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  for (MessageSpy* spy : g_spies) {
+    if (spy->window_ != hwnd) continue;
+    if (msg == spy->message_) {
+      spy->commands.push_back(wp);
+      if (spy->swallow_) return 0;
+    }
+    return CallWindowProcA(spy->old_, hwnd, msg, wp, lp);
   }
-  return CallWindowProcA(g_spy->old_, hwnd, msg, wp, lp);
+  return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 // ---- FormTest ---------------------------------------------------------------

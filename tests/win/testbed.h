@@ -100,18 +100,24 @@ bool SaveScreenBmp(const RECT& area, const std::string& path);
 // Where a test leaves pictures for the eye: PL_SHOT_DIR, else the working folder.
 std::string ShotPath(const std::string& name);
 
-// Catches the system move command that a press on the label sends, so that no modal move
-// loop starts inside a test; counts what reached the window.
-class SysCommandSpy {
+// Records one kind of message reaching a window. With swallow set, the message goes no
+// further: the system move command of a press on the label then starts no modal loop.
+class MessageSpy {
  public:
-  explicit SysCommandSpy(HWND window);
-  ~SysCommandSpy();
+  MessageSpy(HWND window, UINT message, bool swallow);
+  ~MessageSpy();
   std::vector<WPARAM> commands;
 
  private:
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
   HWND window_;
+  UINT message_;
+  bool swallow_;
   WNDPROC old_;
+};
+
+struct SysCommandSpy : MessageSpy {
+  explicit SysCommandSpy(HWND window) : MessageSpy(window, WM_SYSCOMMAND, true) {}
 };
 
 // Arguments left after the test framework took its own.
