@@ -166,3 +166,33 @@ TEST_F(ProcessTest, ShortcutArgumentsRoundTrip) {
   EXPECT_EQ(in / "Src Folder\\", s.title);
   EXPECT_EQ(out / "Dest Folder\\", s.label);
 }
+
+// Instances share the settings file key by key: after they all save at once, the file is
+// readable and each key holds the value of one of them.
+TEST_F(ProcessTest, InstancesSharingTheSettingsFile) {
+  const std::string args = "/F" + in.Path() + " /T" + out.Path();
+  std::vector<std::unique_ptr<Running>> runs;
+  for (int i = 0; i < 3; ++i) {
+    runs.push_back(std::make_unique<Running>(exe, args));
+    ASSERT_TRUE(runs.back()->Window());
+    SetWindowPos(runs.back()->Window(), nullptr, 100 + i * 100, 50 + i * 10, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Each has its own look: the status bar shown or hidden, the title bar the same.
+    if (i == 1) PostMessageA(runs.back()->Window(), WM_COMMAND, 114, 0);  // popS, the 15th item
+  }
+  Sleep(300);
+  for (auto& r : runs) PostMessageA(r->Window(), WM_CLOSE, 0, 0);
+  runs.clear();
+  const std::string ini = home / "PathLeap.ini";
+  auto value = [&](const char* key) {
+    char buf[256];
+    GetPrivateProfileStringA(out.Path().c_str(), key, "<absent>", buf, sizeof buf, ini.c_str());
+    return std::string(buf);
+  };
+  EXPECT_TRUE(value("Left") == "100" || value("Left") == "200" || value("Left") == "300")
+      << value("Left");
+  EXPECT_TRUE(value("Top") == "50" || value("Top") == "60" || value("Top") == "70") << value("Top");
+  EXPECT_TRUE(value("StatusBar") == "0" || value("StatusBar") == "1");
+  EXPECT_EQ("1", value("Border"));
+  EXPECT_EQ("9", value("Size"));
+}
