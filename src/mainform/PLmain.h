@@ -115,6 +115,7 @@ class TForm1 {
   TColor color_ = clNavy;
   BrushHandle background_;
   bool destroyed_ = false;
+  std::string ensuredDir_;  // the target folder last made or found during this drop
 };
 
 extern TForm1* Form1;

@@ -45,13 +45,24 @@ bool TForm1::IsDestination(const std::string& folder) const {
 bool TForm1::MoveOneFile(const std::string& root, const std::string& relative) {
   const std::string target = Label1.Caption() + relative;
   LastTargetDir = ExtractFilePath(target, SystemLeadBytes());
-  ForceDirectories(LastTargetDir);
+  // Files of one folder share their target folder: it is made (or found) once for them.
+  if (LastTargetDir != ensuredDir_) {
+    ForceDirectories(LastTargetDir);
+    ensuredDir_ = LastTargetDir;
+  }
   if (FileExists(target)) {
     ++SkippedCount;
     return false;
   }
+  const std::string from = root + relative;
+  BOOL moved = MoveFileA(from.c_str(), target.c_str());
+  if (!moved && GetLastError() == ERROR_PATH_NOT_FOUND) {
+    // The target folder went away since it was made: make it again for this file.
+    ForceDirectories(LastTargetDir);
+    moved = MoveFileA(from.c_str(), target.c_str());
+  }
   // The move never replaces a file; one that appeared at the target meanwhile is a skip.
-  if (!MoveFileA((root + relative).c_str(), target.c_str())) {
+  if (!moved) {
     DWORD error = GetLastError();
     if (FileExists(target)) {
       ++SkippedCount;
@@ -89,6 +100,7 @@ void TForm1::FormColorNotice() { SetColor(Label1.Color() ^ 0x00FFFFFF); }
 
 void TForm1::WMDropFiles(HDROP drop) {
   DropHandleGuard guard{drop};
+  ensuredDir_.clear();
   MovedCount = 0;
   SkippedCount = 0;
   SetColor(Label1.Color());

@@ -132,3 +132,15 @@ TEST_F(MoverTest, NoticeColourIsTheComplement) {
     EXPECT_EQ(c.notice, form->Color());
   }
 }
+
+// The target folder is made once for the files of a folder; one that disappears between
+// two files is made again.
+TEST_F(MoverTest, TargetFolderRemovedBetweenTwoFilesIsMadeAgain) {
+  src.Write("a\\1.txt", "1");
+  src.Write("a\\2.txt", "2");
+  ASSERT_TRUE(form->MoveOneFile(src.Path(), "a\\1.txt"));
+  ASSERT_TRUE(MoveFileA((dst / "a\\1.txt").c_str(), (dst / "1.txt").c_str()));
+  ASSERT_TRUE(RemoveDirectoryA((dst / "a").c_str()));
+  EXPECT_TRUE(form->MoveOneFile(src.Path(), "a\\2.txt"));
+  EXPECT_EQ("2", ReadFile(dst / "a\\2.txt"));
+}
