@@ -170,3 +170,19 @@ TEST_F(SettingsTest, GarbageNeverStopsTheStart) {
   EXPECT_EQ(std::string(31, 'A'), IniValue(Dst(), "Name"));
   EXPECT_EQ(clBtnFace, form->Label1.Color());
 }
+
+// A save that fails at start-up shows its error; the window is then not fitted, and the
+// program goes on.
+TEST_F(SettingsTest, UnwritableSettingsAtStartShowTheErrorAndStartGoesOn) {
+  CreateDirectoryA(IniPath().c_str(), nullptr);
+  Start(Args());
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_EQ(U8("%s に書き込めません.").replace(0, 2, IniPath()), ui.boxes[0].text);
+  EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONSTOP), ui.boxes[0].flags);
+  EXPECT_EQ(dst.Path(), form->Label1.Caption());
+  EXPECT_EQ(275, form->ClientHeight());  // the design height: FitWindow did not run
+  src.Write("a.txt", "a");
+  plt::DropFiles(form->Handle(), {src / "a.txt"});
+  EXPECT_EQ("a", plt::ReadFile(dst / "a.txt"));
+  RemoveDirectoryA(IniPath().c_str());
+}

@@ -69,24 +69,31 @@ void MakeDirs(const std::string& path) {
   }
 }
 
-void RemoveTree(const std::string& path) {
-  std::string dir = path.back() == '\\' ? path : path + "\\";
-  WIN32_FIND_DATAA e;
-  HANDLE h = FindFirstFileA((dir + "*").c_str(), &e);
+namespace {
+// Wide calls with the \\?\ prefix, so that trees deeper than MAX_PATH go as well.
+void RemoveTreeW(const std::wstring& dir) {
+  WIN32_FIND_DATAW e;
+  HANDLE h = FindFirstFileW((dir + L"*").c_str(), &e);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      std::string name = e.cFileName;
-      if (name == "." || name == "..") continue;
-      SetFileAttributesA((dir + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      std::wstring name = e.cFileName;
+      if (name == L"." || name == L"..") continue;
+      SetFileAttributesW((dir + name).c_str(), FILE_ATTRIBUTE_NORMAL);
       if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(dir + name);
+        RemoveTreeW(dir + name + L"\\");
       else
-        DeleteFileA((dir + name).c_str());
-    } while (FindNextFileA(h, &e));
+        DeleteFileW((dir + name).c_str());
+    } while (FindNextFileW(h, &e));
     FindClose(h);
   }
-  SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryA(dir.c_str());
+  SetFileAttributesW(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(dir.c_str());
+}
+}  // namespace
+
+void RemoveTree(const std::string& path) {
+  std::string dir = path.back() == '\\' ? path : path + "\\";
+  RemoveTreeW(L"\\\\?\\" + pl::ToWide(dir));
 }
 
 namespace {
