@@ -109,13 +109,7 @@ void TForm1::CreateMenu() {
 
 // ---- properties -------------------------------------------------------------
 
-std::string TForm1::Caption() const {
-  int n = GetWindowTextLengthA(hwnd_);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  n = GetWindowTextA(hwnd_, &s[0], n + 1);
-  s.resize(static_cast<size_t>(n));
-  return s;
-}
+std::string TForm1::Caption() const { return WindowText(hwnd_); }
 
 void TForm1::SetCaption(const std::string& caption) { SetWindowTextA(hwnd_, caption.c_str()); }
 
@@ -141,17 +135,24 @@ void TForm1::SetColor(TColor color) {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-int TForm1::Left() const {
+namespace {
+RECT OuterRect(HWND hwnd) {
   RECT r;
-  GetWindowRect(hwnd_, &r);
-  return r.left;
+  GetWindowRect(hwnd, &r);
+  return r;
 }
+RECT InnerRect(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return r;
+}
+}  // namespace
 
-int TForm1::Top() const {
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  return r.top;
-}
+int TForm1::Left() const { return OuterRect(hwnd_).left; }
+int TForm1::Top() const { return OuterRect(hwnd_).top; }
+int TForm1::Width() const { return OuterRect(hwnd_).right - OuterRect(hwnd_).left; }
+int TForm1::ClientWidth() const { return InnerRect(hwnd_).right; }
+int TForm1::ClientHeight() const { return InnerRect(hwnd_).bottom; }
 
 void TForm1::SetLeft(int left) {
   SetWindowPos(hwnd_, nullptr, left, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -161,29 +162,10 @@ void TForm1::SetTop(int top) {
   SetWindowPos(hwnd_, nullptr, Left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int TForm1::Width() const {
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  return r.right - r.left;
-}
-
 void TForm1::SetWidth(int width) {
-  RECT r;
-  GetWindowRect(hwnd_, &r);
+  RECT r = OuterRect(hwnd_);
   SetWindowPos(hwnd_, nullptr, 0, 0, width, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-int TForm1::ClientWidth() const {
-  RECT r;
-  GetClientRect(hwnd_, &r);
-  return r.right;
-}
-
-int TForm1::ClientHeight() const {
-  RECT r;
-  GetClientRect(hwnd_, &r);
-  return r.bottom;
 }
 
 void TForm1::SetClientWidth(int width) { SetWidth(Width() - ClientWidth() + width); }

@@ -204,13 +204,15 @@ bool TEdit::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 
 void TEdit::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
 
-std::string TEdit::Text() const {
-  int n = GetWindowTextLengthA(hwnd_);
+std::string WindowText(HWND hwnd) {
+  int n = GetWindowTextLengthA(hwnd);
   std::string s(static_cast<size_t>(n) + 1, '\0');
-  n = GetWindowTextA(hwnd_, &s[0], n + 1);
+  n = GetWindowTextA(hwnd, &s[0], n + 1);
   s.resize(static_cast<size_t>(n));
   return s;
 }
+
+std::string TEdit::Text() const { return WindowText(hwnd_); }
 
 void TEdit::SetText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
 

@@ -14,6 +14,8 @@ namespace pl {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+std::string WindowText(HWND hwnd);
+
 // An opaque, auto-sized, centred single-line label with a hint.
 class TLabel {
  public:
