@@ -24,7 +24,9 @@ class ReliabilityTest : public plt::FormTest {
       const bool atSource = ReadFile(source + rel) == content;
       const bool atTarget = ReadFile(destination + rel) == content;
       EXPECT_TRUE(atSource != atTarget) << rel;
-      if (atTarget) EXPECT_FALSE(IsFile(source + rel)) << rel;
+      if (atTarget) {
+        EXPECT_FALSE(IsFile(source + rel)) << rel;
+      }
     }
   }
   TempDir src{"src"}, dst{"dst"};
@@ -58,7 +60,9 @@ TEST_F(ReliabilityTest, ThousandsOfFilesWithRandomCollisions) {
             Status());
   ExpectEachFileOnce(originals, src.Path(), dst.Path());
   for (const auto& [rel, content] : originals)
-    if (IsFile(src / rel)) EXPECT_EQ(0u, ReadFile(dst / rel).find("existing ")) << rel;
+    if (IsFile(src / rel)) {
+      EXPECT_EQ(0u, ReadFile(dst / rel).find("existing ")) << rel;
+    }
 }
 
 TEST_F(ReliabilityTest, FileHeldOpenStopsTheDropLosingNothing) {
