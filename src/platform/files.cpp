@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include "platform/errors.h"
 
 namespace pl {
 
@@ -18,10 +17,6 @@ bool FileExists(const std::string& path) {
   WIN32_FIND_DATAA data;
   FindHandle h(FindFirstFileA(path.c_str(), &data));
   return h && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-void MoveFileOrRaise(const std::string& from, const std::string& to) {
-  if (!MoveFileA(from.c_str(), to.c_str())) throw EInOutError(static_cast<int>(GetLastError()));
 }
 
 DirListing::DirListing(const std::string& pattern)

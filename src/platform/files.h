@@ -11,8 +11,6 @@ namespace pl {
 bool DirectoryExists(const std::string& path);
 // An entry that is not a folder.
 bool FileExists(const std::string& path);
-// Never replaces an existing target; a refusal raises EInOutError with the system's code.
-void MoveFileOrRaise(const std::string& from, const std::string& to);
 
 // One listing of a folder; closed when it goes out of scope. A listing that cannot be
 // opened yields nothing.
