@@ -120,6 +120,7 @@ TEST_F(ProcessTest, FoldersFromTheSwitches) {
        in / "My Data\\", in / "My Data\\"},
       {"/F" + (in / "My Data\\"), "", driveDefault, dirDefault},  // cut at the blank
       {"/TC:", "", driveDefault, "C:\\"},
+      {"/F\\", "", "\\", dirDefault},  // the root of the current drive
       {"/T" + (home / "missing") + " /T" + out.Path(), "", driveDefault, dirDefault},
   };
   for (const auto& c : cases) {
