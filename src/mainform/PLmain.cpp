@@ -150,7 +150,10 @@ RECT InnerRect(HWND hwnd) {
 
 int TForm1::Left() const { return OuterRect(hwnd_).left; }
 int TForm1::Top() const { return OuterRect(hwnd_).top; }
-int TForm1::Width() const { return OuterRect(hwnd_).right - OuterRect(hwnd_).left; }
+int TForm1::Width() const {
+  RECT r = OuterRect(hwnd_);
+  return r.right - r.left;
+}
 int TForm1::ClientWidth() const { return InnerRect(hwnd_).right; }
 int TForm1::ClientHeight() const { return InnerRect(hwnd_).bottom; }
 

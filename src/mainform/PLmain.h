@@ -108,6 +108,7 @@ class TForm1 {
   void CreateControls();
   void CreateMenu();
   void ApplyWindowStyles();
+  void SetCreationLock(bool locked);
   bool IsDestination(const std::string& folder) const;
 
   HWND hwnd_ = nullptr;

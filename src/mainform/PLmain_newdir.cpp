@@ -5,19 +5,18 @@
 
 namespace pl {
 
-namespace {
-void SetLocked(TMenuItem* const (&items)[9], bool locked) {
-  for (TMenuItem* item : items) {
+// The commands that open, choose or swap folders, change the look or write a shortcut are
+// locked while a new destination is typed.
+void TForm1::SetCreationLock(bool locked) {
+  for (TMenuItem* item : {popG, popF, popT, popE, popL, popO, popW, popA, popH}) {
     item->Enabled = !locked;
     item->Visible = !locked;
   }
 }
-}  // namespace
 
 void TForm1::popMClick(void*) {
-  TMenuItem* const locked[9] = {popG, popF, popT, popE, popL, popO, popW, popA, popH};
   if (!Edit1.Visible()) {
-    SetLocked(locked, true);
+    SetCreationLock(true);
     Edit1.SetColor(Label1.Color());
     Edit1.SetTop(0);
     Edit1.SetLeft(0);
@@ -40,8 +39,7 @@ void TForm1::popMClick(void*) {
 }
 
 void TForm1::popZClick(void*) {
-  TMenuItem* const locked[9] = {popG, popF, popT, popE, popL, popO, popW, popA, popH};
-  SetLocked(locked, false);
+  SetCreationLock(false);
   Edit1.SetVisible(false);
   Label1.SetVisible(true);
   popM->Caption = Ansi("移動先フォルダを作成(&M)");
