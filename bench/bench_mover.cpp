@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fsutil.h"
 #include "mainform/PLmain.h"
 #include "platform/application.h"
 #include "platform/args.h"
@@ -21,16 +22,15 @@
 
 namespace {
 
+using plt::MakeDirs;
+using plt::MakeDrop;
+using plt::RemoveTree;
+
 double Now() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&c);
   return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-void MakeDirs(const std::string& path) {
-  for (size_t i = 3; i <= path.size(); ++i)
-    if (i == path.size() || path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
 }
 
 // files spread over about files/10 folders, three levels deep; sizes mostly small.
@@ -53,23 +53,6 @@ void Generate(const std::string& root, int files) {
   }
 }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA e;
-  HANDLE h = FindFirstFileA((dir + "*").c_str(), &e);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = e.cFileName;
-      if (name == "." || name == "..") continue;
-      if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(dir + name + "\\");
-      else
-        DeleteFileA((dir + name).c_str());
-    } while (FindNextFileA(h, &e));
-    FindClose(h);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
-
 // The limit: list the tree and call MoveFileA once per file; each target folder is made
 // once, when its source folder is entered.
 int BareMove(const std::string& from, const std::string& to) {
@@ -87,15 +70,6 @@ int BareMove(const std::string& from, const std::string& to) {
   } while (FindNextFileA(h, &e));
   FindClose(h);
   return moved;
-}
-
-HDROP MakeDrop(const std::string& path) {
-  HGLOBAL mem = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
-  auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
-  df->pFiles = sizeof(DROPFILES);
-  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
-  GlobalUnlock(mem);
-  return static_cast<HDROP>(mem);
 }
 
 // A benchmark must not wait on a box: errors are printed instead.
@@ -125,7 +99,7 @@ int Child(const std::string& mode, const std::string& work) {
     TForm1 form;
     double t0 = Now();
     SendMessageA(form.Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop(work + "src\\tree")), 0);
+                 reinterpret_cast<WPARAM>(MakeDrop({work + "src\\tree"})), 0);
     seconds = Now() - t0;
     files = MovedCount;
   }

@@ -43,6 +43,7 @@ if(PATHLEAP_TESTS)
     tests/shared/cmdline_test.cpp
     tests/shared/intread_test.cpp
     tests/win/testbed.cpp
+    tests/win/fsutil.cpp
     tests/win/mycommon_test.cpp
     tests/win/mover_test.cpp
     tests/win/drop_test.cpp
@@ -57,7 +58,7 @@ if(PATHLEAP_TESTS)
   target_link_libraries(win_tests PRIVATE pl_core gtest)
   target_link_options(win_tests PRIVATE ${PL_STATIC_LINK})
 
-  add_executable(process_tests tests/win/testbed.cpp tests/win/process_test.cpp)
+  add_executable(process_tests tests/win/testbed.cpp tests/win/fsutil.cpp tests/win/process_test.cpp)
   target_include_directories(process_tests PRIVATE tests/win)
   target_compile_options(process_tests PRIVATE ${PL_FLAGS})
   target_link_libraries(process_tests PRIVATE pl_core gtest)
@@ -68,7 +69,8 @@ if(PATHLEAP_TESTS)
   add_test(NAME process_tests COMMAND process_tests $<TARGET_FILE:PathLeap>)
   set_tests_properties(win_tests process_tests PROPERTIES TIMEOUT 1200)
 
-  add_executable(bench_mover bench/bench_mover.cpp)
+  add_executable(bench_mover bench/bench_mover.cpp tests/win/fsutil.cpp)
+  target_include_directories(bench_mover PRIVATE tests/win)
   target_compile_options(bench_mover PRIVATE ${PL_FLAGS})
   target_link_libraries(bench_mover PRIVATE pl_core psapi)
   target_link_options(bench_mover PRIVATE ${PL_STATIC_LINK})

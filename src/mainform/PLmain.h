@@ -131,4 +131,14 @@ extern std::unique_ptr<TIniFile> SettingsFile;
 // The settings file: argument 0 with the extension ".ini".
 std::string SettingsFileName();
 
+// One settings-file object per operation, held in SettingsFile and released (which flushes
+// the profile cache) when the operation ends.
+struct SettingsScope {
+  SettingsScope();
+  ~SettingsScope();
+  SettingsScope(const SettingsScope&) = delete;
+  SettingsScope& operator=(const SettingsScope&) = delete;
+  TIniFile& ini() { return *SettingsFile; }
+};
+
 }  // namespace pl

@@ -12,10 +12,9 @@ namespace pl {
 
 void TForm1::popGClick(void*) {
   if (LastTargetDir.empty()) LastTargetDir = Label1.Caption();
-  SettingsFile = std::make_unique<TIniFile>(SettingsFileName());
-  std::string exe = SettingsFile->ReadString("Standard", "exe", "explorer");
+  SettingsScope scope;
+  const std::string exe = scope.ini().ReadString("Standard", "exe", "explorer");
   Ui().StartProgram(hwnd_, "Open", exe, LastTargetDir, "", SW_SHOW);
-  SettingsFile.reset();
 }
 
 void TForm1::popFClick(void*) {

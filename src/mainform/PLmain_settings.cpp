@@ -14,14 +14,10 @@ namespace {
 
 const char kStandard[] = "Standard";
 
-// One settings-file object per operation, released (and flushed) when it ends.
-struct SettingsScope {
-  SettingsScope() { SettingsFile = std::make_unique<TIniFile>(SettingsFileName()); }
-  ~SettingsScope() { SettingsFile.reset(); }
-  TIniFile& ini() { return *SettingsFile; }
-};
-
 }  // namespace
+
+SettingsScope::SettingsScope() { SettingsFile = std::make_unique<TIniFile>(SettingsFileName()); }
+SettingsScope::~SettingsScope() { SettingsFile.reset(); }
 
 void TForm1::LoadSettings(const std::string& section) {
   {

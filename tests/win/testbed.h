@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fsutil.h"
 #include "mainform/PLmain.h"
 #include "platform/ui_seam.h"
 
@@ -33,8 +34,6 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 bool IsFile(const std::string& path);
 bool IsDir(const std::string& path);
-void MakeDirs(const std::string& path);
-void RemoveTree(const std::string& path);
 // Every file below a folder, as relative paths, sorted.
 std::vector<std::string> ListFiles(const std::string& folder);
 
@@ -74,7 +73,6 @@ void Pump();
 void PressKey(HWND target, char letter, bool ctrl = true, bool shift = false);
 // Builds a drop handle as the shell does and sends it to the window.
 void DropFiles(HWND window, const std::vector<std::string>& paths);
-HDROP MakeDrop(const std::vector<std::string>& paths);
 
 // A real form whose program path lies in a temporary folder, so its settings file is its own.
 class FormTest : public ::testing::Test {
