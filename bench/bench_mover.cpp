@@ -1,13 +1,15 @@
 // Moves generated trees with the program's own drop handling and, side by side, with a bare
-// loop of listing plus one MoveFileA per file (the platform's limit). Each move runs in a
-// child process of its own so that its peak memory is its own.
+// loop of listing plus one MoveFileExW per file (the platform's limit). Each move runs in a
+// child process of its own so that its peak memory is its own; the two alternate in order
+// and each pair is repeated.
 //
-//   bench_mover.exe [files ...]        (default: 2000 20000)
+//   bench_mover.exe [--rounds N] [--per-folder N] [files ...]   (default: 3, 10, 2000 20000)
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "fsutil.h"
+#include "platform/text.h"
 #include "mainform/PLmain.h"
 #include "platform/application.h"
 #include "platform/args.h"
@@ -33,16 +36,18 @@ double Now() {
   return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// files spread over about files/10 folders, three levels deep; sizes mostly small.
-void Generate(const std::string& root, int files) {
+std::wstring W(const std::string& s) { return pl::FromUtf8(s); }
+
+// files spread over files/perFolder folders, three levels deep; sizes mostly small.
+void Generate(const std::string& root, int files, int perFolder) {
   std::mt19937 rng(7);
   std::vector<char> data(256 * 1024, 'x');
-  const int folders = files / 10 > 0 ? files / 10 : 1;
+  const int folders = files / perFolder > 0 ? files / perFolder : 1;
   for (int i = 0; i < files; ++i) {
     int f = i % folders;
     std::string dir = root + "a" + std::to_string(f % 10) + "\\b" + std::to_string(f / 10 % 10) +
                       "\\c" + std::to_string(f / 100) + "\\";
-    if (i < folders) MakeDirs(dir);
+    if (i < folders) MakeDirs(W(dir));
     int r = static_cast<int>(rng() % 100);
     DWORD size = r < 80 ? rng() % 4096 : r < 98 ? rng() % 65536 : rng() % (256 * 1024);
     HANDLE h = CreateFileA((dir + "f" + std::to_string(i) + ".dat").c_str(), GENERIC_WRITE, 0,
@@ -53,8 +58,8 @@ void Generate(const std::string& root, int files) {
   }
 }
 
-// The limit: list the tree and call MoveFileA once per file; each target folder is made
-// once, when its source folder is entered.
+// The limit: list the tree and call MoveFileExW once per file (a plain rename that replaces
+// nothing); each target folder is made once, when its source folder is entered.
 int BareMove(const std::string& from, const std::string& to) {
   CreateDirectoryA(to.c_str(), nullptr);
   int moved = 0;
@@ -65,7 +70,7 @@ int BareMove(const std::string& from, const std::string& to) {
     if (e.cFileName[0] == '.') continue;
     if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       moved += BareMove(from + e.cFileName + "\\", to + e.cFileName + "\\");
-    else if (MoveFileA((from + e.cFileName).c_str(), (to + e.cFileName).c_str()))
+    else if (MoveFileExW(W(from + e.cFileName).c_str(), W(to + e.cFileName).c_str(), 0))
       ++moved;
   } while (FindNextFileA(h, &e));
   FindClose(h);
@@ -75,8 +80,8 @@ int BareMove(const std::string& from, const std::string& to) {
 // A benchmark must not wait on a box: errors are printed instead.
 class PrintingUi : public pl::UiSeam {
  public:
-  int ShowMessageBox(HWND, const std::string& text, const std::string&, UINT) override {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
+  int ShowMessageBox(HWND, const std::wstring& text, const std::wstring&, UINT) override {
+    std::fprintf(stderr, "message: %s\n", pl::ToUtf8(text).c_str());
     return IDOK;
   }
 };
@@ -94,12 +99,11 @@ int Child(const std::string& mode, const std::string& work) {
     static PrintingUi printing;
     SetUi(&printing);
     Application.Initialize();
-    SetArgsForTesting(work + "PathLeap.exe",
-                      "p /F" + work + "src\\ /T" + work + "dst\\");
+    SetArgsForTesting(W(work + "PathLeap.exe"), W("p /F" + work + "src\\ /T" + work + "dst\\"));
     TForm1 form;
     double t0 = Now();
     SendMessageA(form.Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({work + "src\\tree"})), 0);
+                 reinterpret_cast<WPARAM>(MakeDrop({W(work + "src\\tree")})), 0);
     seconds = Now() - t0;
     files = MovedCount;
   }
@@ -145,34 +149,56 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--child") == 0)
     return Child(argv[2], std::string(argv[3]) + "\\");
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  int rounds = 3, perFolder = 10;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--per-folder") == 0 && i + 1 < argc)
+      perFolder = std::max(1, std::atoi(argv[++i]));
+    else
+      sizes.push_back(std::atoi(argv[i]));
+  }
   if (sizes.empty()) sizes = {2000, 20000};
   char self[MAX_PATH], temp[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   GetTempPathA(MAX_PATH, temp);
-  std::printf("%8s  %-6s %10s %12s %10s\n", "files", "run", "seconds", "files/s", "peak KiB");
+  std::printf("%8s %5s  %-6s %10s %12s %10s\n", "files", "round", "run", "seconds", "files/s",
+              "peak KiB");
+  const char* modes[2] = {"mover", "limit"};
   for (int size : sizes) {
-    double rate[2] = {0, 0};
-    const char* modes[2] = {"mover", "limit"};
-    for (int m = 0; m < 2; ++m) {
-      std::string work = std::string(temp) + "pl-bench-" + std::to_string(GetCurrentProcessId()) +
-                         "-" + modes[m] + "-" + std::to_string(size) + "\\";
-      MakeDirs(work + "src\\tree\\");
-      MakeDirs(work + "dst\\");
-      Generate(work + "src\\tree\\", size);
-      double seconds = 0;
-      int files = 0;
-      size_t peak = 0;
-      if (!RunChild(self, modes[m], work, seconds, files, peak)) {
-        std::printf("%8d  %-6s failed\n", size, modes[m]);
-      } else {
-        rate[m] = seconds > 0 ? files / seconds : 0;
-        std::printf("%8d  %-6s %10.3f %12.0f %10zu%s\n", size, modes[m], seconds, rate[m], peak,
-                    files == size ? "" : "  (not every file moved)");
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+      double secs[2] = {0, 0};
+      // Alternate which of the two goes first, so neither always meets a warm cache.
+      for (int k = 0; k < 2; ++k) {
+        const int m = (round + k) % 2;
+        std::string work = std::string(temp) + "pl-bench-" +
+                           std::to_string(GetCurrentProcessId()) + "-" + modes[m] + "-" +
+                           std::to_string(size) + "\\";
+        MakeDirs(W(work + "src\\tree\\"));
+        MakeDirs(W(work + "dst\\"));
+        Generate(work + "src\\tree\\", size, perFolder);
+        double seconds = 0;
+        int files = 0;
+        size_t peak = 0;
+        if (!RunChild(self, modes[m], work, seconds, files, peak)) {
+          std::printf("%8d %5d  %-6s failed\n", size, round + 1, modes[m]);
+        } else {
+          secs[m] = seconds;
+          std::printf("%8d %5d  %-6s %10.3f %12.0f %10zu%s\n", size, round + 1, modes[m], seconds,
+                      seconds > 0 ? files / seconds : 0, peak,
+                      files == size ? "" : "  (not every file moved)");
+        }
+        RemoveTree(W(work));
       }
-      RemoveTree(work);
+      if (secs[0] > 0 && secs[1] > 0) ratios.push_back(secs[0] / secs[1]);
+      std::fflush(stdout);
     }
-    if (rate[1] > 0) std::printf("%8d  ratio mover/limit: %.2f\n", size, rate[0] / rate[1]);
+    if (!ratios.empty()) {
+      std::sort(ratios.begin(), ratios.end());
+      std::printf("%8d  time mover/limit: median %.2f, range %.2f-%.2f (%zu rounds)\n", size,
+                  ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
+    }
     std::fflush(stdout);
   }
   return 0;

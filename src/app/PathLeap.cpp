@@ -3,12 +3,13 @@
 
 #include "mainform/PLmain.h"
 #include "platform/application.h"
+#include "platform/uitext.h"
 
 using namespace pl;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Application.Initialize();
-  Application.SetTitle("PathLeap");
+  Application.SetTitle(uitext::kAppTitle);
   {
     TForm1 form;
     Application.Run();

@@ -4,51 +4,34 @@
 
 #include <vector>
 
-#include "common/cmdline.h"
-#include "common/pathrules.h"
 #include "platform/args.h"
-#include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/text.h"
+#include "rules/cmdline.h"
+#include "rules/pathrules.h"
 
 namespace pl {
 namespace {
 
-std::vector<std::string> Arguments() {
-  std::vector<std::string> args{ParamStr(0)};
+std::vector<std::wstring> Arguments() {
+  std::vector<std::wstring> args{ParamStr(0)};
   for (int i = 1, n = ParamCount(); i <= n; ++i) args.push_back(ParamStr(i));
   return args;
 }
 
-bool LocaleSameText(const std::string& a, const std::string& b) {
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+bool LocaleSameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
                         b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
 }  // namespace
 
-int FindSwitch(const std::string& letter) { return FindSwitch(letter, Arguments(), LocaleSameText); }
-
-std::string SwitchValue(int number) { return SwitchValue(number, Arguments()); }
-
-std::string TrimTrailingDelims(const std::string& path) {
-  return TrimTrailingDelims(path, SystemLeadBytes());
+int FindSwitch(const std::wstring& letter) {
+  return FindSwitch(letter, Arguments(), LocaleSameText);
 }
 
-std::string AddTrailingDelim(const std::string& path) {
-  return AddTrailingDelim(path, SystemLeadBytes());
-}
+std::wstring SwitchValue(int number) { return SwitchValue(number, Arguments()); }
 
-bool ForceDirectories(const std::string& path) {
-  if (path.empty()) throw EInOutError(3, Ansi("ディレクトリを作成できません"));
-  const LeadBytes& lb = SystemLeadBytes();
-  std::string dir = ExcludeTrailingDelim(path, lb);
-  std::string parent = ExtractFilePath(dir, lb);
-  if (dir.size() < 3 || DirectoryExists(dir) || parent == dir) return true;
-  return ForceDirectories(parent) && CreateDirectoryA(dir.c_str(), nullptr);
-}
-
-bool MakeFolder(const std::string& path) {
+bool MakeFolder(const std::wstring& path) {
   ForceDirectories(path);
   return DirectoryExists(path);
 }

@@ -10,39 +10,31 @@
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/inifile.h"
+#include "platform/window.h"
 
 namespace pl {
 
 enum TBorderStyle { bsNone, bsSingle };
 
-class TForm1 {
+// The system command that drags a window: move (SC_MOVE) from the caption (HTCAPTION).
+constexpr WPARAM kScDragMove = SC_MOVE | HTCAPTION;
+
+class TForm1 : public TWindow {
  public:
   TForm1();  // creates the window from its layout definition, then runs FormCreate
-  ~TForm1();
-  TForm1(const TForm1&) = delete;
-  TForm1& operator=(const TForm1&) = delete;
+  ~TForm1() override;
 
-  HWND Handle() const { return hwnd_; }
-
-  // Form properties. The caption is the source folder.
-  std::string Caption() const;
-  void SetCaption(const std::string& caption);
+  // The caption is the source folder.
+  std::wstring Caption() const { return Text(); }
+  void SetCaption(const std::wstring& caption) { SetText(caption); }
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style);
   TColor Color() const { return color_; }
   void SetColor(TColor color);
-  int Left() const;
-  int Top() const;
-  void SetLeft(int left);
-  void SetTop(int top);
-  int Width() const;
-  void SetWidth(int width);
-  int ClientWidth() const;
-  int ClientHeight() const;
-  void SetClientWidth(int width);
-  void SetClientHeight(int height);
+  int Dpi() const { return dpi_; }
   void Close();
 
   TFont Font;  // the form's own font
@@ -63,14 +55,14 @@ class TForm1 {
   void Destroy();
 
   // Moving.
-  bool MoveOneFile(const std::string& root, const std::string& relative);
-  void MoveTree(const std::string& root, const std::string& folder);
+  bool MoveOneFile(const std::wstring& root, const std::wstring& relative);
+  void MoveTree(const std::wstring& root, const std::wstring& folder);
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
 
   // Settings.
-  void LoadSettings(const std::string& section);
-  void SaveSettings(const std::string& section);
+  void LoadSettings(const std::wstring& section);
+  void SaveSettings(const std::wstring& section);
 
   // Layout and toggles.
   void FitWindow();
@@ -78,6 +70,8 @@ class TForm1 {
   void popSClick(void* Sender);
   void Label1DblClick(void* Sender);
   void Label1MouseDown(void* Sender, TMouseButton Button, int Shift, int X, int Y);
+  // Moves the window onto the nearest screen's work area when it is not visible on one.
+  void KeepOnScreen();
 
   // Commands.
   void popGClick(void* Sender);
@@ -94,42 +88,60 @@ class TForm1 {
   void popHClick(void* Sender);
   void popVClick(void* Sender);
   void popXClick(void* Sender);
-  std::string PickFolder(const std::string& kind);
-  void MakeShortcut(const std::string& linkFile, const std::string& target,
-                    const std::string& arguments, const std::string& description,
-                    const std::string& workingDir);
+  std::wstring PickFolder(const std::wstring& kind);
+  void MakeShortcut(const std::wstring& linkFile, const std::wstring& target,
+                    const std::wstring& arguments, const std::wstring& description,
+                    const std::wstring& workingDir);
 
   // The window styles for a border style; used at creation and at every style change.
   static void CreateParams(TBorderStyle style, DWORD& windowStyle, DWORD& exStyle);
 
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // What one drop learns once and uses for every file.
+  struct DropState {
+    bool destinationKnown = false, destinationFound = false;
+    FileId destination;
+    std::wstring root;  // the root last asked about, and whether it is the destination
+    bool rootChecked = false, rootIsDestination = false;
+    std::wstring ensuredDir;  // the target folder last made or found
+  };
+
   void CreateControls();
   void CreateMenu();
   void ApplyWindowStyles();
   void SetCreationLock(bool locked);
-  bool IsDestination(const std::string& folder) const;
+  void ShowStatus(const std::wstring& text);
+  void KeepStatusBarOnTop();
+  void PaintBackground(HDC dc);
+  void OnContextMenu(HWND target, LPARAM lp);
+  LRESULT OnCommand(WPARAM wp, LPARAM lp);
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  bool IsDestination(const std::wstring& folder);
+  bool LiesInDestination(const std::wstring& folder);
+  bool RootIsDestination(const std::wstring& root);
+  void ListOrFail(const DirListing& listing, const std::wstring& folder) const;
 
-  HWND hwnd_ = nullptr;
   TBorderStyle borderStyle_ = bsSingle;
   TColor color_ = clNavy;
-  BrushHandle background_;
+  int dpi_ = 96;
   bool destroyed_ = false;
-  std::string ensuredDir_;  // the target folder last made or found during this drop
+  DropState drop_;
 };
 
 extern TForm1* Form1;
 
 extern int32_t MovedCount;
 extern int32_t SkippedCount;
-extern std::string LastTargetDir;
-extern std::string DropRoot;
-extern std::string DropName;
+extern std::wstring LastTargetDir;
+extern std::wstring DropRoot;
+extern std::wstring DropName;
 extern std::unique_ptr<TIniFile> SettingsFile;
 
 // The settings file: argument 0 with the extension ".ini".
-std::string SettingsFileName();
+std::wstring SettingsFileName();
 
 // One settings-file object per operation, held in SettingsFile and released (which flushes
 // the profile cache) when the operation ends.

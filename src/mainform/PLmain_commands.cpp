@@ -5,25 +5,27 @@
 #include "mainform/PLmain.h"
 #include "platform/application.h"
 #include "platform/args.h"
+#include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
+#include "platform/uitext.h"
 
 namespace pl {
 
 void TForm1::popGClick(void*) {
   if (LastTargetDir.empty()) LastTargetDir = Label1.Caption();
   SettingsScope scope;
-  const std::string exe = scope.ini().ReadString("Standard", "exe", "explorer");
-  Ui().StartProgram(hwnd_, "Open", exe, LastTargetDir, "", SW_SHOW);
+  const std::wstring exe = ToWide(scope.ini().ReadString("Standard", "exe", "explorer"));
+  Ui().StartProgram(hwnd_, L"Open", exe, LastTargetDir, L"", SW_SHOW);
 }
 
 void TForm1::popFClick(void*) {
-  std::string path = PickFolder(Ansi("移動元"));
+  std::wstring path = PickFolder(uitext::kSourceKind);
   if (!path.empty()) SetCaption(AddTrailingDelim(path));
 }
 
 void TForm1::popTClick(void*) {
-  std::string path = PickFolder(Ansi("移動先"));
+  std::wstring path = PickFolder(uitext::kDestinationKind);
   if (!path.empty()) Label1.SetCaption(AddTrailingDelim(path));
   LoadSettings(Label1.Caption());
   SaveSettings(Label1.Caption());
@@ -31,8 +33,8 @@ void TForm1::popTClick(void*) {
 }
 
 void TForm1::popEClick(void*) {
-  const std::string destination = Label1.Caption();
-  const std::string source = Caption();
+  const std::wstring destination = Label1.Caption();
+  const std::wstring source = Caption();
   Label1.SetCaption(source);
   SetCaption(destination);
   LoadSettings(Label1.Caption());
@@ -49,7 +51,7 @@ void TForm1::popLClick(void*) {
 
 void TForm1::popOClick(void*) {
   FontDialog1.Font = Label1.Font();
-  if (!FontDialog1.Execute(hwnd_)) return;
+  if (!FontDialog1.Execute(hwnd_, dpi_)) return;
   Label1.SetFont(FontDialog1.Font);
   FitWindow();
   SaveSettings(Label1.Caption());
@@ -65,44 +67,48 @@ void TForm1::popWClick(void*) {
   SaveSettings(Label1.Caption());
 }
 
-void TForm1::popAClick(void*) { SaveSettings("Standard"); }
+void TForm1::popAClick(void*) { SaveSettings(L"Standard"); }
 
-void TForm1::popNClick(void*) { Ui().StartProgram(hwnd_, "Open", ParamStr(0), "", "", SW_SHOW); }
+void TForm1::popNClick(void*) { Ui().StartProgram(hwnd_, L"Open", ParamStr(0), L"", L"", SW_SHOW); }
 
 void TForm1::popVClick(void*) {
-  Ui().ShowMessageBox(nullptr, "PathLeap ver.1.0 Copyright (C) 2026 PathLeap developers",
-                  Application.Title(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
+  ModalScope modal;
+  Ui().ShowMessageBox(nullptr, uitext::kVersion, Application.Title(),
+                      MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
 void TForm1::popXClick(void*) { Close(); }
 
-std::string TForm1::PickFolder(const std::string& kind) {
-  IMalloc* malloc = nullptr;
-  if (FAILED(SHGetMalloc(&malloc)) || !malloc) return std::string();
-  std::string result;
-  auto* buffer = static_cast<char*>(malloc->Alloc(MAX_PATH));
-  if (buffer) {
-    PIDLIST_ABSOLUTE desktop = nullptr;
-    if (SUCCEEDED(SHGetSpecialFolderLocation(hwnd_, CSIDL_DESKTOP, &desktop))) {
-      const std::string title = kind == Ansi("移動元")
-                                    ? Ansi("移動元フォルダを指定して下さい。")
-                                    : Ansi("移動先フォルダを指定して下さい。");
-      BROWSEINFOA info{};
-      info.hwndOwner = hwnd_;
-      info.pidlRoot = desktop;
-      info.pszDisplayName = buffer;
-      info.lpszTitle = title.c_str();
-      info.ulFlags = 0;
-      if (PIDLIST_ABSOLUTE chosen = Ui().BrowseFolder(info)) {
-        if (SHGetPathFromIDListA(chosen, buffer)) result = buffer;
-        malloc->Free(chosen);
-      }
-      malloc->Free(desktop);
-    }
-    malloc->Free(buffer);
+std::wstring TForm1::PickFolder(const std::wstring& kind) {
+  ShellMemory buffer(CoTaskMemAlloc(MAX_PATH * sizeof(wchar_t)));
+  if (!buffer) return std::wstring();
+  PIDLIST_ABSOLUTE desktopList = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(hwnd_, CSIDL_DESKTOP, &desktopList)))
+    return std::wstring();
+  ShellMemory desktop(desktopList);
+  BROWSEINFOW info{};
+  info.hwndOwner = hwnd_;
+  info.pidlRoot = desktopList;
+  info.pszDisplayName = static_cast<wchar_t*>(buffer.get());
+  info.lpszTitle =
+      kind == uitext::kSourceKind ? uitext::kChooseSourceTitle : uitext::kChooseDestinationTitle;
+  info.ulFlags = 0;
+  PIDLIST_ABSOLUTE chosenList;
+  {
+    ModalScope modal;
+    chosenList = Ui().BrowseFolder(info);
   }
-  malloc->Release();
-  return result;
+  if (!chosenList) return std::wstring();
+  ShellMemory chosen(chosenList);
+  // A path of any length: the wide call that takes a buffer size, else the classic one.
+  std::wstring path(32768, L'\0');
+  if (!SHGetPathFromIDListEx(chosenList, &path[0], static_cast<DWORD>(path.size()),
+                             GPFIDL_DEFAULT)) {
+    path.assign(MAX_PATH, L'\0');
+    if (!SHGetPathFromIDListW(chosenList, &path[0])) return std::wstring();
+  }
+  path.resize(wcslen(path.c_str()));
+  return path;
 }
 
 }  // namespace pl

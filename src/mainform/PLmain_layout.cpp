@@ -1,4 +1,7 @@
-// Fitting the window around the label, the bar toggles and dragging by the label.
+// Fitting the window around the label, the bar toggles, dragging by the label, and keeping
+// the window on a screen.
+#include <algorithm>
+
 #include "mainform/PLmain.h"
 
 namespace pl {
@@ -8,7 +11,18 @@ void TForm1::FitWindow() {
   Label1.SetLeft(2);
   SetClientWidth(Label1.Width());
   SetWidth(Width() + 4);
+  // The status bar never cuts its counts short.
+  if (StatusBar1.Visible()) {
+    const int needed = StatusBar1.TextWidth(StatusBar1.PanelText());
+    if (ClientWidth() < needed) SetClientWidth(needed);
+  }
   SetClientHeight(Label1.Height() + 4 + (StatusBar1.Visible() ? StatusBar1.Height() : 0));
+  KeepStatusBarOnTop();
+}
+
+void TForm1::KeepStatusBarOnTop() {
+  SetWindowPos(StatusBar1.Handle(), HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TForm1::popBClick(void*) {
@@ -45,7 +59,28 @@ void TForm1::Label1DblClick(void*) {
 void TForm1::Label1MouseDown(void*, TMouseButton Button, int, int, int) {
   if (Button != mbLeft) return;
   ReleaseCapture();
-  SendMessageA(hwnd_, WM_SYSCOMMAND, 0xF012, 0);
+  SendMessageW(hwnd_, WM_SYSCOMMAND, kScDragMove, 0);
+}
+
+// A window is reachable when a corner of it big enough to grab lies on a work area.
+void TForm1::KeepOnScreen() {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return;
+  const RECT& work = info.rcWork;
+  const int grab = 16;
+  RECT seen;
+  if (IntersectRect(&seen, &r, &work) &&
+      seen.right - seen.left >= std::min<LONG>(grab, r.right - r.left) &&
+      seen.bottom - seen.top >= std::min<LONG>(grab, r.bottom - r.top))
+    return;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int left = std::max<int>(work.left, std::min<int>(r.left, work.right - width));
+  const int top = std::max<int>(work.top, std::min<int>(r.top, work.bottom - height));
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace pl

@@ -1,31 +1,24 @@
 // Moving files: the tree mover and the handling of dropped items.
 #include <algorithm>
+#include <vector>
 
 #include "common/MyCommon.h"
-#include "common/pathrules.h"
 #include "mainform/PLmain.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/ui_seam.h"
+#include "platform/uitext.h"
 
 namespace pl {
 
 int32_t MovedCount = 0;
 int32_t SkippedCount = 0;
-std::string LastTargetDir;
-std::string DropRoot;
-std::string DropName;
+std::wstring LastTargetDir;
+std::wstring DropRoot;
+std::wstring DropName;
 
 namespace {
-
-bool IsFolder(const std::string& path) { return DirectoryExists(path); }
-
-std::string FullPath(const std::string& path) {
-  char buf[MAX_PATH * 4];
-  DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, nullptr);
-  if (n == 0 || n >= sizeof buf) return path;
-  return std::string(buf, n);
-}
 
 // Releases the drop handle on every way out.
 struct DropHandleGuard {
@@ -35,107 +28,153 @@ struct DropHandleGuard {
 
 }  // namespace
 
-// A walk must never enter the destination folder: files already moved there would be met
-// again and moved deeper on every visit.
-bool TForm1::IsDestination(const std::string& folder) const {
-  return AnsiLower(AddTrailingDelim(FullPath(folder))) ==
-         AnsiLower(AddTrailingDelim(FullPath(Label1.Caption())));
+// Folders are compared by identity, not by text: a short name, a link or another spelling
+// of the destination is still the destination.
+bool TForm1::IsDestination(const std::wstring& folder) {
+  if (!drop_.destinationKnown) {
+    drop_.destinationFound = GetFileId(Label1.Caption(), drop_.destination);
+    drop_.destinationKnown = true;
+  }
+  FileId id;
+  return drop_.destinationFound && GetFileId(folder, id) && id == drop_.destination;
 }
 
-bool TForm1::MoveOneFile(const std::string& root, const std::string& relative) {
-  const std::string target = Label1.Caption() + relative;
-  LastTargetDir = ExtractFilePath(target, SystemLeadBytes());
-  // Files of one folder share their target folder: it is made (or found) once for them.
-  if (LastTargetDir != ensuredDir_) {
-    ForceDirectories(LastTargetDir);
-    ensuredDir_ = LastTargetDir;
+bool TForm1::LiesInDestination(const std::wstring& folder) {
+  for (std::wstring f = ExcludeTrailingDelim(FullPath(folder));;) {
+    if (IsDestination(f)) return true;
+    std::wstring parent = ExcludeTrailingDelim(ExtractFilePath(f));
+    if (parent.empty() || parent.size() >= f.size()) return false;
+    f = parent;
   }
-  if (FileExists(target)) {
+}
+
+// Only a move within the destination folder itself can land on its own source, and such a
+// rename would succeed: there the target is looked for first.
+bool TForm1::RootIsDestination(const std::wstring& root) {
+  if (!drop_.rootChecked || drop_.root != root) {
+    drop_.root = root;
+    drop_.rootIsDestination = IsDestination(root);
+    drop_.rootChecked = true;
+  }
+  return drop_.rootIsDestination;
+}
+
+bool TForm1::MoveOneFile(const std::wstring& root, const std::wstring& relative) {
+  const std::wstring target = Label1.Caption() + relative;
+  LastTargetDir = ExtractFilePath(target);
+  // Files of one folder share their target folder: it is made (or found) once for them.
+  if (LastTargetDir != drop_.ensuredDir) {
+    ForceDirectories(LastTargetDir);
+    drop_.ensuredDir = LastTargetDir;
+  }
+  if (RootIsDestination(root) && FileExists(target)) {
     ++SkippedCount;
     return false;
   }
-  const std::string from = root + relative;
-  BOOL moved = MoveFileA(from.c_str(), target.c_str());
-  if (!moved && GetLastError() == ERROR_PATH_NOT_FOUND) {
-    // The target folder went away since it was made: make it again for this file.
-    ForceDirectories(LastTargetDir);
-    moved = MoveFileA(from.c_str(), target.c_str());
-  }
-  // The move never replaces a file; one that appeared at the target meanwhile is a skip.
-  if (!moved) {
-    DWORD error = GetLastError();
-    if (FileExists(target)) {
-      ++SkippedCount;
-      return false;
-    }
-    throw EInOutError(static_cast<int>(error));
+  if (MoveFileWhole(root + relative, target) == MoveOutcome::TargetExists) {
+    ++SkippedCount;
+    return false;
   }
   ++MovedCount;
   return true;
 }
 
-void TForm1::MoveTree(const std::string& root, const std::string& folder) {
-  WIN32_FIND_DATAA entry;
+// A folder that exists but cannot be listed would be left behind without a word.
+void TForm1::ListOrFail(const DirListing& listing, const std::wstring& folder) const {
+  if (DWORD error = listing.Error())
+    throw EInOutError(static_cast<int>(error), uitext::kFolderPrefix + folder);
+}
+
+void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
+  // First pass: the sub-folders. The names of the files are kept on the way, so that a
+  // folder without sub-folders is listed once.
+  std::vector<std::wstring> files;
+  bool walked = false;
   {
-    DirListing subFolders(folder + "*");
-    while (subFolders.Next(entry)) {
-      if (entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || entry.cFileName[0] == '.')
+    DirListing listing(folder);
+    ListOrFail(listing, folder);
+    DirEntry entry;
+    while (listing.Next(entry)) {
+      if (!entry.IsFolder()) {
+        if (!walked && !entry.IsDotName()) files.push_back(entry.name);
         continue;
-      std::string sub = AddTrailingDelim(folder + entry.cFileName);
+      }
+      // Hidden, system and dot folders stay; links lead out of the tree, and the
+      // destination would be walked again with the files already moved into it.
+      if (entry.IsHiddenOrSystem() || entry.IsDotName() || entry.IsLink()) continue;
+      const std::wstring sub = AddTrailingDelim(folder + entry.name);
       if (IsDestination(sub)) continue;
       MoveTree(root, sub);
+      walked = true;
     }
   }
-  DirListing files(folder + "*");
-  while (files.Next(entry)) {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || entry.cFileName[0] == '.')
-      continue;
-    std::string relative = (folder + entry.cFileName).substr(root.size());
+  // Second pass: this folder's own files, hidden and system ones included.
+  if (walked) {
+    files.clear();
+    DirListing listing(folder);
+    ListOrFail(listing, folder);
+    DirEntry entry;
+    while (listing.Next(entry))
+      if (!entry.IsFolder() && !entry.IsDotName()) files.push_back(entry.name);
+  }
+  for (const std::wstring& name : files) {
+    const std::wstring relative = (folder + name).substr(root.size());
     if (!MoveOneFile(root, relative)) FormColorNotice();
   }
 }
 
-void TForm1::FormColorNotice() { SetColor(Label1.Color() ^ 0x00FFFFFF); }
+void TForm1::FormColorNotice() { SetColor(Label1.Color() ^ kColorComplementMask); }
+
+void TForm1::ShowStatus(const std::wstring& text) {
+  StatusBar1.SetPanelText(text);
+  Label1.SetHint(StatusBar1.PanelText());
+  if (StatusBar1.Visible() && ClientWidth() < StatusBar1.TextWidth(text))
+    SetClientWidth(StatusBar1.TextWidth(text));
+}
 
 void TForm1::WMDropFiles(HDROP drop) {
   DropHandleGuard guard{drop};
-  ensuredDir_.clear();
+  // While a dialog or box of ours is open the window takes no drops: it may be choosing
+  // another destination this very moment.
+  if (ModalOpen()) return;
+  drop_ = DropState();
   MovedCount = 0;
   SkippedCount = 0;
   SetColor(Label1.Color());
-  const LeadBytes& lb = SystemLeadBytes();
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
     // Read each path whole: a path cut short could name another file.
-    UINT length = DragQueryFileA(drop, i, nullptr, 0);
-    DropName.assign(length + 1, '\0');
-    length = DragQueryFileA(drop, i, &DropName[0], length + 1);
+    UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    DropName.assign(length + 1, L'\0');
+    length = DragQueryFileW(drop, i, &DropName[0], length + 1);
     DropName.resize(length);
-    const std::string path = DropName;
+    const std::wstring path = DropName;
 
-    const std::string source = Caption();
-    const std::string prefix = AddTrailingDelim(path.substr(0, source.size()));
-    std::string root;
-    if (AnsiLower(source) == AnsiLower(prefix)) {
+    const std::wstring source = Caption();
+    const std::wstring prefix = AddTrailingDelim(path.substr(0, source.size()));
+    std::wstring root;
+    if (LowerCase(source) == LowerCase(prefix)) {
       root = source;
     } else {
-      DropRoot = AddTrailingDelim(ExtractFileDrive(path, lb));
+      DropRoot = AddTrailingDelim(ExtractFileDrive(path));
       root = DropRoot;
     }
 
-    if (IsFolder(path)) {
-      const std::string folder = AddTrailingDelim(path);
-      MoveTree(root, folder);
+    const DWORD attributes = FileAttributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      const std::wstring folder = AddTrailingDelim(path);
+      // A link stays as it is; the destination, or a folder in it, would only push its
+      // files one level deeper on every drop.
+      if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !LiesInDestination(folder))
+        MoveTree(root, folder);
       LastTargetDir = Label1.Caption() + folder.substr(std::min(root.size(), folder.size()));
     } else {
-      const std::string relative = path.substr(std::min(root.size(), path.size()));
+      const std::wstring relative = path.substr(std::min(root.size(), path.size()));
       if (!MoveOneFile(root, relative)) FormColorNotice();
     }
 
-    StatusBar1.SetPanelText("move:" + std::to_string(MovedCount) +
-                            " / no move:" + std::to_string(SkippedCount));
-    Label1.SetHint(StatusBar1.PanelText());
+    ShowStatus(L"move:" + std::to_wstring(MovedCount) +
+               L" / no move:" + std::to_wstring(SkippedCount));
   }
 }
 

@@ -1,7 +1,7 @@
 // Typing a new destination folder in place.
 #include "common/MyCommon.h"
 #include "mainform/PLmain.h"
-#include "platform/text.h"
+#include "platform/uitext.h"
 
 namespace pl {
 
@@ -23,18 +23,19 @@ void TForm1::popMClick(void*) {
     Edit1.SetVisible(true);
     TFont font = Label1.Font();
     font.SetSize(Label1.Font().Size() - 6);
-    Edit1.SetFont(font);
+    Edit1.SetFont(font, dpi_);
     Edit1.SetWidth(ClientWidth());
     SetClientHeight(Label1.Height() + (StatusBar1.Visible() ? StatusBar1.Height() : 0));
     Edit1.SetText(Label1.Caption());
     Edit1.SetFocusAndSelectAll();
     Label1.SetVisible(false);
-    popM->Caption = Ansi("移動先フォルダを作成・設定(&M)");
+    popM->Caption = uitext::kMakeAndSetDestination;
     popZ->Visible = true;
+    KeepStatusBarOnTop();
     return;
   }
   popZClick(popM);
-  const std::string typed = Edit1.Text();
+  const std::wstring typed = Edit1.Text();
   if (MakeFolder(typed)) Label1.SetCaption(AddTrailingDelim(typed));
 }
 
@@ -42,8 +43,9 @@ void TForm1::popZClick(void*) {
   SetCreationLock(false);
   Edit1.SetVisible(false);
   Label1.SetVisible(true);
-  popM->Caption = Ansi("移動先フォルダを作成(&M)");
+  popM->Caption = uitext::kMakeDestination;
   popZ->Visible = false;
+  KeepStatusBarOnTop();
 }
 
 }  // namespace pl

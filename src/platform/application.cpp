@@ -3,20 +3,19 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "common/mbcs.h"
-#include "platform/text.h"
 #include "platform/ui_seam.h"
+#include "rules/mbcs.h"
 
 namespace pl {
 
 TApplication Application;
 
-namespace {
-const char kAppClass[] = "TApplication";
-
-LRESULT CALLBACK AppWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(hwnd, msg, wp, lp);
+void ShowErrorBox(const std::wstring& message, const std::wstring& detail) noexcept {
+  Application.ShowException(message, detail);
 }
+
+namespace {
+const wchar_t kAppClass[] = L"TApplication";
 }  // namespace
 
 void TApplication::Initialize() {
@@ -24,15 +23,15 @@ void TApplication::Initialize() {
   comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
-  WNDCLASSEXA wc{};
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = AppWndProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
   wc.lpszClassName = kAppClass;
-  RegisterClassExA(&wc);
+  RegisterClassExW(&wc);
   // Never shown: the main form is owned by it, so the program has no taskbar button.
-  handle_ = CreateWindowExA(0, kAppClass, title_.c_str(),
+  handle_ = CreateWindowExW(0, kAppClass, title_.c_str(),
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
                             nullptr, nullptr, wc.hInstance, nullptr);
 }
@@ -44,9 +43,9 @@ void TApplication::Finalize() {
   comInitialized_ = false;
 }
 
-void TApplication::SetTitle(const std::string& title) {
+void TApplication::SetTitle(const std::wstring& title) {
   title_ = title;
-  if (handle_) SetWindowTextA(handle_, title_.c_str());
+  if (handle_) SetWindowTextW(handle_, title_.c_str());
 }
 
 void TApplication::SetMainForm(HWND form, TPopupMenu* shortcuts,
@@ -62,27 +61,27 @@ void TApplication::Run() {
   if (onActivate_) GuardedCall(onActivate_);
   MSG msg;
   while (!terminated_) {
-    BOOL r = GetMessageA(&msg, nullptr, 0, 0);
+    BOOL r = GetMessageW(&msg, nullptr, 0, 0);
     if (r <= 0) {
       terminated_ = true;
       break;
     }
     if (IsShortCut(msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
 bool TApplication::ProcessMessage() {
   MSG msg;
-  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
   if (msg.message == WM_QUIT) {
     terminated_ = true;
     return true;
   }
   if (!IsShortCut(msg)) {
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   return true;
 }
@@ -110,11 +109,18 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
-void TApplication::ShowException(const std::string& message) noexcept {
+void TApplication::ShowException(const std::wstring& message,
+                                 const std::wstring& detail) noexcept {
   try {
     HWND owner = mainForm_ && IsWindowVisible(mainForm_) ? mainForm_ : nullptr;
-    Ui().ShowMessageBox(owner, WithFinalPeriod(message, SystemLeadBytes()), title_,
-                    MB_OK | MB_ICONSTOP);
+    std::wstring text = WithFinalPeriod(message);
+    if (!detail.empty()) text += L"\n" + detail;
+    // A quit message already waiting would close the box before anyone could read it.
+    MSG quit;
+    const bool quitting = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    ModalScope modal;
+    Ui().ShowMessageBox(owner, text, title_, MB_OK | MB_ICONSTOP);
+    if (quitting) PostQuitMessage(static_cast<int>(quit.wParam));
   } catch (...) {
   }
 }

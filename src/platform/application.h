@@ -1,14 +1,13 @@
 // The application object: COM, the hidden window that carries the title, the message
-// loop with its menu shortcuts, and the one place where exceptions are shown.
+// loop with its menu shortcuts, and the error box.
 #pragma once
 #include <windows.h>
 
-#include <exception>
 #include <functional>
 #include <string>
 
 #include "platform/controls.h"
-#include "platform/errors.h"
+#include "platform/guard.h"
 
 namespace pl {
 
@@ -17,8 +16,8 @@ class TApplication {
   void Initialize();
   void Finalize();
   HWND Handle() const { return handle_; }
-  const std::string& Title() const { return title_; }
-  void SetTitle(const std::string& title);
+  const std::wstring& Title() const { return title_; }
+  void SetTitle(const std::wstring& title);
 
   // The main form's window, the menu whose shortcuts it answers, and what runs once it
   // has been shown.
@@ -34,38 +33,20 @@ class TApplication {
   bool Terminated() const { return terminated_; }
   void ResetTerminated() { terminated_ = false; }
 
-  // The error box: caption the title, stop icon, OK, the message with the final-period rule.
-  void ShowException(const std::string& message) noexcept;
+  // The error box: caption the title, stop icon, OK; the message with the final-period
+  // rule, and what it concerns on the lines below.
+  void ShowException(const std::wstring& message, const std::wstring& detail) noexcept;
 
  private:
   HWND handle_ = nullptr;
   HWND mainForm_ = nullptr;
   TPopupMenu* shortcuts_ = nullptr;
   std::function<void()> onActivate_;
-  std::string title_;
+  std::wstring title_;
   bool terminated_ = false;
   bool comInitialized_ = false;
 };
 
 extern TApplication Application;
-
-// The exception boundary of every window procedure and event.
-template <class F>
-auto Guarded(F&& body, decltype(body()) fallback) noexcept -> decltype(body()) {
-  try {
-    return body();
-  } catch (const Exception& e) {
-    Application.ShowException(e.Message());
-  } catch (const std::exception& e) {
-    Application.ShowException(e.what());
-  } catch (...) {
-    Application.ShowException("?");
-  }
-  return fallback;
-}
-
-inline void GuardedCall(const std::function<void()>& body) noexcept {
-  Guarded([&] { body(); return 0; }, 0);
-}
 
 }  // namespace pl

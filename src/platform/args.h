@@ -4,10 +4,10 @@
 
 namespace pl {
 
-std::string ParamStr(int index);
+std::wstring ParamStr(int index);
 int ParamCount();
 // Tests that run a form in their own process give it a program path and command line.
-void SetArgsForTesting(const std::string& programPath, const std::string& commandLine);
+void SetArgsForTesting(const std::wstring& programPath, const std::wstring& commandLine);
 void ResetArgs();
 
 }  // namespace pl

@@ -2,60 +2,47 @@
 
 #include <commctrl.h>
 
-#include "platform/application.h"
+#include <algorithm>
 
 namespace pl {
 
 // ---- TLabel ---------------------------------------------------------------
 
-namespace {
-const char kLabelClass[] = "TLabel";
-
-void RegisterLabelClass(WNDPROC proc) {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = kLabelClass;
-  RegisterClassExA(&wc);
-  done = true;
-}
-}  // namespace
-
 void TLabel::Create(HWND parent, int left, int top) {
-  RegisterLabelClass(&TLabel::WndProc);
-  left_ = left;
-  top_ = top;
-  hwnd_ = CreateWindowExA(0, kLabelClass, "", WS_CHILD | WS_VISIBLE, left_, top_, width_,
-                          height_, parent, nullptr, GetModuleHandleA(nullptr), this);
-  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+  CreateHandle({L"TLabel", CS_DBLCLKS, nullptr}, 0, WS_CHILD | WS_VISIBLE,
+               {left, top, left + size_.cx, top + size_.cy}, parent);
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
-  TOOLINFOA ti{};
-  ti.cbSize = TTTOOLINFOA_V2_SIZE;
+                             GetModuleHandleW(nullptr), nullptr);
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = parent;
   ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-  ti.lpszText = const_cast<char*>("");
-  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  ti.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   AdjustBounds();
 }
 
-void TLabel::SetCaption(const std::string& caption) {
+void TLabel::SetCaption(const std::wstring& caption) {
   caption_ = caption;
-  SetWindowTextA(hwnd_, caption_.c_str());
+  SetText(caption_);
   AdjustBounds();
 }
 
 void TLabel::SetFont(const TFont& font) {
   font_ = font;
-  hfont_.reset(font_.CreateHandle());
+  // Whatever size is stored, the label is drawn at a size that fits a screen and can be read.
+  TFont drawn = font_;
+  drawn.Points = std::min(std::max(drawn.Points, kMinReadablePoints), kMaxReadablePoints);
+  hfont_.reset(drawn.CreateHandle(dpi_));
   AdjustBounds();
+}
+
+void TLabel::SetDpi(int dpi) {
+  dpi_ = dpi;
+  SetFont(font_);
 }
 
 void TLabel::SetColor(TColor color) {
@@ -63,14 +50,14 @@ void TLabel::SetColor(TColor color) {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void TLabel::SetHint(const std::string& hint) {
+void TLabel::SetHint(const std::wstring& hint) {
   hint_ = hint;
-  TOOLINFOA ti{};
-  ti.cbSize = TTTOOLINFOA_V2_SIZE;
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.hwnd = GetParent(hwnd_);
   ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-  ti.lpszText = const_cast<char*>(hint_.c_str());
-  SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
+  ti.lpszText = const_cast<wchar_t*>(hint_.c_str());
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void TLabel::SetVisible(bool visible) {
@@ -78,18 +65,8 @@ void TLabel::SetVisible(bool visible) {
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void TLabel::SetLeft(int left) {
-  left_ = left;
-  Place();
-}
-
-void TLabel::SetTop(int top) {
-  top_ = top;
-  Place();
-}
-
-void TLabel::Place() {
-  SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+void TLabel::Place(int left, int top) {
+  Move(left, top, size_.cx, size_.cy);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -98,47 +75,31 @@ void TLabel::AdjustBounds() {
   if (!hwnd_) return;
   WindowDC dc(hwnd_);
   if (hfont_) dc.Select(hfont_.get());
-  std::string text = caption_.empty() ? std::string(" ") : caption_;
+  std::wstring text = caption_.empty() ? std::wstring(L" ") : caption_;
   RECT r{0, 0, 0, 0};
-  DrawTextA(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
+  DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
-  width_ = r.right - r.left;
-  height_ = r.bottom - r.top;
-  Place();
+  size_ = {r.right - r.left, r.bottom - r.top};
+  Place(Left(), Top());
 }
 
 void TLabel::Paint(HDC dc) {
   RECT r;
   GetClientRect(hwnd_, &r);
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-  HGDIOBJ old = hfont_ ? SelectObject(dc, hfont_.get()) : nullptr;
+  FillSolid(dc, r, color_);
+  SelectedObject font(dc, hfont_.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(font_.Color));
-  DrawTextA(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r,
+  DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r,
             DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
-  if (old) SelectObject(dc, old);
-}
-
-LRESULT CALLBACK TLabel::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TLabel*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self || !self->hwnd_) return DefWindowProcA(hwnd, msg, wp, lp);
-  return Guarded([&] { return self->HandleMessage(msg, wp, lp); }, 0);
 }
 
 LRESULT TLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      Paint(dc);
-      EndPaint(hwnd_, &ps);
+      PaintScope paint(hwnd_);
+      Paint(paint.dc());
       return 0;
     }
     case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wp)); return 0;
@@ -151,16 +112,16 @@ LRESULT TLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (OnMouseDown) OnMouseDown(mbLeft);
       return 0;
   }
-  return DefWindowProcA(hwnd_, msg, wp, lp);
+  return Default(msg, wp, lp);
 }
 
 // ---- TStatusBar -----------------------------------------------------------
 
 void TStatusBar::Create(HWND parent) {
-  hwnd_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                          nullptr, GetModuleHandleA(nullptr), nullptr);
+  hwnd_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                          nullptr, GetModuleHandleW(nullptr), nullptr);
   int right = -1;  // the one panel reaches the right edge
-  SendMessageA(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&right));
+  SendMessageW(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&right));
 }
 
 void TStatusBar::SetVisible(bool visible) {
@@ -175,19 +136,31 @@ int TStatusBar::Height() const {
   return r.bottom - r.top;
 }
 
-void TStatusBar::SetPanelText(const std::string& text) {
-  SendMessageA(hwnd_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+void TStatusBar::SetPanelText(const std::wstring& text) {
+  SendMessageW(hwnd_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-std::string TStatusBar::PanelText() const {
-  LRESULT r = SendMessageA(hwnd_, SB_GETTEXTLENGTHA, 0, 0);
-  std::string s(LOWORD(r) + 1, '\0');
-  SendMessageA(hwnd_, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(&s[0]));
+std::wstring TStatusBar::PanelText() const {
+  LRESULT r = SendMessageW(hwnd_, SB_GETTEXTLENGTHW, 0, 0);
+  std::wstring s(LOWORD(r) + 1, L'\0');
+  SendMessageW(hwnd_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(&s[0]));
   s.resize(LOWORD(r));
   return s;
 }
 
-void TStatusBar::ParentResized() { SendMessageA(hwnd_, WM_SIZE, 0, 0); }
+int TStatusBar::TextWidth(const std::wstring& text) const {
+  WindowDC dc(hwnd_);
+  dc.Select(reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  int borders[3] = {0, 0, 0};
+  SendMessageW(hwnd_, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+  // The panel's frame and inner margins on both sides, and the sizing grip's room.
+  return size.cx + 2 * (borders[0] + borders[2]) + 4 * GetSystemMetrics(SM_CXEDGE) +
+         GetSystemMetrics(SM_CXVSCROLL);
+}
+
+void TStatusBar::ParentResized() { SendMessageW(hwnd_, WM_SIZE, 0, 0); }
 
 // ---- TEdit ----------------------------------------------------------------
 
@@ -195,26 +168,18 @@ void TEdit::Create(HWND parent, int left, int top, int width) {
   left_ = left;
   top_ = top;
   width_ = width;
-  hwnd_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL,
+  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL,
                           left_, top_, width_, height_, parent, nullptr,
-                          GetModuleHandleA(nullptr), nullptr);
+                          GetModuleHandleW(nullptr), nullptr);
 }
 
 bool TEdit::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 
 void TEdit::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
 
-std::string WindowText(HWND hwnd) {
-  int n = GetWindowTextLengthA(hwnd);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  n = GetWindowTextA(hwnd, &s[0], n + 1);
-  s.resize(static_cast<size_t>(n));
-  return s;
-}
+std::wstring TEdit::Text() const { return WindowText(hwnd_); }
 
-std::string TEdit::Text() const { return WindowText(hwnd_); }
-
-void TEdit::SetText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
+void TEdit::SetText(const std::wstring& text) { SetWindowTextW(hwnd_, text.c_str()); }
 
 void TEdit::SetColor(TColor color) {
   color_ = color;
@@ -223,14 +188,14 @@ void TEdit::SetColor(TColor color) {
 }
 
 // The height follows the font: its line height plus the frame.
-void TEdit::SetFont(const TFont& font) {
+void TEdit::SetFont(const TFont& font, int dpi) {
   font_ = font;
-  hfont_.reset(font_.CreateHandle());
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), TRUE);
+  hfont_.reset(font_.CreateHandle(dpi));
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), TRUE);
   WindowDC dc(hwnd_);
   dc.Select(hfont_.get());
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc.get(), &tm);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc.get(), &tm);
   height_ = tm.tmHeight + tm.tmHeight / 4 + GetSystemMetrics(SM_CYBORDER) * 4;
   Place();
 }
@@ -245,7 +210,7 @@ void TEdit::Place() {
 
 void TEdit::SetFocusAndSelectAll() {
   SetFocus(hwnd_);
-  SendMessageA(hwnd_, EM_SETSEL, 0, -1);
+  SendMessageW(hwnd_, EM_SETSEL, 0, -1);
 }
 
 HBRUSH TEdit::PaintColors(HDC dc) {
@@ -258,19 +223,21 @@ HBRUSH TEdit::PaintColors(HDC dc) {
 
 // ---- TPopupMenu -----------------------------------------------------------
 
-TMenuItem* TPopupMenu::Add(const std::string& name, const std::string& caption, WORD shortcut,
+TMenuItem* TPopupMenu::Add(const std::string& name, const std::wstring& caption, WORD shortcut,
                            std::function<void()> onClick) {
   auto item = std::make_unique<TMenuItem>();
   item->Name = name;
   item->Caption = caption;
   item->ShortCut = shortcut;
   item->OnClick = std::move(onClick);
-  item->Command = static_cast<UINT>(100 + items_.size());
+  item->Command = kFirstMenuCommand + static_cast<UINT>(items_.size());
   items_.push_back(std::move(item));
   return items_.back().get();
 }
 
-TMenuItem* TPopupMenu::AddSeparator(const std::string& name) { return Add(name, "-", 0, nullptr); }
+TMenuItem* TPopupMenu::AddSeparator(const std::string& name) {
+  return Add(name, L"-", 0, nullptr);
+}
 
 TMenuItem* TPopupMenu::FindCommand(UINT command) const {
   for (const auto& i : items_)
@@ -302,12 +269,12 @@ bool TPopupMenu::Click(TMenuItem& item) {
   return true;
 }
 
-std::string ShortCutText(WORD shortcut) {
-  std::string s;
-  if (shortcut & scShift) s += "Shift+";
-  if (shortcut & scCtrl) s += "Ctrl+";
-  if (shortcut & scAlt) s += "Alt+";
-  s += static_cast<char>(shortcut & 0xFF);
+std::wstring ShortCutText(WORD shortcut) {
+  std::wstring s;
+  if (shortcut & scShift) s += L"Shift+";
+  if (shortcut & scCtrl) s += L"Ctrl+";
+  if (shortcut & scAlt) s += L"Alt+";
+  s += static_cast<wchar_t>(shortcut & 0xFF);
   return s;
 }
 
@@ -315,17 +282,17 @@ void TPopupMenu::Popup(HWND owner, int x, int y) const {
   MenuHandle menu(CreatePopupMenu());
   for (TMenuItem* i : ShownItems()) {
     if (i->IsSeparator()) {
-      AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
       continue;
     }
-    std::string text = i->Caption;
-    if (i->ShortCut) text += "\t" + ShortCutText(i->ShortCut);
+    std::wstring text = i->Caption;
+    if (i->ShortCut) text += L"\t" + ShortCutText(i->ShortCut);
     UINT flags = MF_STRING | (i->Checked ? MF_CHECKED : 0) | (i->Enabled ? 0 : MF_GRAYED);
-    AppendMenuA(menu.get(), flags, i->Command, text.c_str());
+    AppendMenuW(menu.get(), flags, i->Command, text.c_str());
   }
   SetForegroundWindow(owner);
   TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr);
-  PostMessageA(owner, WM_NULL, 0, 0);
+  PostMessageW(owner, WM_NULL, 0, 0);
 }
 
 }  // namespace pl

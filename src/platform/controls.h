@@ -9,55 +9,51 @@
 
 #include "platform/graphics.h"
 #include "platform/handles.h"
+#include "platform/window.h"
 
 namespace pl {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-std::string WindowText(HWND hwnd);
-
 // An opaque, auto-sized, centred single-line label with a hint.
-class TLabel {
+class TLabel : public TWindow {
  public:
   void Create(HWND parent, int left, int top);
-  HWND Handle() const { return hwnd_; }
 
-  const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& caption);
+  const std::wstring& Caption() const { return caption_; }
+  void SetCaption(const std::wstring& caption);
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
+  // The screen density its font is made for.
+  void SetDpi(int dpi);
   TColor Color() const { return color_; }
   void SetColor(TColor color);
-  const std::string& Hint() const { return hint_; }
-  void SetHint(const std::string& hint);
+  const std::wstring& Hint() const { return hint_; }
+  void SetHint(const std::wstring& hint);
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
-
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void SetLeft(int left);
-  void SetTop(int top);
+  void SetLeft(int left) { Place(left, Top()); }
+  void SetTop(int top) { Place(Left(), top); }
 
   std::function<void()> OnDblClick;
   std::function<void(TMouseButton)> OnMouseDown;
 
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void Paint(HDC dc);
   void AdjustBounds();
-  void Place();
+  void Place(int left, int top);
 
-  HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
-  std::string caption_, hint_;
+  std::wstring caption_, hint_;
   TFont font_;
   FontHandle hfont_;
+  int dpi_ = 96;
   TColor color_ = clBtnFace;
   bool visible_ = true;
-  int left_ = 0, top_ = 0, width_ = 10, height_ = 10;
+  SIZE size_{10, 10};
 };
 
 // A status bar with one panel, at the bottom of its parent.
@@ -68,8 +64,10 @@ class TStatusBar {
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   int Height() const;
-  void SetPanelText(const std::string& text);
-  std::string PanelText() const;  // as the control holds it
+  void SetPanelText(const std::wstring& text);
+  std::wstring PanelText() const;  // as the control holds it
+  // The width the panel needs to show a text whole.
+  int TextWidth(const std::wstring& text) const;
   void ParentResized();
 
  private:
@@ -84,12 +82,12 @@ class TEdit {
   HWND Handle() const { return hwnd_; }
   bool Visible() const;
   void SetVisible(bool visible);
-  std::string Text() const;
-  void SetText(const std::string& text);
+  std::wstring Text() const;
+  void SetText(const std::wstring& text);
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   const TFont& Font() const { return font_; }
-  void SetFont(const TFont& font);
+  void SetFont(const TFont& font, int dpi);
   void SetLeft(int left);
   void SetTop(int top);
   void SetWidth(int width);
@@ -104,7 +102,7 @@ class TEdit {
  private:
   void Place();
   HWND hwnd_ = nullptr;
-  TColor color_ = static_cast<TColor>(0xFF000005);  // window colour
+  TColor color_ = clWindow;
   TFont font_;
   FontHandle hfont_;
   BrushHandle brush_;
@@ -112,22 +110,24 @@ class TEdit {
 };
 
 constexpr WORD scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
+// The command id of a menu's first item; the others follow in menu order.
+constexpr UINT kFirstMenuCommand = 100;
 
 struct TMenuItem {
   std::string Name;
-  std::string Caption;  // "-" for a separator
+  std::wstring Caption;  // "-" for a separator
   WORD ShortCut = 0;
   bool Enabled = true;
   bool Visible = true;
   bool Checked = false;
   UINT Command = 0;
   std::function<void()> OnClick;
-  bool IsSeparator() const { return Caption == "-"; }
+  bool IsSeparator() const { return Caption == L"-"; }
 };
 
 class TPopupMenu {
  public:
-  TMenuItem* Add(const std::string& name, const std::string& caption, WORD shortcut,
+  TMenuItem* Add(const std::string& name, const std::wstring& caption, WORD shortcut,
                  std::function<void()> onClick);
   TMenuItem* AddSeparator(const std::string& name);
   const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
@@ -145,6 +145,6 @@ class TPopupMenu {
   std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
-std::string ShortCutText(WORD shortcut);
+std::wstring ShortCutText(WORD shortcut);
 
 }  // namespace pl

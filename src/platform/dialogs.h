@@ -18,9 +18,12 @@ class TColorDialog {
 
 class TFontDialog {
  public:
+  // Sizes the dialog offers and accepts, in points: no typo can make the window larger
+  // than a screen.
+  static constexpr int kMinPoints = kMinReadablePoints, kMaxPoints = kMaxReadablePoints;
   TFont Font;
   // With the effects section: colour, underline, strike-out.
-  bool Execute(HWND owner);
+  bool Execute(HWND owner, int dpi);
 };
 
 }  // namespace pl

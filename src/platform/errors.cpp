@@ -2,51 +2,50 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 #include "platform/text.h"
+#include "platform/uitext.h"
 
 namespace pl {
 
-std::string InOutErrorMessage(int code) {
+Exception::Exception(std::wstring message, std::wstring detail)
+    : message_(std::move(message)), detail_(std::move(detail)), utf8_(ToUtf8(message_)) {}
+
+std::wstring InOutErrorMessage(int code) {
   switch (code) {
-    case 2: return Ansi("ファイルが見つかりません");
-    case 3: return Ansi("ファイル名の指定が間違っています");
-    case 4: return Ansi("オープンしたファイルが多すぎます");
-    case 5: return Ansi("ファイルへのアクセスが拒否されました");
-    case 100: return Ansi("ファイルの末尾以降を読み込みました");
-    case 101: return Ansi("ディスクがいっぱいです");
-    case 106: return Ansi("入力値が数値ではありません");
-    default: {
-      std::string fmt = Ansi("I/O エラー (%d)");
-      char buf[128];
-      std::snprintf(buf, sizeof buf, fmt.c_str(), code);
-      return buf;
-    }
+    case 2: return uitext::kFileNotFound;
+    case 3: return uitext::kInvalidFileName;
+    case 4: return uitext::kTooManyOpenFiles;
+    case 5: return uitext::kAccessDenied;
+    case 100: return uitext::kReadBeyondEnd;
+    case 101: return uitext::kDiskFull;
+    case 106: return uitext::kNotANumber;
+    default: return uitext::kIoErrorPrefix + std::to_wstring(code) + L")";
   }
 }
 
-EInOutError::EInOutError(int code) : Exception(InOutErrorMessage(code)), ErrorCode(code) {}
+EInOutError::EInOutError(int code, std::wstring detail)
+    : Exception(InOutErrorMessage(code), std::move(detail)), ErrorCode(code) {}
 
 namespace {
-std::string OleMessage(long hr) {
-  char* text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+std::wstring OleMessage(long hr) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<char*>(&text),
+                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text),
                            0, nullptr);
-  std::string msg;
+  std::wstring msg;
   if (n && text) {
     msg.assign(text, n);
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r' || msg.back() == ' '))
+    while (!msg.empty() && (msg.back() == L'\n' || msg.back() == L'\r' || msg.back() == L' '))
       msg.pop_back();
   }
   if (text) LocalFree(text);
   if (msg.empty()) {
-    std::string fmt = Ansi("OLE エラー %.8x");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt.c_str(), static_cast<unsigned>(hr));
-    msg = buf;
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring hex(8, L'0');
+    for (int i = 7, v = 0; i >= 0; --i, v += 4)
+      hex[static_cast<size_t>(i)] = digits[(static_cast<unsigned long>(hr) >> v) & 0xF];
+    msg = uitext::kOleErrorPrefix + hex;
   }
   return msg;
 }
@@ -54,6 +53,6 @@ std::string OleMessage(long hr) {
 
 EOleSysError::EOleSysError(long hr) : Exception(OleMessage(hr)), ErrorCode(hr) {}
 
-EIntfCastError::EIntfCastError() : Exception(Ansi("Interface はサポートされていません")) {}
+EIntfCastError::EIntfCastError() : Exception(uitext::kInterfaceNotSupported) {}
 
 }  // namespace pl

@@ -7,19 +7,24 @@ namespace pl {
 
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
-  const std::string& Message() const { return message_; }
-  const char* what() const noexcept override { return message_.c_str(); }
+  explicit Exception(std::wstring message, std::wstring detail = {});
+  // The message as the error box's first line.
+  const std::wstring& Message() const { return message_; }
+  // What the error concerns (a file, a folder), for the lines below; may be empty.
+  const std::wstring& Detail() const { return detail_; }
+  const char* what() const noexcept override { return utf8_.c_str(); }
 
  private:
-  std::string message_;
+  std::wstring message_, detail_;
+  std::string utf8_;
 };
 
 // A refused file operation, with the operating-system error code.
 class EInOutError : public Exception {
  public:
-  explicit EInOutError(int code);
-  EInOutError(int code, std::string message) : Exception(std::move(message)), ErrorCode(code) {}
+  explicit EInOutError(int code, std::wstring detail = {});
+  EInOutError(int code, std::wstring message, std::wstring detail)
+      : Exception(std::move(message), std::move(detail)), ErrorCode(code) {}
   int ErrorCode;
 };
 
@@ -39,6 +44,6 @@ class EIntfCastError : public Exception {
   EIntfCastError();
 };
 
-std::string InOutErrorMessage(int code);
+std::wstring InOutErrorMessage(int code);
 
 }  // namespace pl

@@ -1,34 +1,181 @@
 #include "platform/files.h"
 
+#include "platform/errors.h"
+#include "platform/uitext.h"
+#include "rules/pathrules.h"
 
 namespace pl {
 
-bool DirectoryExists(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
+std::wstring FullPath(const std::wstring& path) {
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring buf(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, &buf[0], nullptr);
+  if (n == 0 || n >= buf.size()) return path;
+  buf.resize(n);
+  return buf;
+}
+
+std::wstring LongPath(const std::wstring& path) {
+  if (path.size() < MAX_PATH || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  std::wstring full = FullPath(path);
+  if (full.compare(0, 4, L"\\\\?\\") == 0) return full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+DWORD FileAttributes(const std::wstring& path) {
+  return GetFileAttributesW(LongPath(path).c_str());
+}
+
+bool DirectoryExists(const std::wstring& path) {
+  DWORD a = FileAttributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool FileExists(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
+bool FileExists(const std::wstring& path) {
+  DWORD a = FileAttributes(path);
   if (a != INVALID_FILE_ATTRIBUTES) return !(a & FILE_ATTRIBUTE_DIRECTORY);
   // An entry that is in use or locked can refuse its attributes; its listing still shows it.
   DWORD err = GetLastError();
   if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return false;
-  WIN32_FIND_DATAA data;
-  FindHandle h(FindFirstFileA(path.c_str(), &data));
+  WIN32_FIND_DATAW data;
+  FindHandle h(FindFirstFileW(LongPath(path).c_str(), &data));
   return h && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-DirListing::DirListing(const std::string& pattern)
-    : handle_(FindFirstFileA(pattern.c_str(), &first_)), pending_(static_cast<bool>(handle_)) {}
+bool CreateFolder(const std::wstring& path) {
+  return CreateDirectoryW(LongPath(path).c_str(), nullptr) != FALSE;
+}
 
-bool DirListing::Next(WIN32_FIND_DATAA& entry) {
+bool ForceDirectories(const std::wstring& path) {
+  if (path.empty()) throw EInOutError(3, uitext::kCannotMakeFolder, {});
+  std::wstring dir = ExcludeTrailingDelim(path);
+  std::wstring parent = ExtractFilePath(dir);
+  if (dir.size() < 3 || DirectoryExists(dir) || parent == dir) return true;
+  return ForceDirectories(parent) && CreateFolder(dir);
+}
+
+bool GetFileId(const std::wstring& path, FileId& id) {
+  FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h || !GetFileInformationByHandle(h.get(), &info)) return false;
+  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;
+}
+
+// ---- listing ------------------------------------------------------------------
+
+DirListing::DirListing(const std::wstring& folder)
+    : handle_(FindFirstFileExW(LongPath(folder + L"*").c_str(), FindExInfoBasic, &first_,
+                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH)),
+      pending_(static_cast<bool>(handle_)) {
+  if (handle_) return;
+  DWORD err = GetLastError();
+  if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_NO_MORE_FILES)
+    error_ = err;
+}
+
+bool DirListing::Next(DirEntry& entry) {
+  WIN32_FIND_DATAW data;
+  const WIN32_FIND_DATAW* found = &data;
   if (pending_) {
-    entry = first_;
+    found = &first_;
     pending_ = false;
-    return true;
+  } else if (!handle_ || !FindNextFileW(handle_.get(), &data)) {
+    return false;
   }
-  return handle_ && FindNextFileA(handle_.get(), &entry);
+  entry.name = found->cFileName;
+  entry.attributes = found->dwFileAttributes;
+  return true;
+}
+
+// ---- moving -------------------------------------------------------------------
+
+namespace {
+
+bool IsExistsError(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
+
+DWORD Rename(const std::wstring& from, const std::wstring& to) {
+  // Neither replacing nor copying: a rename within one volume, atomic.
+  if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0)) return 0;
+  return GetLastError();
+}
+
+void RemovePartial(const std::wstring& partial) {
+  const std::wstring p = LongPath(partial);
+  SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(p.c_str());
+}
+
+// A read-only file can be renamed, so it can be moved across volumes too: its attribute
+// must not keep the source from going once its copy is in place.
+DWORD DeleteSource(const std::wstring& from) {
+  const std::wstring p = LongPath(from);
+  if (DeleteFileW(p.c_str())) return 0;
+  DWORD err = GetLastError();
+  DWORD attrs = GetFileAttributesW(p.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_READONLY)) return err;
+  SetFileAttributesW(p.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
+  if (DeleteFileW(p.c_str())) return 0;
+  err = GetLastError();
+  SetFileAttributesW(p.c_str(), attrs);
+  return err;
+}
+
+MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to) {
+  const std::wstring partial = PartialCopyName(to);
+  RemovePartial(partial);  // left by a copy that was cut off
+  if (!CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE)) {
+    DWORD err = GetLastError();
+    RemovePartial(partial);
+    throw EInOutError(static_cast<int>(err), from);
+  }
+  // The copy takes the source's attributes; it stays hidden (and writable, to be flushed)
+  // until it has its name.
+  const DWORD attrs = GetFileAttributesW(LongPath(partial).c_str());
+  SetFileAttributesW(LongPath(partial).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  {
+    FileHandle h(CreateFileW(LongPath(partial).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h || !FlushFileBuffers(h.get())) {
+      DWORD err = GetLastError();
+      h.reset();
+      RemovePartial(partial);
+      throw EInOutError(static_cast<int>(err), from);
+    }
+  }
+  if (DWORD err = Rename(partial, to)) {
+    RemovePartial(partial);
+    if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
+    throw EInOutError(static_cast<int>(err), from);
+  }
+  if (attrs != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(LongPath(to).c_str(), attrs);
+  if (DWORD err = DeleteSource(from))
+    throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::kCopiedTo + to);
+  return MoveOutcome::Moved;
+}
+
+}  // namespace
+
+std::wstring PartialCopyName(const std::wstring& target) {
+  const std::wstring folder = ExtractFilePath(target);
+  return folder + L"." + target.substr(folder.size()) + L".pathleap-partial";
+}
+
+MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to) {
+  DWORD err = Rename(from, to);
+  if (err == ERROR_PATH_NOT_FOUND && !DirectoryExists(ExtractFilePath(to))) {
+    // The target folder went away since it was made: make it again for this file.
+    ForceDirectories(ExtractFilePath(to));
+    err = Rename(from, to);
+  }
+  if (err == 0) return MoveOutcome::Moved;
+  if (err == ERROR_NOT_SAME_DEVICE) return CopyAcrossVolumes(from, to);
+  if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
+  throw EInOutError(static_cast<int>(err), from);
 }
 
 }  // namespace pl

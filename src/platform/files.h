@@ -1,4 +1,5 @@
-// File-system calls the program makes, on ANSI paths.
+// The file-system calls of the program, on UTF-16 paths. A path of 260 characters or more
+// reaches Windows in its \\?\ form, so trees of any depth can be handled.
 #pragma once
 #include <windows.h>
 
@@ -8,21 +9,70 @@
 
 namespace pl {
 
-bool DirectoryExists(const std::string& path);
-// An entry that is not a folder.
-bool FileExists(const std::string& path);
+// The \\?\ (or \\?\UNC\) form of a path of MAX_PATH characters or more; shorter paths as
+// they are.
+std::wstring LongPath(const std::wstring& path);
+std::wstring FullPath(const std::wstring& path);
 
-// One listing of a folder; closed when it goes out of scope. A listing that cannot be
-// opened yields nothing.
+// INVALID_FILE_ATTRIBUTES when the attributes cannot be read.
+DWORD FileAttributes(const std::wstring& path);
+bool DirectoryExists(const std::wstring& path);
+// An entry that is not a folder.
+bool FileExists(const std::wstring& path);
+// One level, with default security.
+bool CreateFolder(const std::wstring& path);
+// The creation walk: each missing level, outermost first; false when a creation failed.
+// An empty path raises EInOutError "ディレクトリを作成できません".
+bool ForceDirectories(const std::wstring& path);
+
+// A folder or file by identity: two spellings, links and short names of one folder give
+// the same identity.
+struct FileId {
+  DWORD volume = 0, high = 0, low = 0;
+  bool operator==(const FileId& o) const {
+    return volume == o.volume && high == o.high && low == o.low;
+  }
+};
+// False when the entry cannot be opened.
+bool GetFileId(const std::wstring& path, FileId& id);
+
+struct DirEntry {
+  std::wstring name;
+  DWORD attributes = 0;
+  bool IsFolder() const { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
+  bool IsHiddenOrSystem() const {
+    return attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  }
+  // A symbolic link, junction or mount point.
+  bool IsLink() const { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
+  bool IsDotName() const { return !name.empty() && name[0] == L'.'; }
+};
+
+// One listing of a folder (given with its trailing separator); closed when it goes out of
+// scope.
 class DirListing {
  public:
-  explicit DirListing(const std::string& pattern);
-  bool Next(WIN32_FIND_DATAA& entry);
+  explicit DirListing(const std::wstring& folder);
+  bool Next(DirEntry& entry);
+  // Why the folder could not be listed; 0 when it could, or when it is gone.
+  DWORD Error() const { return error_; }
 
  private:
-  WIN32_FIND_DATAA first_{};  // filled by the constructor's first call: declared before handle_
+  WIN32_FIND_DATAW first_{};  // filled by the constructor's first call: declared before handle_
   FindHandle handle_;
   bool pending_ = false;
+  DWORD error_ = 0;
 };
+
+enum class MoveOutcome { Moved, TargetExists };
+
+// Moves a file whole or not at all, never replacing one. On one volume: one rename. Onto
+// another: a hidden temporary copy beside the target, flushed and renamed into place, and
+// only then the source deleted. A file at the target gives TargetExists; every other
+// failure raises EInOutError naming the file, and leaves nothing new under the target's name.
+MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to);
+
+// The name of the temporary copy of a move across volumes.
+std::wstring PartialCopyName(const std::wstring& target);
 
 }  // namespace pl

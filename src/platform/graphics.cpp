@@ -1,6 +1,9 @@
 #include "platform/graphics.h"
 
-#include <cstring>
+#include <cwchar>
+
+#include "platform/handles.h"
+#include "platform/text.h"
 
 namespace pl {
 
@@ -8,6 +11,11 @@ COLORREF ColorToRGB(TColor c) {
   uint32_t v = static_cast<uint32_t>(c);
   if ((v & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(v & 0xFF));
   return v & 0x00FFFFFFu;
+}
+
+void FillSolid(HDC dc, const RECT& r, TColor color) {
+  BrushHandle brush(CreateSolidBrush(ColorToRGB(color)));
+  FillRect(dc, &r, brush.get());
 }
 
 int ScreenPixelsPerInch() {
@@ -20,39 +28,42 @@ int ScreenPixelsPerInch() {
   return ppi;
 }
 
-int TFont::Size() const { return -MulDiv(Height, 72, ScreenPixelsPerInch()); }
-
-void TFont::SetSize(int points) { Height = -MulDiv(points, ScreenPixelsPerInch(), 72); }
-
-void TFont::SetName(const std::string& name) {
+void TFont::SetAnsiName(const std::string& name) {
   if (name.empty()) return;
-  Name = name.substr(0, LF_FACESIZE - 1);
+  std::string cut = name.substr(0, LF_FACESIZE - 1);
+  // A double-byte character cut in half is dropped whole.
+  if (cut.size() < name.size() && IsTrailByte(name, cut.size(), SystemLeadBytes())) cut.pop_back();
+  Name = ToWide(cut);
 }
 
-LOGFONTA TFont::ToLogFont() const {
-  LOGFONTA lf{};
-  lf.lfHeight = Height;
+std::string TFont::AnsiName() const { return ToAnsiLossy(Name); }
+
+int TFont::HeightAt(int dpi) const { return -MulDiv(Points, dpi, 72); }
+
+LOGFONTW TFont::ToLogFont(int dpi) const {
+  LOGFONTW lf{};
+  lf.lfHeight = HeightAt(dpi);
   lf.lfWeight = (Style & fsBold) ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = (Style & fsItalic) ? 1 : 0;
   lf.lfUnderline = (Style & fsUnderline) ? 1 : 0;
   lf.lfStrikeOut = (Style & fsStrikeOut) ? 1 : 0;
   lf.lfCharSet = Charset;
   lf.lfQuality = DEFAULT_QUALITY;
-  std::strncpy(lf.lfFaceName, Name.c_str(), LF_FACESIZE - 1);
+  std::wcsncpy(lf.lfFaceName, Name.c_str(), LF_FACESIZE - 1);
   return lf;
 }
 
-void TFont::FromLogFont(const LOGFONTA& lf) {
-  Height = lf.lfHeight;
+void TFont::FromLogFont(const LOGFONTW& lf, int dpi, int pointSize10) {
+  Points = pointSize10 > 0 ? (pointSize10 + 5) / 10 : -MulDiv(lf.lfHeight, 72, dpi);
   Style = (lf.lfWeight >= FW_BOLD ? fsBold : 0) | (lf.lfItalic ? fsItalic : 0) |
           (lf.lfUnderline ? fsUnderline : 0) | (lf.lfStrikeOut ? fsStrikeOut : 0);
   Charset = lf.lfCharSet;
-  Name.assign(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+  Name.assign(lf.lfFaceName, wcsnlen(lf.lfFaceName, LF_FACESIZE));
 }
 
-HFONT TFont::CreateHandle() const {
-  LOGFONTA lf = ToLogFont();
-  return CreateFontIndirectA(&lf);
+HFONT TFont::CreateHandle(int dpi) const {
+  LOGFONTW lf = ToLogFont(dpi);
+  return CreateFontIndirectW(&lf);
 }
 
 }  // namespace pl

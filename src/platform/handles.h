@@ -1,7 +1,9 @@
 // Small owners for Windows handles, GDI objects and COM pointers.
 #pragma once
 #include <windows.h>
+#include <objbase.h>
 
+#include <string>
 #include <utility>
 
 namespace pl {
@@ -55,12 +57,38 @@ struct MenuTraits {
   static void Close(HMENU h) { DestroyMenu(h); }
 };
 
+// Memory of the shell's allocator (item lists and the like).
+struct ShellMemTraits {
+  static void* Empty() { return nullptr; }
+  static void Close(void* p) { CoTaskMemFree(p); }
+};
+
 using FindHandle = UniqueHandle<HANDLE, FindTraits>;
 using FileHandle = UniqueHandle<HANDLE, FileTraits>;
 using KernelHandle = UniqueHandle<HANDLE, KernelTraits>;
 using FontHandle = UniqueHandle<HFONT, GdiTraits<HFONT>>;
 using BrushHandle = UniqueHandle<HBRUSH, GdiTraits<HBRUSH>>;
 using MenuHandle = UniqueHandle<HMENU, MenuTraits>;
+using ShellMemory = UniqueHandle<void*, ShellMemTraits>;
+
+// A named mutex, owned from construction (waiting at most ten seconds) to destruction.
+class MutexLock {
+ public:
+  explicit MutexLock(const std::wstring& name) : mutex_(CreateMutexW(nullptr, FALSE, name.c_str())) {
+    if (!mutex_) return;
+    DWORD r = WaitForSingleObject(mutex_.get(), 10000);
+    owned_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+  }
+  ~MutexLock() {
+    if (owned_) ReleaseMutex(mutex_.get());
+  }
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  KernelHandle mutex_;
+  bool owned_ = false;
+};
 
 // A device context of a window, released at scope end, with one object selected.
 class WindowDC {
@@ -82,6 +110,36 @@ class WindowDC {
   HWND hwnd_;
   HDC dc_;
   HGDIOBJ old_ = nullptr;
+};
+
+// An object selected into a device context for a scope.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? SelectObject(dc, obj) : nullptr) {}
+  ~SelectedObject() {
+    if (old_) SelectObject(dc_, old_);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// BeginPaint and EndPaint.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND hwnd) : hwnd_(hwnd) { dc_ = BeginPaint(hwnd, &ps_); }
+  ~PaintScope() { EndPaint(hwnd_, &ps_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
 };
 
 // A COM interface pointer that releases itself.

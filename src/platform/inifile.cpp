@@ -2,56 +2,53 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
-#include "common/intread.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/uitext.h"
+#include "rules/intread.h"
+#include "rules/pathrules.h"
 
 namespace pl {
 namespace {
 
 // The profile functions rewrite the whole file on every write. Instances of the program
 // sharing one file would lose each other's keys when two of those rewrites overlap, so
-// every call holds a lock named after the file; keys still interleave one by one.
-class ProfileLock {
- public:
-  explicit ProfileLock(const std::string& fileName) {
-    std::string name = AnsiLower(fileName);
-    unsigned long hash = 5381;
-    for (unsigned char c : name) hash = hash * 33 + c;
-    std::string mutexName = "Local\\PathLeap-settings-" + std::to_string(hash);
-    mutex_ = CreateMutexA(nullptr, FALSE, mutexName.c_str());
-    if (mutex_) {
-      DWORD r = WaitForSingleObject(mutex_, 10000);
-      owned_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-    }
-  }
-  ~ProfileLock() {
-    if (owned_) ReleaseMutex(mutex_);
-    if (mutex_) CloseHandle(mutex_);
-  }
-  ProfileLock(const ProfileLock&) = delete;
-  ProfileLock& operator=(const ProfileLock&) = delete;
+// each load or save holds a lock named after the file.
+std::wstring LockName(const std::wstring& fileName) {
+  unsigned long hash = 5381;
+  for (wchar_t c : LowerCase(fileName)) hash = hash * 33 + static_cast<unsigned long>(c);
+  return L"Local\\PathLeap-settings-" + std::to_wstring(hash);
+}
 
- private:
-  HANDLE mutex_ = nullptr;
-  bool owned_ = false;
-};
+// The ANSI name of the file: exact where the code page spells it, else through the short
+// name of its folder.
+std::string AnsiFileName(const std::wstring& fileName) {
+  std::string ansi;
+  if (ToAnsiExact(fileName, ansi)) return ansi;
+  const std::wstring folder = ExtractFilePath(fileName);
+  std::wstring shortFolder(MAX_PATH, L'\0');
+  DWORD n = GetShortPathNameW(folder.c_str(), &shortFolder[0], MAX_PATH);
+  std::string name;
+  if (n > 0 && n < MAX_PATH && ToAnsiExact(fileName.substr(folder.size()), name)) {
+    shortFolder.resize(n);
+    if (ToAnsiExact(shortFolder, ansi)) return ansi + name;
+  }
+  return ToAnsiLossy(fileName);
+}
 
 }  // namespace
 
-TIniFile::~TIniFile() {
-  ProfileLock lock(fileName_);
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, fileName_.c_str());
-}
+TIniFile::TIniFile(std::wstring fileName)
+    : fileName_(std::move(fileName)), ansiName_(AnsiFileName(fileName_)),
+      lock_(LockName(fileName_)) {}
+
+TIniFile::~TIniFile() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, ansiName_.c_str()); }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
-  ProfileLock lock(fileName_);
   char buf[2048];
   DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buf, sizeof buf,
-                                     fileName_.c_str());
+                                     ansiName_.c_str());
   return std::string(buf, n);
 }
 
@@ -66,18 +63,8 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  BOOL written;
-  {
-    ProfileLock lock(fileName_);
-    written = WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
-                                         fileName_.c_str());
-  }
-  if (!written) {
-    std::string fmt = Ansi("%s に書き込めません");
-    std::string msg = fmt;
-    msg.replace(msg.find("%s"), 2, fileName_);
-    throw EIniFileException(msg);
-  }
+  if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), ansiName_.c_str()))
+    throw EIniFileException(fileName_ + uitext::kCannotWriteSuffix);
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {

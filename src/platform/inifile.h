@@ -1,19 +1,23 @@
-// A settings file read and written through the Windows profile functions.
+// A settings file read and written through the Windows profile functions. Its text stays in
+// the system's ANSI code page, as it always was; only its file name is UTF-16.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "platform/handles.h"
 
 namespace pl {
 
 class TIniFile {
  public:
-  explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  // Holds the file's lock from here until the object goes.
+  explicit TIniFile(std::wstring fileName);
   // Flushes the profile functions' cache for the file.
   ~TIniFile();
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
 
-  const std::string& FileName() const { return fileName_; }
+  const std::wstring& FileName() const { return fileName_; }
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
@@ -24,7 +28,9 @@ class TIniFile {
   void WriteBool(const std::string& section, const std::string& key, bool value);
 
  private:
-  std::string fileName_;
+  std::wstring fileName_;
+  std::string ansiName_;  // what the ANSI profile functions are given
+  MutexLock lock_;
 };
 
 }  // namespace pl

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 namespace pl {
+namespace {
 
 std::wstring ToWideCp(const std::string& s, UINT cp) {
   if (s.empty()) return std::wstring();
@@ -12,19 +13,36 @@ std::wstring ToWideCp(const std::string& s, UINT cp) {
   return w;
 }
 
-std::wstring ToWide(const std::string& ansi) { return ToWideCp(ansi, CP_ACP); }
-
-std::string FromWide(const std::wstring& w) {
+std::string FromWideCp(const std::wstring& w, UINT cp, DWORD flags, BOOL* usedDefault) {
   if (w.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(cp, flags, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                              nullptr, usedDefault);
   std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(cp, flags, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr,
+                      usedDefault);
   return s;
 }
 
-std::string Ansi(const char* utf8) { return FromWide(ToWideCp(utf8, CP_UTF8)); }
+}  // namespace
+
+std::wstring ToWide(const std::string& ansi) { return ToWideCp(ansi, CP_ACP); }
+std::wstring FromUtf8(const std::string& utf8) { return ToWideCp(utf8, CP_UTF8); }
+std::string ToUtf8(const std::wstring& wide) { return FromWideCp(wide, CP_UTF8, 0, nullptr); }
+
+bool ToAnsiExact(const std::wstring& wide, std::string& ansi) {
+  BOOL usedDefault = FALSE;
+  std::string s = FromWideCp(wide, CP_ACP, WC_NO_BEST_FIT_CHARS, &usedDefault);
+  // The round trip catches what the flag may let through.
+  if (usedDefault || ToWide(s) != wide) return false;
+  ansi = std::move(s);
+  return true;
+}
+
+std::string ToAnsiLossy(const std::wstring& wide) {
+  return FromWideCp(wide, CP_ACP, WC_NO_BEST_FIT_CHARS, nullptr);
+}
+
+std::string Ansi(const char* utf8) { return ToAnsiLossy(FromUtf8(utf8)); }
 
 const LeadBytes& SystemLeadBytes() {
   static const LeadBytes lb = [] {
@@ -39,8 +57,8 @@ const LeadBytes& SystemLeadBytes() {
   return lb;
 }
 
-std::string AnsiLower(std::string s) {
-  if (!s.empty()) CharLowerBuffA(&s[0], static_cast<DWORD>(s.size()));
+std::wstring LowerCase(std::wstring s) {
+  if (!s.empty()) CharLowerBuffW(&s[0], static_cast<DWORD>(s.size()));
   return s;
 }
 

@@ -4,21 +4,29 @@
 
 namespace pl {
 
-int UiSeam::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
-                       UINT flags) {
-  return MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+int UiSeam::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption,
+                           UINT flags) {
+  return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
-PIDLIST_ABSOLUTE UiSeam::BrowseFolder(BROWSEINFOA& info) { return SHBrowseForFolderA(&info); }
+PIDLIST_ABSOLUTE UiSeam::BrowseFolder(BROWSEINFOW& info) { return SHBrowseForFolderW(&info); }
 
-bool UiSeam::PickColor(CHOOSECOLORA& info) { return ChooseColorA(&info) != FALSE; }
+bool UiSeam::PickColor(CHOOSECOLORW& info) { return ChooseColorW(&info) != FALSE; }
 
-bool UiSeam::PickFont(CHOOSEFONTA& info) { return ChooseFontA(&info) != FALSE; }
+bool UiSeam::PickFont(CHOOSEFONTW& info) { return ChooseFontW(&info) != FALSE; }
 
-void UiSeam::StartProgram(HWND owner, const std::string& verb, const std::string& file,
-                          const std::string& params, const std::string& dir, int show) {
-  ShellExecuteA(owner, verb.c_str(), file.c_str(), params.c_str(), dir.c_str(), show);
+void UiSeam::StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
+                          const std::wstring& params, const std::wstring& dir, int show) {
+  ShellExecuteW(owner, verb.c_str(), file.c_str(), params.c_str(), dir.c_str(), show);
 }
+
+namespace {
+int g_modalDepth = 0;
+}  // namespace
+
+ModalScope::ModalScope() { ++g_modalDepth; }
+ModalScope::~ModalScope() { --g_modalDepth; }
+bool ModalOpen() { return g_modalDepth > 0; }
 
 namespace {
 UiSeam g_real;

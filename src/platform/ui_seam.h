@@ -12,14 +12,25 @@ namespace pl {
 class UiSeam {
  public:
   virtual ~UiSeam() = default;
-  virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
-                         UINT flags);
-  virtual PIDLIST_ABSOLUTE BrowseFolder(BROWSEINFOA& info);
-  virtual bool PickColor(CHOOSECOLORA& info);
-  virtual bool PickFont(CHOOSEFONTA& info);
-  virtual void StartProgram(HWND owner, const std::string& verb, const std::string& file,
-                            const std::string& params, const std::string& dir, int show);
+  virtual int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption,
+                             UINT flags);
+  virtual PIDLIST_ABSOLUTE BrowseFolder(BROWSEINFOW& info);
+  virtual bool PickColor(CHOOSECOLORW& info);
+  virtual bool PickFont(CHOOSEFONTW& info);
+  virtual void StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
+                            const std::wstring& params, const std::wstring& dir, int show);
 };
+
+// Marks the time a modal dialog or box of the program is open; the window takes no drops
+// meanwhile.
+class ModalScope {
+ public:
+  ModalScope();
+  ~ModalScope();
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+};
+bool ModalOpen();
 
 UiSeam& Ui();
 // nullptr puts the real calls back.

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "common/cmdline.h"
-#include "common/intread.h"
-#include "common/pathrules.h"
+#include "rules/cmdline.h"
+#include "rules/intread.h"
+#include "rules/pathrules.h"
 
 using namespace pl;
 
@@ -92,7 +92,7 @@ TEST(Fuzz, CommandLineSplitter) {
       std::string v = SwitchValue(static_cast<int>(i), words);
       ASSERT_EQ(words[i].size() > 2 ? words[i].size() - 2 : 0, v.size());
     }
-    int f = FindSwitch("F", words, AsciiSameText);
+    int f = FindSwitch("F", words, [](const std::string& a, const std::string& b) { return AsciiSameText(a, b); });
     ASSERT_GE(f, 0);
     ASSERT_LT(f, static_cast<int>(words.size()) + (f == 0 ? 1 : 0));
     // Quoting a plain word keeps it whole.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/cmdline.h"
-#include "common/pathrules.h"
+#include "rules/cmdline.h"
+#include "rules/pathrules.h"
 
 using namespace pl;
 
@@ -9,7 +9,7 @@ namespace {
 const LeadBytes kSjis = LeadBytes::ShiftJis();
 std::vector<std::string> Split(const std::string& s) { return SplitCommandLine(s, kSjis); }
 int Find(const std::string& letter, const std::string& line) {
-  return FindSwitch(letter, Split(line), AsciiSameText);
+  return FindSwitch(letter, Split(line), [](const std::string& a, const std::string& b) { return AsciiSameText(a, b); });
 }
 }  // namespace
 

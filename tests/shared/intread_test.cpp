@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/intread.h"
+#include "rules/intread.h"
 
 using namespace pl;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/pathrules.h"
+#include "rules/pathrules.h"
 
 using namespace pl;
 

@@ -9,22 +9,13 @@ using plt::PressKey;
 using plt::TempDir;
 using plt::U8;
 
-class CommandTest : public plt::FormTest {
+class CommandTest : public plt::StartedFormTest {
  protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    Start(Args());
-  }
-  std::string Args() const { return "/F" + src.Path() + " /T" + dst.Path(); }
   void Key(char letter, bool shift = false) { PressKey(form->Handle(), letter, true, shift); }
   void Choose(TMenuItem* item) {
-    SendMessageA(form->Handle(), WM_COMMAND, item->Command, 0);
+    SendMessageW(form->Handle(), WM_COMMAND, item->Command, 0);
     plt::Pump();
   }
-  void Put(const std::string& section, const std::string& key, const std::string& value) {
-    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), IniPath().c_str());
-  }
-  TempDir src{"src"}, dst{"dst"};
 };
 
 TEST_F(CommandTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
@@ -44,7 +35,7 @@ TEST_F(CommandTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
   ASSERT_EQ(sizeof expected / sizeof expected[0], items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(expected[i][0], items[i]->Name);
-    EXPECT_EQ(U8(expected[i][1]), items[i]->Caption);
+    EXPECT_EQ(FromUtf8(expected[i][1]), items[i]->Caption);
     WORD sc = expected[i][2][0] ? static_cast<WORD>(0x4000 | expected[i][2][0]) : 0;
     EXPECT_EQ(sc, items[i]->ShortCut) << items[i]->Name;
   }
@@ -68,35 +59,35 @@ TEST_F(CommandTest, SeparatorsNeverStandFirstLastOrTogether) {
 }
 
 TEST_F(CommandTest, RightClickOpensTheRealMenu) {
-  static std::vector<std::string> captions;
+  static std::vector<std::wstring> captions;
   static bool shot = false;
   captions.clear();
   SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    HWND menuWindow = FindWindowA("#32768", nullptr);
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
     if (menuWindow) {
-      HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+      HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
       for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        char text[128] = "";
-        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        wchar_t text[128] = L"";
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
         captions.push_back(text);
       }
       RECT r;
       GetWindowRect(menuWindow, &r);
       RECT all{0, 0, r.right + 20, r.bottom + 20};
-      shot = plt::SaveScreenBmp(all, plt::ShotPath("menu.bmp"));
+      shot = plt::SaveScreenBmp(all, plt::ShotPath(L"menu.bmp"));
     }
     EndMenu();
   });
   RECT r;
   GetWindowRect(form->Label1.Handle(), &r);
-  SendMessageA(form->Label1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
-  SendMessageA(form->Label1.Handle(), WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
+  SendMessageW(form->Label1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(form->Label1.Handle(), WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
   plt::Pump();
   ASSERT_EQ(21u, captions.size());  // 15 shown items and 6 separators; popZ hidden
-  EXPECT_EQ(U8("移動先フォルダを起動(&G)\tCtrl+G"), captions[0]);
-  EXPECT_EQ("", captions[1]);
-  EXPECT_EQ(U8("終了(&X)\tCtrl+X"), captions[20]);
+  EXPECT_EQ(L"移動先フォルダを起動(&G)\tCtrl+G", captions[0]);
+  EXPECT_EQ(L"", captions[1]);
+  EXPECT_EQ(L"終了(&X)\tCtrl+X", captions[20]);
   EXPECT_TRUE(shot);
 }
 
@@ -125,17 +116,17 @@ TEST_F(CommandTest, ShortcutsRunEnabledItemsAndSwallowDisabledOnes) {
 
 TEST_F(CommandTest, ChooseDestinationCancelledStillReloadsThePosition) {
   form->SetLeft(500);
-  ui.browseAnswers = {""};
+  ui.browseAnswers = {L""};
   Key('T');
   EXPECT_EQ(190, form->Left());
   ASSERT_EQ(1u, ui.browseTitles.size());
-  EXPECT_EQ(U8("移動先フォルダを指定して下さい。"), ui.browseTitles[0]);
+  EXPECT_EQ(L"移動先フォルダを指定して下さい。", ui.browseTitles[0]);
   EXPECT_EQ(dst.Path(), form->Label1.Caption());
 }
 
 TEST_F(CommandTest, ChooseFoldersWithTheBrowser) {
-  TempDir other("other");
-  ui.browseAnswers = {other.Path().substr(0, other.Path().size() - 1), "::drives", "C:\\"};
+  TempDir other(L"other");
+  ui.browseAnswers = {other.Path().substr(0, other.Path().size() - 1), L"::drives", L"C:\\"};
   Key('T');
   EXPECT_EQ(other.Path(), form->Label1.Caption());
   EXPECT_EQ("137", IniValue(other.Path(), "Top"));  // loaded, saved and fitted
@@ -143,8 +134,8 @@ TEST_F(CommandTest, ChooseFoldersWithTheBrowser) {
   Key('F');  // an item without a file-system path acts as a cancel
   EXPECT_EQ(src.Path(), form->Caption());
   Key('F');
-  EXPECT_EQ("C:\\", form->Caption());
-  EXPECT_EQ(U8("移動元フォルダを指定して下さい。"), ui.browseTitles[1]);
+  EXPECT_EQ(L"C:\\", form->Caption());
+  EXPECT_EQ(L"移動元フォルダを指定して下さい。", ui.browseTitles[1]);
 }
 
 TEST_F(CommandTest, SwapReloadsTheNewDestination) {
@@ -173,16 +164,16 @@ TEST_F(CommandTest, ColourCommands) {
 }
 
 TEST_F(CommandTest, FontCommand) {
-  LOGFONTA lf{};
+  LOGFONTW lf{};
   lf.lfHeight = -21;
   lf.lfWeight = FW_BOLD;
   lf.lfUnderline = 1;
   lf.lfCharSet = ANSI_CHARSET;
-  strcpy(lf.lfFaceName, "Arial");
+  wcscpy(lf.lfFaceName, L"Arial");
   ui.fontAnswers = {lf};
   ui.fontColorAnswers = {RGB(200, 0, 0)};
   Key('O');
-  EXPECT_EQ("Arial", form->Label1.Font().Name);
+  EXPECT_EQ(L"Arial", form->Label1.Font().Name);
   EXPECT_EQ(fsBold | fsUnderline, form->Label1.Font().Style);
   EXPECT_EQ(form->Label1.Width() + 4, form->ClientWidth());
   EXPECT_EQ("Arial", IniValue(dst.Path(), "Name"));
@@ -195,10 +186,10 @@ TEST_F(CommandTest, MakeStandardThenANewDestinationOpensThere) {
   form->SetLeft(321);
   form->SetTop(123);
   Key('A');
-  EXPECT_EQ("321", IniValue("Standard", "Left"));
-  EXPECT_EQ("1", IniValue("Standard", "Border"));
-  TempDir fresh("fresh");
-  Restart("/F" + src.Path() + " /T" + fresh.Path());
+  EXPECT_EQ("321", IniValue(L"Standard", "Left"));
+  EXPECT_EQ("1", IniValue(L"Standard", "Border"));
+  TempDir fresh(L"fresh");
+  Restart(L"/F" + src.Path() + L" /T" + fresh.Path());
   EXPECT_EQ(321, form->Left());
   EXPECT_EQ(123, form->Top());
 }
@@ -206,33 +197,33 @@ TEST_F(CommandTest, MakeStandardThenANewDestinationOpensThere) {
 TEST_F(CommandTest, OpenDestinationStartsTheFileManager) {
   Key('G');
   ASSERT_EQ(1u, ui.starts.size());
-  EXPECT_EQ("Open", ui.starts[0].verb);
-  EXPECT_EQ("explorer", ui.starts[0].file);
+  EXPECT_EQ(L"Open", ui.starts[0].verb);
+  EXPECT_EQ(L"explorer", ui.starts[0].file);
   EXPECT_EQ(dst.Path(), ui.starts[0].params);
-  EXPECT_EQ("", ui.starts[0].dir);
+  EXPECT_EQ(L"", ui.starts[0].dir);
   EXPECT_EQ(SW_SHOW, ui.starts[0].show);
-  src.Write("in\\a.txt", "a");
-  plt::DropFiles(form->Handle(), {src / "in\\a.txt"});
-  Put("Standard", "exe", "no-such-program-here");
+  src.Write(L"in\\a.txt", "a");
+  plt::DropFiles(form->Handle(), {src / L"in\\a.txt"});
+  Put(L"Standard", "exe", "no-such-program-here");
   Key('G');
   ASSERT_EQ(2u, ui.starts.size());
-  EXPECT_EQ("no-such-program-here", ui.starts[1].file);
-  EXPECT_EQ(dst / "in\\", ui.starts[1].params);
+  EXPECT_EQ(L"no-such-program-here", ui.starts[1].file);
+  EXPECT_EQ(dst / L"in\\", ui.starts[1].params);
   EXPECT_TRUE(ui.boxes.empty());  // no message of ours
-  Put("Standard", "exe", "");
+  Put(L"Standard", "exe", "");
   Key('G');
-  EXPECT_EQ("", ui.starts[2].file);  // present but empty is not "explorer"
+  EXPECT_EQ(L"", ui.starts[2].file);  // present but empty is not "explorer"
 }
 
 TEST_F(CommandTest, NewInstanceVersionAndExit) {
   Key('N');
   ASSERT_EQ(1u, ui.starts.size());
   EXPECT_EQ(ParamStr(0), ui.starts[0].file);
-  EXPECT_EQ("", ui.starts[0].params);
+  EXPECT_EQ(L"", ui.starts[0].params);
   Key('V');
   ASSERT_EQ(1u, ui.boxes.size());
-  EXPECT_EQ(0u, ui.boxes[0].text.find("PathLeap ver.1.0 "));
-  EXPECT_EQ("PathLeap", ui.boxes[0].caption);
+  EXPECT_EQ(0u, ui.boxes[0].text.find(L"PathLeap ver.1.0 "));
+  EXPECT_EQ(L"PathLeap", ui.boxes[0].caption);
   EXPECT_EQ(0u, ui.boxes[0].flags & (MB_ICONMASK | MB_TYPEMASK));
   form->SetLeft(250);
   Key('X');

@@ -9,20 +9,15 @@ using plt::PressKey;
 using plt::TempDir;
 using plt::U8;
 
-class NewDirTest : public plt::FormTest {
+class NewDirTest : public plt::StartedFormTest {
  protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    Start("/F" + src.Path() + " /T" + dst.Path());
-  }
   // Keys typed while the edit box has the focus.
   void Key(char letter, bool ctrl = true) { PressKey(GetFocus(), letter, ctrl); }
-  void Type(const std::string& text) {
+  void Type(const std::wstring& text) {
     form->Edit1.SetText(text);
     plt::Pump();
   }
   bool InMode() const { return form->Edit1.Visible(); }
-  TempDir src{"src"}, dst{"dst"};
 };
 
 TEST_F(NewDirTest, EnteringStylesTheEditBoxFromTheLabel) {
@@ -33,7 +28,7 @@ TEST_F(NewDirTest, EnteringStylesTheEditBoxFromTheLabel) {
   EXPECT_EQ(form->Edit1.Handle(), GetFocus());
   EXPECT_EQ(dst.Path(), form->Edit1.Text());
   DWORD selStart = 0, selEnd = 0;
-  SendMessageA(form->Edit1.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+  SendMessageW(form->Edit1.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                reinterpret_cast<LPARAM>(&selEnd));
   EXPECT_EQ(0u, selStart);
   EXPECT_EQ(dst.Path().size(), selEnd);
@@ -44,7 +39,7 @@ TEST_F(NewDirTest, EnteringStylesTheEditBoxFromTheLabel) {
   EXPECT_EQ(0, form->Edit1.Top());
   EXPECT_EQ(clientWidth, form->Edit1.Width());
   EXPECT_EQ(form->Label1.Height() + form->StatusBar1.Height(), form->ClientHeight());
-  EXPECT_EQ(U8("移動先フォルダを作成・設定(&M)"), form->popM->Caption);
+  EXPECT_EQ(L"移動先フォルダを作成・設定(&M)", form->popM->Caption);
   EXPECT_TRUE(form->popZ->Visible);
   for (TMenuItem* i : {form->popG, form->popF, form->popT, form->popE, form->popL, form->popO,
                        form->popW, form->popA, form->popH}) {
@@ -57,49 +52,49 @@ TEST_F(NewDirTest, EnteringStylesTheEditBoxFromTheLabel) {
 TEST_F(NewDirTest, ConfirmCreatesMissingLevelsAndSetsTheDestination) {
   PressKey(form->Handle(), 'M');
   const int height = form->ClientHeight();
-  Type(dst / "new\\a\\b");
+  Type(dst / L"new\\a\\b");
   Key('M');
   EXPECT_FALSE(InMode());
-  EXPECT_TRUE(IsDir(dst / "new\\a\\b"));
-  EXPECT_EQ(dst / "new\\a\\b\\", form->Label1.Caption());
+  EXPECT_TRUE(IsDir(dst / L"new\\a\\b"));
+  EXPECT_EQ(dst / L"new\\a\\b\\", form->Label1.Caption());
   EXPECT_TRUE(form->Label1.Visible());
-  EXPECT_EQ(U8("移動先フォルダを作成(&M)"), form->popM->Caption);
+  EXPECT_EQ(L"移動先フォルダを作成(&M)", form->popM->Caption);
   EXPECT_FALSE(form->popZ->Visible);
   EXPECT_TRUE(form->popG->Enabled && form->popG->Visible && form->popH->Visible);
   EXPECT_EQ(height, form->ClientHeight());  // no refit
-  EXPECT_EQ("<absent>", IniValue(dst / "new\\a\\b\\", "Top"));  // no load, no save
+  EXPECT_EQ("<absent>", IniValue(dst / L"new\\a\\b\\", "Top"));  // no load, no save
   EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(NewDirTest, ExistingFolderBecomesTheDestinationUnchanged) {
-  dst.MakeDir("there");
+  dst.MakeDir(L"there");
   PressKey(form->Handle(), 'M');
-  Type(dst / "there\\\\");
+  Type(dst / L"there\\\\");
   Key('M');
-  EXPECT_EQ(dst / "there\\", form->Label1.Caption());
+  EXPECT_EQ(dst / L"there\\", form->Label1.Caption());
   EXPECT_TRUE(plt::ListFiles(dst.Path()).empty());
   PressKey(form->Handle(), 'M');  // the prefilled text confirmed as it is
   Key('M');
-  EXPECT_EQ(dst / "there\\", form->Label1.Caption());
+  EXPECT_EQ(dst / L"there\\", form->Label1.Caption());
 }
 
 TEST_F(NewDirTest, NameTakenByAFileLeavesEverythingSilent) {
-  dst.Write("file", "data");
+  dst.Write(L"file", "data");
   PressKey(form->Handle(), 'M');
-  Type(dst / "file");
+  Type(dst / L"file");
   Key('M');
   EXPECT_FALSE(InMode());
   EXPECT_EQ(dst.Path(), form->Label1.Caption());
-  EXPECT_EQ("data", plt::ReadFile(dst / "file"));
+  EXPECT_EQ("data", plt::ReadFile(dst / L"file"));
   EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(NewDirTest, EmptyTextShowsTheErrorAfterTheRestore) {
   PressKey(form->Handle(), 'M');
-  Type("");
+  Type(L"");
   Key('M');
   ASSERT_EQ(1u, ui.boxes.size());
-  EXPECT_EQ(U8("ディレクトリを作成できません."), ui.boxes[0].text);
+  EXPECT_EQ(L"ディレクトリを作成できません.", ui.boxes[0].text);
   EXPECT_FALSE(InMode());
   EXPECT_TRUE(form->Label1.Visible());
   EXPECT_EQ(dst.Path(), form->Label1.Caption());
@@ -108,7 +103,7 @@ TEST_F(NewDirTest, EmptyTextShowsTheErrorAfterTheRestore) {
 TEST_F(NewDirTest, ShortcutsKeepTheirMeaningInTheEditBox) {
   const TColor back = form->Label1.Color();
   PressKey(form->Handle(), 'M');
-  Type(dst / "typed");
+  Type(dst / L"typed");
   plt::MessageSpy keys(form->Edit1.Handle(), WM_KEYDOWN, false);
   for (char locked : {'W', 'G', 'L', 'T', 'A', 'H'}) Key(locked);
   EXPECT_EQ(back, form->Label1.Color());
@@ -122,7 +117,7 @@ TEST_F(NewDirTest, ShortcutsKeepTheirMeaningInTheEditBox) {
   EXPECT_EQ(1u, ui.boxes.size());
   Key('Z');
   EXPECT_FALSE(InMode());
-  EXPECT_FALSE(IsDir(dst / "typed"));
+  EXPECT_FALSE(IsDir(dst / L"typed"));
   EXPECT_EQ(dst.Path(), form->Label1.Caption());
   EXPECT_EQ((std::vector<WPARAM>{VK_RETURN, VK_ESCAPE}), keys.commands);
   PressKey(form->Handle(), 'Z');  // outside the mode: nothing
@@ -134,9 +129,9 @@ TEST_F(NewDirTest, ShortcutsKeepTheirMeaningInTheEditBox) {
 
 TEST_F(NewDirTest, DropsDuringTheModeGoToTheOldDestination) {
   PressKey(form->Handle(), 'M');
-  Type(dst / "elsewhere");
-  src.Write("a.txt", "a");
-  plt::DropFiles(form->Handle(), {src / "a.txt"});
-  EXPECT_EQ("a", plt::ReadFile(dst / "a.txt"));
+  Type(dst / L"elsewhere");
+  src.Write(L"a.txt", "a");
+  plt::DropFiles(form->Handle(), {src / L"a.txt"});
+  EXPECT_EQ("a", plt::ReadFile(dst / L"a.txt"));
   EXPECT_TRUE(InMode());
 }

@@ -1,35 +1,39 @@
 // PathLeap.exe as its own process: started with switches, read back from its window.
+#include <algorithm>
+
+#include "platform/controls.h"
+#include "platform/text.h"
+#include "platform/window.h"
 #include "testbed.h"
 
 using plt::TempDir;
 
 namespace {
 
-std::string ProgramUnderTest() {
+std::wstring ProgramUnderTest() {
   // The build passes the program's Linux path; Wine shows the Linux root as Z:.
-  std::string p = plt::g_argv.size() > 1 ? plt::g_argv[1] : std::string();
-  if (!p.empty() && p[0] == '/') {
-    for (char& c : p)
-      if (c == '/') c = '\\';
-    p = "Z:" + p;
+  std::wstring p = plt::g_argv.size() > 1 ? plt::g_argv[1] : std::wstring();
+  if (!p.empty() && p[0] == L'/') {
+    std::replace(p.begin(), p.end(), L'/', L'\\');
+    p = L"Z:" + p;
   }
   return p;
 }
 
 struct Seen {
-  std::string title, label;
+  std::wstring title, label;
   RECT rect{};
   bool ownerHidden = false;
-  std::string ownerTitle;
+  std::wstring ownerTitle;
 };
 
 class Running {
  public:
-  Running(const std::string& exe, const std::string& args, const std::string& cwd = "") {
-    std::string line = "\"" + exe + "\" " + args;
-    STARTUPINFOA si{};
+  Running(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd = L"") {
+    std::wstring line = L"\"" + exe + L"\" " + args;
+    STARTUPINFOW si{};
     si.cb = sizeof si;
-    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &si, &pi_))
       return;
     for (int i = 0; i < 400 && !window_; ++i) {
@@ -49,25 +53,21 @@ class Running {
   HWND Window() const { return window_; }
   Seen Read() const {
     Seen s;
-    char buf[1024] = "";
-    GetWindowTextA(window_, buf, sizeof buf);
-    s.title = buf;
-    HWND label = FindWindowExA(window_, nullptr, "TLabel", nullptr);
-    buf[0] = '\0';
-    SendMessageA(label, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
+    s.title = pl::WindowText(window_);
+    HWND label = FindWindowExW(window_, nullptr, L"TLabel", nullptr);
+    wchar_t buf[1024] = L"";
+    SendMessageW(label, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf));
     s.label = buf;
     GetWindowRect(window_, &s.rect);
     HWND owner = GetWindow(window_, GW_OWNER);
     s.ownerHidden = owner && !IsWindowVisible(owner);
-    buf[0] = '\0';
-    GetWindowTextA(owner, buf, sizeof buf);
-    s.ownerTitle = buf;
+    s.ownerTitle = pl::WindowText(owner);
     return s;
   }
   // True when the program ended by itself after the close.
   bool Close() {
     if (!window_ || !pi_.hProcess) return false;
-    PostMessageA(window_, WM_CLOSE, 0, 0);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
     window_ = nullptr;
     return WaitForSingleObject(pi_.hProcess, 15000) == WAIT_OBJECT_0;
   }
@@ -77,9 +77,9 @@ class Running {
     auto* r = reinterpret_cast<Running*>(self);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    char cls[64];
-    GetClassNameA(hwnd, cls, sizeof cls);
-    if (pid == r->pi_.dwProcessId && std::string(cls) == "TForm1" && IsWindowVisible(hwnd)) {
+    wchar_t cls[64];
+    GetClassNameW(hwnd, cls, 64);
+    if (pid == r->pi_.dwProcessId && std::wstring(cls) == L"TForm1" && IsWindowVisible(hwnd)) {
       r->window_ = hwnd;
       return FALSE;
     }
@@ -94,49 +94,61 @@ class Running {
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), exe.c_str(), FALSE)) << ProgramUnderTest();
+    ASSERT_TRUE(CopyFileW(ProgramUnderTest().c_str(), exe.c_str(), FALSE))
+        << pl::ToUtf8(ProgramUnderTest());
   }
-  std::string Dir() const { return home.Path(); }
-  TempDir home{"proc"};
-  std::string exe = home / "PathLeap.exe";
-  TempDir in{"in"}, out{"out"};
+  std::wstring Dir() const { return home.Path(); }
+  std::string Ini(const std::wstring& section, const char* key) const {
+    char buf[256];
+    GetPrivateProfileStringA(plt::Narrow(section).c_str(), key, "<absent>", buf, sizeof buf,
+                             plt::Narrow(home / L"PathLeap.ini").c_str());
+    return buf;
+  }
+  TempDir home{L"proc"};
+  std::wstring exe = home / L"PathLeap.exe";
+  TempDir in{L"in"}, out{L"out"};
 };
 
 TEST_F(ProcessTest, FoldersFromTheSwitches) {
-  in.MakeDir("My Data");
-  out.MakeDir("rel");
-  home.Write("afile.txt", "x");
-  const std::string driveDefault = "C:\\", dirDefault = Dir();
+  in.MakeDir(L"My Data");
+  in.MakeDir(L"한국 😀");
+  out.MakeDir(L"rel");
+  out.MakeDir(L"a¥b");
+  home.Write(L"afile.txt", "x");
+  const std::wstring driveDefault = L"C:\\", dirDefault = Dir();
   struct Case {
-    std::string args, cwd, title, label;
+    std::wstring args, cwd, title, label;
   } cases[] = {
-      {"/F" + in.Path() + "\\\\ /T" + out.Path(), "", in.Path(), out.Path()},
-      {"-f" + in.Path() + " +T" + out.Path(), "", in.Path(), out.Path()},
-      {"/F" + (in / "missing") + " /T" + (home / "afile.txt"), "", driveDefault, dirDefault},
-      {"/F /T", "", driveDefault, dirDefault},
-      {"", "", driveDefault, dirDefault},
-      {"/Trel", out.Path(), driveDefault, "rel\\"},
-      {"/F\"" + (in / "My Data") + "\" \"/T" + (in / "My Data\\") + "\"", "",
-       in / "My Data\\", in / "My Data\\"},
-      {"/F" + (in / "My Data\\"), "", driveDefault, dirDefault},  // cut at the blank
-      {"/TC:", "", driveDefault, "C:\\"},
-      {"/F\\", "", "\\", dirDefault},  // the root of the current drive
-      {"/T" + (home / "missing") + " /T" + out.Path(), "", driveDefault, dirDefault},
+      {L"/F" + in.Path() + L"\\\\ /T" + out.Path(), L"", in.Path(), out.Path()},
+      {L"-f" + in.Path() + L" +T" + out.Path(), L"", in.Path(), out.Path()},
+      {L"/F" + (in / L"missing") + L" /T" + (home / L"afile.txt"), L"", driveDefault, dirDefault},
+      {L"/F /T", L"", driveDefault, dirDefault},
+      {L"", L"", driveDefault, dirDefault},
+      {L"/Trel", out.Path(), driveDefault, L"rel\\"},
+      {L"/F\"" + (in / L"My Data") + L"\" \"/T" + (in / L"My Data\\") + L"\"", L"",
+       in / L"My Data\\", in / L"My Data\\"},
+      {L"/F" + (in / L"My Data\\"), L"", driveDefault, dirDefault},  // cut at the blank
+      {L"/TC:", L"", driveDefault, L"C:\\"},
+      {L"/F\\", L"", L"\\", dirDefault},  // the root of the current drive
+      {L"/T" + (home / L"missing") + L" /T" + out.Path(), L"", driveDefault, dirDefault},
+      // Names no code page spells, and one that a best-fit mapping would turn into a path.
+      {L"/F\"" + (in / L"한국 😀") + L"\" /T" + (out / L"a¥b"), L"", in / L"한국 😀\\",
+       out / L"a¥b\\"},
   };
   for (const auto& c : cases) {
     Running p(exe, c.args, c.cwd);
-    ASSERT_TRUE(p.Window()) << c.args;
+    ASSERT_TRUE(p.Window()) << pl::ToUtf8(c.args);
     Seen s = p.Read();
-    EXPECT_EQ(c.title, s.title) << c.args;
-    EXPECT_EQ(c.label, s.label) << c.args;
+    EXPECT_EQ(c.title, s.title) << pl::ToUtf8(c.args);
+    EXPECT_EQ(c.label, s.label) << pl::ToUtf8(c.args);
     EXPECT_TRUE(s.ownerHidden);  // no taskbar button
-    EXPECT_EQ("PathLeap", s.ownerTitle);
+    EXPECT_EQ(L"PathLeap", s.ownerTitle);
     EXPECT_TRUE(p.Close());
   }
 }
 
 TEST_F(ProcessTest, WindowComesBackWhereItWasLeft) {
-  const std::string args = "/F" + in.Path() + " /T" + out.Path();
+  const std::wstring args = L"/F" + in.Path() + L" /T" + out.Path();
   {
     Running p(exe, args);
     ASSERT_TRUE(p.Window());
@@ -144,10 +156,7 @@ TEST_F(ProcessTest, WindowComesBackWhereItWasLeft) {
     Sleep(200);
     ASSERT_TRUE(p.Close());
   }
-  char buf[64];
-  GetPrivateProfileStringA(out.Path().c_str(), "Left", "", buf, sizeof buf,
-                           (home / "PathLeap.ini").c_str());
-  EXPECT_STREQ("412", buf);
+  EXPECT_EQ("412", Ini(out.Path(), "Left"));
   Running again(exe, args);
   ASSERT_TRUE(again.Window());
   Seen s = again.Read();
@@ -155,23 +164,44 @@ TEST_F(ProcessTest, WindowComesBackWhereItWasLeft) {
   EXPECT_EQ(233, s.rect.top);
 }
 
+// A position stored for a screen that is gone: the window opens on this one, whole.
+TEST_F(ProcessTest, PositionOffEveryScreenGivesAVisibleWindow) {
+  const std::string section = plt::Narrow(out.Path()), ini = plt::Narrow(home / L"PathLeap.ini");
+  WritePrivateProfileStringA(section.c_str(), "Left", "1700", ini.c_str());
+  WritePrivateProfileStringA(section.c_str(), "Top", "-5000", ini.c_str());
+  WritePrivateProfileStringA(section.c_str(), "Size", "10000", ini.c_str());
+  Running p(exe, L"/F" + in.Path() + L" /T" + out.Path());
+  ASSERT_TRUE(p.Window());
+  Seen s = p.Read();
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT seen;
+  EXPECT_TRUE(IntersectRect(&seen, &s.rect, &work));
+  EXPECT_GE(s.rect.left, work.left);
+  EXPECT_GE(s.rect.top, work.top);
+  EXPECT_LE(s.rect.right, work.right);
+  EXPECT_LE(s.rect.bottom, work.bottom);
+  EXPECT_TRUE(p.Close());
+  EXPECT_EQ("10000", Ini(out.Path(), "Size"));  // reading lost nothing
+}
+
 // The arguments a shortcut carries reopen the program on exactly its folders.
 TEST_F(ProcessTest, ShortcutArgumentsRoundTrip) {
-  in.MakeDir("Src Folder");
-  out.MakeDir("Dest Folder");
-  const std::string args =
-      " /F\"" + (in / "Src Folder\\") + "\" /T\"" + (out / "Dest Folder\\") + "\"";
+  in.MakeDir(L"Src Folder");
+  out.MakeDir(L"Dest 목표");
+  const std::wstring args =
+      L" /F\"" + (in / L"Src Folder\\") + L"\" /T\"" + (out / L"Dest 목표\\") + L"\"";
   Running p(exe, args);
   ASSERT_TRUE(p.Window());
   Seen s = p.Read();
-  EXPECT_EQ(in / "Src Folder\\", s.title);
-  EXPECT_EQ(out / "Dest Folder\\", s.label);
+  EXPECT_EQ(in / L"Src Folder\\", s.title);
+  EXPECT_EQ(out / L"Dest 목표\\", s.label);
 }
 
-// Instances share the settings file key by key: after they all save at once, the file is
-// readable and each key holds the value of one of them.
+// Instances share the settings file: after they all save at once, the file is readable
+// and each key holds the value of one of them.
 TEST_F(ProcessTest, InstancesSharingTheSettingsFile) {
-  const std::string args = "/F" + in.Path() + " /T" + out.Path();
+  const std::wstring args = L"/F" + in.Path() + L" /T" + out.Path();
   std::vector<std::unique_ptr<Running>> runs;
   for (int i = 0; i < 3; ++i) {
     runs.push_back(std::make_unique<Running>(exe, args));
@@ -179,17 +209,13 @@ TEST_F(ProcessTest, InstancesSharingTheSettingsFile) {
     SetWindowPos(runs.back()->Window(), nullptr, 100 + i * 100, 50 + i * 10, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Each has its own look: the status bar shown or hidden, the title bar the same.
-    if (i == 1) PostMessageA(runs.back()->Window(), WM_COMMAND, 114, 0);  // popS, the 15th item
+    const UINT popS = pl::kFirstMenuCommand + 14;  // the fifteenth item
+    if (i == 1) PostMessageW(runs.back()->Window(), WM_COMMAND, popS, 0);
   }
   Sleep(300);
-  for (auto& r : runs) PostMessageA(r->Window(), WM_CLOSE, 0, 0);
+  for (auto& r : runs) PostMessageW(r->Window(), WM_CLOSE, 0, 0);
   runs.clear();
-  const std::string ini = home / "PathLeap.ini";
-  auto value = [&](const char* key) {
-    char buf[256];
-    GetPrivateProfileStringA(out.Path().c_str(), key, "<absent>", buf, sizeof buf, ini.c_str());
-    return std::string(buf);
-  };
+  auto value = [&](const char* key) { return Ini(out.Path(), key); };
   EXPECT_TRUE(value("Left") == "100" || value("Left") == "200" || value("Left") == "300")
       << value("Left");
   EXPECT_TRUE(value("Top") == "50" || value("Top") == "60" || value("Top") == "70") << value("Top");

@@ -7,14 +7,9 @@ using namespace pl;
 using plt::TempDir;
 using plt::U8;
 
-class SettingsTest : public plt::FormTest {
+class SettingsTest : public plt::FolderFormTest {
  protected:
-  std::string Args() const { return "/F" + src.Path() + " /T" + dst.Path(); }
-  void Put(const std::string& section, const std::string& key, const std::string& value) {
-    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), IniPath().c_str());
-  }
-  std::string Dst() const { return dst.Path(); }
-  TempDir src{"src"}, dst{"dst"};
+  std::wstring Dst() const { return dst.Path(); }
 };
 
 TEST_F(SettingsTest, FirstStartWritesTheNineKeys) {
@@ -24,15 +19,15 @@ TEST_F(SettingsTest, FirstStartWritesTheNineKeys) {
       {"Size", "9"},           {"Color", "-16777208"}, {"Style", "0"},
       {"LabelColor", "-16777201"}, {"StatusBar", "1"}, {"Border", "1"}};
   for (const auto& e : expected) EXPECT_EQ(e.second, IniValue(Dst(), e.first)) << e.first;
-  EXPECT_EQ("<absent>", IniValue("Standard", "Top"));
+  EXPECT_EQ("<absent>", IniValue(L"Standard", "Top"));
   EXPECT_EQ(plt::IsFile(IniPath()), true);
 }
 
 TEST_F(SettingsTest, SectionWinsOverStandardWinsOverFallback) {
-  Put("Standard", "Top", "300");
-  Put("Standard", "Left", "50");
-  Put("Standard", "Size", "12");
-  Put("Standard", "StatusBar", "0");
+  Put(L"Standard", "Top", "300");
+  Put(L"Standard", "Left", "50");
+  Put(L"Standard", "Size", "12");
+  Put(L"Standard", "StatusBar", "0");
   Put(Dst(), "Top", "400");
   Put(Dst(), "Border", "0");
   Start(Args());
@@ -81,7 +76,8 @@ TEST_F(SettingsTest, IntegerReadings) {
 
 TEST_F(SettingsTest, ValuesEqualToTheComparisonDefaultAreNotWritten) {
   Start(Args());
-  WritePrivateProfileStringA(Dst().c_str(), nullptr, nullptr, IniPath().c_str());
+  WritePrivateProfileStringA(plt::Narrow(Dst()).c_str(), nullptr, nullptr,
+                             plt::Narrow(IniPath()).c_str());
   TFont f = form->Label1.Font();
   f.Style = fsBold | fsStrikeOut;
   form->Label1.SetFont(f);
@@ -97,19 +93,20 @@ TEST_F(SettingsTest, NameDifferingInCaseIsRewrittenAndEmptyNameKeepsTheFont) {
   Put(Dst(), "Name", "arial");
   form->LoadSettings(Dst());
   TFont f = form->Label1.Font();
-  f.Name = "Arial";
+  f.Name = L"Arial";
   form->Label1.SetFont(f);
   form->SaveSettings(Dst());
   EXPECT_EQ("Arial", IniValue(Dst(), "Name"));
-  WritePrivateProfileStringA(Dst().c_str(), "Name", nullptr, IniPath().c_str());
-  Put("Standard", "Name", "");
+  WritePrivateProfileStringA(plt::Narrow(Dst()).c_str(), "Name", nullptr,
+                             plt::Narrow(IniPath()).c_str());
+  Put(L"Standard", "Name", "");
   form->LoadSettings(Dst());
-  EXPECT_EQ("Arial", form->Label1.Font().Name);
+  EXPECT_EQ(L"Arial", form->Label1.Font().Name);
 }
 
 TEST_F(SettingsTest, CaseOfTheDestinationDoesNotMatter) {
-  std::string upper = Dst();
-  CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
+  std::wstring upper = Dst();
+  CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
   Put(upper, "Top", "333");
   Start(Args());
   EXPECT_EQ(333, form->Top());
@@ -120,44 +117,44 @@ TEST_F(SettingsTest, CaseOfTheDestinationDoesNotMatter) {
 TEST_F(SettingsTest, SaveWithNothingDifferentWritesNothing) {
   Start(Args());
   const std::string before = plt::ReadFile(IniPath());
-  SetFileAttributesA(IniPath().c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_READONLY);
   FILETIME t1{}, t2{};
   WIN32_FILE_ATTRIBUTE_DATA a;
-  GetFileAttributesExA(IniPath().c_str(), GetFileExInfoStandard, &a);
+  GetFileAttributesExW(IniPath().c_str(), GetFileExInfoStandard, &a);
   t1 = a.ftLastWriteTime;
   Sleep(20);
   EXPECT_NO_THROW(form->SaveSettings(Dst()));
-  GetFileAttributesExA(IniPath().c_str(), GetFileExInfoStandard, &a);
+  GetFileAttributesExW(IniPath().c_str(), GetFileExInfoStandard, &a);
   t2 = a.ftLastWriteTime;
   EXPECT_EQ(0, CompareFileTime(&t1, &t2));
   EXPECT_EQ(before, plt::ReadFile(IniPath()));
-  SetFileAttributesA(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A settings file that cannot be written (here a folder stands in its place): the first
 // differing key raises the error with the file's path, and the save stops there.
 TEST_F(SettingsTest, WriteFailureShowsThePathAndStopsTheSave) {
   Start(Args());
-  DeleteFileA(IniPath().c_str());
-  CreateDirectoryA(IniPath().c_str(), nullptr);
+  DeleteFileW(IniPath().c_str());
+  CreateDirectoryW(IniPath().c_str(), nullptr);
   form->FormColorNotice();
   const TColor notice = form->Color();
   ui.colorAnswers.push_back(RGB(1, 2, 3));
-  SendMessageA(form->Handle(), WM_COMMAND, form->popL->Command, 0);
+  SendMessageW(form->Handle(), WM_COMMAND, form->popL->Command, 0);
   ASSERT_EQ(1u, ui.boxes.size());
-  EXPECT_EQ(U8("%s に書き込めません.").replace(0, 2, IniPath()), ui.boxes[0].text);
-  EXPECT_EQ("PathLeap", ui.boxes[0].caption);
+  EXPECT_EQ(IniPath() + L" に書き込めません.", ui.boxes[0].text);
+  EXPECT_EQ(L"PathLeap", ui.boxes[0].caption);
   EXPECT_EQ(notice, form->Color());  // the failed save did not repaint the background
   EXPECT_EQ(RGB(1, 2, 3), static_cast<COLORREF>(form->Label1.Color()));
-  RemoveDirectoryA(IniPath().c_str());
+  RemoveDirectoryW(IniPath().c_str());
 }
 
 TEST_F(SettingsTest, GarbageNeverStopsTheStart) {
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919) % 256));
-  garbage += "\r\n[" + Dst() + "]\r\nTop=99999999999999999999\r\nLeft=-\r\nSize=\x01\x02\r\n";
+  garbage += "\r\n[" + plt::Narrow(Dst()) + "]\r\nTop=99999999999999999999\r\nLeft=-\r\nSize=\x01\x02\r\n";
   garbage += "Name=" + std::string(3000, 'A') + "\r\nLabelColor=$FFFFFFFFF\r\nStyle=x\r\n";
-  HANDLE h = CreateFileA(IniPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h = CreateFileW(IniPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD n;
   WriteFile(h, garbage.data(), static_cast<DWORD>(garbage.size()), &n, nullptr);
   CloseHandle(h);
@@ -166,7 +163,7 @@ TEST_F(SettingsTest, GarbageNeverStopsTheStart) {
   EXPECT_EQ(137, form->Top());
   EXPECT_EQ(190, form->Left());
   EXPECT_EQ(9, form->Label1.Font().Size());
-  EXPECT_EQ(std::string(31, 'A'), form->Label1.Font().Name);  // a face name holds 31 bytes
+  EXPECT_EQ(std::wstring(31, L'A'), form->Label1.Font().Name);  // a face name holds 31 bytes
   EXPECT_EQ(std::string(31, 'A'), IniValue(Dst(), "Name"));
   EXPECT_EQ(clBtnFace, form->Label1.Color());
 }
@@ -174,15 +171,15 @@ TEST_F(SettingsTest, GarbageNeverStopsTheStart) {
 // A save that fails at start-up shows its error; the window is then not fitted, and the
 // program goes on.
 TEST_F(SettingsTest, UnwritableSettingsAtStartShowTheErrorAndStartGoesOn) {
-  CreateDirectoryA(IniPath().c_str(), nullptr);
+  CreateDirectoryW(IniPath().c_str(), nullptr);
   Start(Args());
   ASSERT_EQ(1u, ui.boxes.size());
-  EXPECT_EQ(U8("%s に書き込めません.").replace(0, 2, IniPath()), ui.boxes[0].text);
+  EXPECT_EQ(IniPath() + L" に書き込めません.", ui.boxes[0].text);
   EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONSTOP), ui.boxes[0].flags);
   EXPECT_EQ(dst.Path(), form->Label1.Caption());
   EXPECT_EQ(275, form->ClientHeight());  // the design height: FitWindow did not run
-  src.Write("a.txt", "a");
-  plt::DropFiles(form->Handle(), {src / "a.txt"});
-  EXPECT_EQ("a", plt::ReadFile(dst / "a.txt"));
-  RemoveDirectoryA(IniPath().c_str());
+  src.Write(L"a.txt", "a");
+  plt::DropFiles(form->Handle(), {src / L"a.txt"});
+  EXPECT_EQ("a", plt::ReadFile(dst / L"a.txt"));
+  RemoveDirectoryW(IniPath().c_str());
 }

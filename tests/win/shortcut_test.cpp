@@ -12,28 +12,27 @@
 using namespace pl;
 using plt::IsFile;
 using plt::TempDir;
-using plt::U8;
 
 namespace {
 
 struct Link {
-  std::string path, arguments, workingDir, description;
+  std::wstring path, arguments, workingDir, description;
 };
 
-Link ReadLink(const std::string& file) {
+Link ReadLink(const std::wstring& file) {
   Link l;
-  ComPtr<IShellLinkA> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+  ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               link.put_void())))
     return l;
   ComPtr<IPersistFile> persist;
   link->QueryInterface(IID_IPersistFile, persist.put_void());
-  if (FAILED(persist->Load(ToWide(file).c_str(), STGM_READ))) return l;
-  char buf[1024];
-  if (SUCCEEDED(link->GetPath(buf, sizeof buf, nullptr, SLGP_RAWPATH))) l.path = buf;
-  if (SUCCEEDED(link->GetArguments(buf, sizeof buf))) l.arguments = buf;
-  if (SUCCEEDED(link->GetWorkingDirectory(buf, sizeof buf))) l.workingDir = buf;
-  if (SUCCEEDED(link->GetDescription(buf, sizeof buf))) l.description = buf;
+  if (FAILED(persist->Load(file.c_str(), STGM_READ))) return l;
+  wchar_t buf[1024];
+  if (SUCCEEDED(link->GetPath(buf, 1024, nullptr, SLGP_RAWPATH))) l.path = buf;
+  if (SUCCEEDED(link->GetArguments(buf, 1024))) l.arguments = buf;
+  if (SUCCEEDED(link->GetWorkingDirectory(buf, 1024))) l.workingDir = buf;
+  if (SUCCEEDED(link->GetDescription(buf, 1024))) l.description = buf;
   return l;
 }
 
@@ -43,34 +42,35 @@ class ShortcutTest : public plt::FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    dir.Write("PathLeap.exe", "MZ");
-    work.MakeDir("Out");
-    Start("/F" + src.Path() + " /T" + (work / "Out"));
+    dir.Write(L"PathLeap.exe", "MZ");
+    work.MakeDir(L"Out");
+    Start(L"/F" + src.Path() + L" /T" + (work / L"Out"));
   }
   void MakeLink() { plt::PressKey(form->Handle(), 'H'); }
-  TempDir src{"In"}, work{"Work"};
+  TempDir src{L"In"}, work{L"Work"};
 };
 
 TEST_F(ShortcutTest, WritesTheLinkForThePairOfFolders) {
   MakeLink();
-  const std::string file = src / "Out.lnk";
+  const std::wstring file = src / L"Out.lnk";
   ASSERT_TRUE(IsFile(file));
   Link l = ReadLink(file);
   EXPECT_EQ(ParamStr(0), l.path);
-  EXPECT_EQ(" /F" + src.Path() + " /T" + (work / "Out\\"), l.arguments);
+  EXPECT_EQ(L" /F" + src.Path() + L" /T" + (work / L"Out\\"), l.arguments);
   EXPECT_EQ(dir.Path(), l.workingDir);
-  EXPECT_EQ(work / "Out\\", l.description);
+  EXPECT_EQ(work / L"Out\\", l.description);
   EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(ShortcutTest, LinkNames) {
-  const std::string so = U8("ソ");
-  work.MakeDir("x" + so);
+  work.MakeDir(L"xソ");
+  work.MakeDir(L"한국😀");
   struct Case {
-    std::string destination, file;
-  } cases[] = {{"C:\\", "root.lnk"},
-               {"\\\\server\\share\\", "share.lnk"},
-               {work / ("x" + so + "\\"), "x" + so + ".lnk"}};
+    std::wstring destination, file;
+  } cases[] = {{L"C:\\", L"root.lnk"},
+               {L"\\\\server\\share\\", L"share.lnk"},
+               {work / L"xソ\\", L"xソ.lnk"},
+               {work / L"한국😀\\", L"한국😀.lnk"}};
   for (const auto& c : cases) {
     form->Label1.SetCaption(c.destination);
     MakeLink();
@@ -79,40 +79,53 @@ TEST_F(ShortcutTest, LinkNames) {
   }
 }
 
+// Folders that no code page spells reach the link exactly, in both switches.
+TEST_F(ShortcutTest, FoldersOutsideTheCodePage) {
+  src.MakeDir(L"café¥");
+  work.MakeDir(L"目標 한국");
+  form->SetCaption(src / L"café¥\\");
+  form->Label1.SetCaption(work / L"目標 한국\\");
+  MakeLink();
+  Link l = ReadLink(src / L"café¥\\目標 한국.lnk");
+  EXPECT_EQ(L" /F" + (src / L"café¥\\") + L" /T\"" + (work / L"目標 한국\\") + L"\"", l.arguments);
+  EXPECT_EQ(work / L"目標 한국\\", l.description);
+}
+
 TEST_F(ShortcutTest, SameFolderTwiceAndReplacingALink) {
-  form->SetCaption(work / "Out\\");
-  src.Write("junk", "");
+  form->SetCaption(work / L"Out\\");
+  src.Write(L"junk", "");
   MakeLink();
-  const std::string file = work / "Out\\Out.lnk";
+  const std::wstring file = work / L"Out\\Out.lnk";
   ASSERT_TRUE(IsFile(file));
-  EXPECT_EQ(" /F" + (work / "Out\\") + " /T" + (work / "Out\\"), ReadLink(file).arguments);
+  EXPECT_EQ(L" /F" + (work / L"Out\\") + L" /T" + (work / L"Out\\"), ReadLink(file).arguments);
   // A second run with other folders replaces the first link without a question.
-  work.MakeDir("Other\\Out");
-  form->SetCaption(work / "Out\\");
-  form->Label1.SetCaption(work / "Other\\Out\\");
+  work.MakeDir(L"Other\\Out");
+  form->SetCaption(work / L"Out\\");
+  form->Label1.SetCaption(work / L"Other\\Out\\");
   MakeLink();
-  EXPECT_EQ(work / "Other\\Out\\", ReadLink(file).description);
+  EXPECT_EQ(work / L"Other\\Out\\", ReadLink(file).description);
   EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(ShortcutTest, DeletedSourceFolderWritesNothingAndSaysNothing) {
-  form->SetCaption(src / "gone\\");
+  form->SetCaption(src / L"gone\\");
   MakeLink();
-  EXPECT_FALSE(IsFile(src / "gone\\Out.lnk"));
+  EXPECT_FALSE(IsFile(src / L"gone\\Out.lnk"));
   EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(ShortcutTest, FoldersWithBlanksAreQuotedAfterTheirSwitch) {
-  src.MakeDir("My Data");
-  work.MakeDir("Out Box");
-  form->SetCaption(src / "My Data\\");
-  form->Label1.SetCaption(work / "Out Box\\");
+  src.MakeDir(L"My Data");
+  work.MakeDir(L"Out Box");
+  form->SetCaption(src / L"My Data\\");
+  form->Label1.SetCaption(work / L"Out Box\\");
   MakeLink();
-  Link l = ReadLink(src / "My Data\\Out Box.lnk");
-  EXPECT_EQ(" /F\"" + (src / "My Data\\") + "\" /T\"" + (work / "Out Box\\") + "\"", l.arguments);
+  Link l = ReadLink(src / L"My Data\\Out Box.lnk");
+  EXPECT_EQ(L" /F\"" + (src / L"My Data\\") + L"\" /T\"" + (work / L"Out Box\\") + L"\"",
+            l.arguments);
 }
 
 TEST(ComErrors, Messages) {
-  EXPECT_EQ(U8("OLE エラー 8fff1234"), EOleSysError(static_cast<long>(0x8FFF1234)).Message());
-  EXPECT_EQ(U8("Interface はサポートされていません"), EIntfCastError().Message());
+  EXPECT_EQ(L"OLE エラー 8fff1234", EOleSysError(static_cast<long>(0x8FFF1234)).Message());
+  EXPECT_EQ(L"Interface はサポートされていません", EIntfCastError().Message());
 }

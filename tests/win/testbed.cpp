@@ -5,112 +5,145 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fstream>
 
 #include "platform/application.h"
 #include "platform/args.h"
+#include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/text.h"
 
 namespace plt {
 
-std::vector<std::string> g_argv;
+std::vector<std::wstring> g_argv;
 
 std::string U8(const char* utf8) { return pl::Ansi(utf8); }
 
-TempDir::TempDir(const std::string& hint) {
+std::string Narrow(const std::wstring& path) {
+  std::string s;
+  EXPECT_TRUE(pl::ToAnsiExact(path, s));
+  return s;
+}
+
+std::wstring TrimLast(const std::wstring& s) { return s.substr(0, s.size() - 1); }
+
+TempDir::TempDir(const std::wstring& hint) {
   static std::atomic<int> counter{0};
-  char base[MAX_PATH];
-  GetTempPathA(MAX_PATH, base);
-  path_ = std::string(base) + "pl-" + std::to_string(GetCurrentProcessId()) + "-" + hint + "-" +
-          std::to_string(counter++) + "-" + std::to_string(GetTickCount()) + "\\";
+  wchar_t base[MAX_PATH];
+  GetTempPathW(MAX_PATH, base);
+  path_ = std::wstring(base) + L"pl-" + std::to_wstring(GetCurrentProcessId()) + L"-" + hint +
+          L"-" + std::to_wstring(counter++) + L"-" + std::to_wstring(GetTickCount()) + L"\\";
   MakeDirs(path_);
 }
 
 TempDir::~TempDir() { RemoveTree(path_); }
 
-void TempDir::Write(const std::string& relative, const std::string& content) const {
-  std::string full = path_ + relative;
-  MakeDirs(full.substr(0, full.find_last_of('\\') + 1));
-  HANDLE h = CreateFileA(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h) << full;
-  DWORD written = 0;
-  WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(h);
+void TempDir::Write(const std::wstring& relative, const std::string& content) const {
+  ASSERT_TRUE(WriteFileData(path_ + relative, content)) << pl::ToUtf8(path_ + relative);
 }
 
-void TempDir::MakeDir(const std::string& relative) const { MakeDirs(path_ + relative); }
+void TempDir::MakeDir(const std::wstring& relative) const { MakeDirs(path_ + relative); }
 
-std::string ReadFile(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+std::string ReadFile(const std::wstring& path) {
+  pl::FileHandle h(CreateFileW(pl::LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+  if (!h) return "<missing>";
   std::string data;
   char buf[65536];
   DWORD n = 0;
-  while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n) data.append(buf, n);
-  CloseHandle(h);
+  while (::ReadFile(h.get(), buf, sizeof buf, &n, nullptr) && n) data.append(buf, n);
   return data;
 }
 
-bool IsFile(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool IsFile(const std::wstring& path) { return pl::FileExists(path); }
 
-bool IsDir(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool IsDir(const std::wstring& path) { return pl::DirectoryExists(path); }
 
 namespace {
-void CollectFiles(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
-  WIN32_FIND_DATAA e;
-  HANDLE h = FindFirstFileA((root + rel + "*").c_str(), &e);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = e.cFileName;
-    if (name == "." || name == "..") continue;
-    if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      CollectFiles(root, rel + name + "\\", out);
-    else
-      out.push_back(rel + name);
-  } while (FindNextFileA(h, &e));
-  FindClose(h);
+void CollectFiles(const std::wstring& root, const std::wstring& rel,
+                  std::vector<std::wstring>& out) {
+  pl::DirListing listing(root + rel);
+  pl::DirEntry e;
+  while (listing.Next(e)) {
+    if (e.name == L"." || e.name == L"..") continue;
+    if (e.IsFolder() && !e.IsLink())
+      CollectFiles(root, rel + e.name + L"\\", out);
+    else if (!e.IsFolder())
+      out.push_back(rel + e.name);
+  }
 }
 }  // namespace
 
-std::vector<std::string> ListFiles(const std::string& folder) {
-  std::vector<std::string> out;
-  CollectFiles(folder.back() == '\\' ? folder : folder + "\\", "", out);
+std::vector<std::wstring> ListFiles(const std::wstring& folder) {
+  std::vector<std::wstring> out;
+  CollectFiles(folder.back() == L'\\' ? folder : folder + L"\\", L"", out);
   std::sort(out.begin(), out.end());
   return out;
 }
 
+std::string UnixPath(const std::wstring& path) {
+  using Fn = char*(CDECL*)(LPCWSTR);
+  static const auto toUnix = reinterpret_cast<Fn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return std::string();
+  char* unix = toUnix(pl::FullPath(path).c_str());
+  if (!unix) return std::string();
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+int RunUnix(const std::string& commandLine) {
+  std::wstring line = pl::FromUtf8(commandLine);
+  const std::wstring program = L"Z:" + line.substr(0, line.find(L' '));
+  std::wstring exe = program;
+  std::replace(exe.begin(), exe.end(), L'/', L'\\');
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return -1;
+  WaitForSingleObject(pi.hProcess, 30000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return static_cast<int>(code);
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done()) return true;
+    Sleep(50);
+  }
+  return done();
+}
+
 // ---- RecordingUi ------------------------------------------------------------
 
-int RecordingUi::ShowMessageBox(HWND, const std::string& text, const std::string& caption,
-                            UINT flags) {
+int RecordingUi::ShowMessageBox(HWND, const std::wstring& text, const std::wstring& caption,
+                                UINT flags) {
   boxes.push_back({text, caption, flags});
   return IDOK;
 }
 
-PIDLIST_ABSOLUTE RecordingUi::BrowseFolder(BROWSEINFOA& info) {
-  browseTitles.push_back(info.lpszTitle ? info.lpszTitle : "");
+PIDLIST_ABSOLUTE RecordingUi::BrowseFolder(BROWSEINFOW& info) {
+  browseTitles.push_back(info.lpszTitle ? info.lpszTitle : L"");
   if (browseAnswers.empty()) return nullptr;
-  std::string answer = browseAnswers.front();
+  std::wstring answer = browseAnswers.front();
   browseAnswers.pop_front();
   if (answer.empty()) return nullptr;
   PIDLIST_ABSOLUTE pidl = nullptr;
-  if (answer == "::drives") {
+  if (answer == L"::drives") {
     SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &pidl);
     return pidl;
   }
-  SHParseDisplayName(pl::ToWide(answer).c_str(), nullptr, &pidl, 0, nullptr);
+  SHParseDisplayName(answer.c_str(), nullptr, &pidl, 0, nullptr);
   return pidl;
 }
 
-bool RecordingUi::PickColor(CHOOSECOLORA& info) {
+bool RecordingUi::PickColor(CHOOSECOLORW& info) {
   ++colorDialogs;
   lastColorOffered = info.rgbResult;
   if (colorAnswers.empty()) return false;
@@ -119,8 +152,9 @@ bool RecordingUi::PickColor(CHOOSECOLORA& info) {
   return true;
 }
 
-bool RecordingUi::PickFont(CHOOSEFONTA& info) {
+bool RecordingUi::PickFont(CHOOSEFONTW& info) {
   ++fontDialogs;
+  lastFontDialog = info;
   if (fontAnswers.empty()) return false;
   *info.lpLogFont = fontAnswers.front();
   fontAnswers.pop_front();
@@ -131,8 +165,8 @@ bool RecordingUi::PickFont(CHOOSEFONTA& info) {
   return true;
 }
 
-void RecordingUi::StartProgram(HWND, const std::string& verb, const std::string& file,
-                               const std::string& params, const std::string& dir, int show) {
+void RecordingUi::StartProgram(HWND, const std::wstring& verb, const std::wstring& file,
+                               const std::wstring& params, const std::wstring& dir, int show) {
   starts.push_back({verb, file, params, dir, show});
 }
 
@@ -155,20 +189,20 @@ void PressKey(HWND target, char letter, bool ctrl, bool shift) {
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   keys[VK_LSHIFT] = keys[VK_SHIFT];
   SetKeyboardState(keys);
-  PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(letter), 1);
-  PostMessageA(target, WM_KEYUP, static_cast<WPARAM>(letter), 0xC0000001);
+  PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(letter), 1);
+  PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(letter), 0xC0000001);
   Pump();
   SetKeyboardState(saved);
 }
 
-void DropFiles(HWND window, const std::vector<std::string>& paths) {
-  SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+void DropFiles(HWND window, const std::vector<std::wstring>& paths) {
+  SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
   Pump();
 }
 
 // ---- pictures and spies ------------------------------------------------------
 
-bool SaveScreenBmp(const RECT& area, const std::string& path) {
+bool SaveScreenBmp(const RECT& area, const std::wstring& path) {
   const int w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0) return false;
   HDC screen = GetDC(nullptr);
@@ -190,7 +224,7 @@ bool SaveScreenBmp(const RECT& area, const std::string& path) {
   fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
   fh.bfSize = fh.bfOffBits + size;
   bool ok = false;
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (f != INVALID_HANDLE_VALUE) {
     DWORD n;
     ok = WriteFile(f, &fh, sizeof fh, &n, nullptr) &&
@@ -204,10 +238,10 @@ bool SaveScreenBmp(const RECT& area, const std::string& path) {
   return ok;
 }
 
-std::string ShotPath(const std::string& name) {
-  char buf[MAX_PATH];
-  DWORD n = GetEnvironmentVariableA("PL_SHOT_DIR", buf, MAX_PATH);
-  std::string dir = n && n < MAX_PATH ? std::string(buf, n) + "\\" : std::string();
+std::wstring ShotPath(const std::wstring& name) {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"PL_SHOT_DIR", buf, MAX_PATH);
+  std::wstring dir = n && n < MAX_PATH ? std::wstring(buf, n) + L"\\" : std::wstring();
   return dir + name;
 }
 
@@ -219,11 +253,11 @@ MessageSpy::MessageSpy(HWND window, UINT message, bool swallow)
     : window_(window), message_(message), swallow_(swallow) {
   g_spies.push_back(this);
   old_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageSpy::Proc)));
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageSpy::Proc)));
 }
 
 MessageSpy::~MessageSpy() {
-  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
   g_spies.erase(std::find(g_spies.begin(), g_spies.end(), this));
 }
 
@@ -234,9 +268,9 @@ LRESULT CALLBACK MessageSpy::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       spy->commands.push_back(wp);
       if (spy->swallow_) return 0;
     }
-    return CallWindowProcA(spy->old_, hwnd, msg, wp, lp);
+    return CallWindowProcW(spy->old_, hwnd, msg, wp, lp);
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 // ---- FormTest ---------------------------------------------------------------
@@ -257,35 +291,48 @@ void FormTest::TearDown() {
   pl::SetUi(nullptr);
 }
 
-pl::TForm1& FormTest::Start(const std::string& args) {
-  std::string program = dir / "PathLeap.exe";
-  pl::SetArgsForTesting(program, "\"" + program + "\" " + args);
+pl::TForm1& FormTest::Start(const std::wstring& args) {
+  std::wstring program = dir / L"PathLeap.exe";
+  pl::SetArgsForTesting(program, L"\"" + program + L"\" " + args);
   form = std::make_unique<pl::TForm1>();
   ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
   Pump();
   return *form;
 }
 
-void FormTest::Restart(const std::string& args) {
+void FormTest::Restart(const std::wstring& args) {
   form.reset();
   Pump();
   Start(args);
 }
 
-std::string FormTest::IniValue(const std::string& section, const std::string& key) const {
+std::string FormTest::IniValue(const std::wstring& section, const std::string& key) const {
   char buf[2048];
-  GetPrivateProfileStringA(section.c_str(), key.c_str(), "<absent>", buf, sizeof buf,
-                           IniPath().c_str());
+  GetPrivateProfileStringA(Narrow(section).c_str(), key.c_str(), "<absent>", buf, sizeof buf,
+                           Narrow(IniPath()).c_str());
   return buf;
+}
+
+void FormTest::Put(const std::wstring& section, const std::string& key,
+                   const std::string& value) const {
+  WritePrivateProfileStringA(Narrow(section).c_str(), key.c_str(), value.c_str(),
+                             Narrow(IniPath()).c_str());
 }
 
 }  // namespace plt
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  plt::g_argv.assign(argv, argv + argc);
+  int wargc = 0;
+  wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+  // What gtest left: the program and the arguments it did not take, in their own spelling.
+  plt::g_argv.assign(wargv, wargv + wargc);
+  plt::g_argv.erase(std::remove_if(plt::g_argv.begin() + 1, plt::g_argv.end(),
+                                   [](const std::wstring& a) { return a.rfind(L"--gtest", 0) == 0; }),
+                    plt::g_argv.end());
+  LocalFree(wargv);
   pl::Application.Initialize();
-  pl::Application.SetTitle("PathLeap");
+  pl::Application.SetTitle(L"PathLeap");
   int result = RUN_ALL_TESTS();
   pl::Application.Finalize();
   return result;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,61 +19,74 @@ namespace plt {
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:
-  explicit TempDir(const std::string& hint = "t");
+  explicit TempDir(const std::wstring& hint = L"t");
   ~TempDir();
   // With one trailing backslash.
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& relative) const { return path_ + relative; }
+  const std::wstring& Path() const { return path_; }
+  std::wstring operator/(const std::wstring& relative) const { return path_ + relative; }
   // Creates missing folders on the way.
-  void Write(const std::string& relative, const std::string& content) const;
-  void MakeDir(const std::string& relative) const;
+  void Write(const std::wstring& relative, const std::string& content) const;
+  void MakeDir(const std::wstring& relative) const;
 
  private:
-  std::string path_;
+  std::wstring path_;
 };
 
-std::string ReadFile(const std::string& path);
-bool IsFile(const std::string& path);
-bool IsDir(const std::string& path);
+std::string ReadFile(const std::wstring& path);
+bool IsFile(const std::wstring& path);
+bool IsDir(const std::wstring& path);
 // Every file below a folder, as relative paths, sorted.
-std::vector<std::string> ListFiles(const std::string& folder);
+std::vector<std::wstring> ListFiles(const std::wstring& folder);
+// The path without its last character (a folder as the shell delivers it).
+std::wstring TrimLast(const std::wstring& s);
+
+// The Linux path of a Windows path, and a Linux program run to its end (links and mounts
+// that Windows calls cannot make here). RunUnix gives -1 when the program did not start;
+// Wine does not pass its exit code on reliably, so callers check what it made.
+std::string UnixPath(const std::wstring& path);
+int RunUnix(const std::string& commandLine);
+// Polls a condition for up to five seconds: a Linux program started through Wine is not
+// waited for.
+bool WaitFor(const std::function<bool()>& done);
 
 // Records what would block or start programs, and answers from queues.
 class RecordingUi : public pl::UiSeam {
  public:
   struct Box {
-    std::string text, caption;
+    std::wstring text, caption;
     UINT flags;
   };
   struct Start {
-    std::string verb, file, params, dir;
+    std::wstring verb, file, params, dir;
     int show;
   };
   std::vector<Box> boxes;
   std::vector<Start> starts;
-  std::vector<std::string> browseTitles;
+  std::vector<std::wstring> browseTitles;
   // Answers for the folder browser: a path, "" for cancel, or "::drives" for an item
   // without a file-system path.
-  std::deque<std::string> browseAnswers;
+  std::deque<std::wstring> browseAnswers;
   std::deque<COLORREF> colorAnswers;  // empty: cancel
-  std::deque<LOGFONTA> fontAnswers;
+  std::deque<LOGFONTW> fontAnswers;
   std::deque<COLORREF> fontColorAnswers;
   int colorDialogs = 0, fontDialogs = 0;
   COLORREF lastColorOffered = 0;
+  CHOOSEFONTW lastFontDialog{};
 
-  int ShowMessageBox(HWND, const std::string& text, const std::string& caption, UINT flags) override;
-  PIDLIST_ABSOLUTE BrowseFolder(BROWSEINFOA& info) override;
-  bool PickColor(CHOOSECOLORA& info) override;
-  bool PickFont(CHOOSEFONTA& info) override;
-  void StartProgram(HWND, const std::string& verb, const std::string& file,
-                    const std::string& params, const std::string& dir, int show) override;
+  int ShowMessageBox(HWND, const std::wstring& text, const std::wstring& caption,
+                     UINT flags) override;
+  PIDLIST_ABSOLUTE BrowseFolder(BROWSEINFOW& info) override;
+  bool PickColor(CHOOSECOLORW& info) override;
+  bool PickFont(CHOOSEFONTW& info) override;
+  void StartProgram(HWND, const std::wstring& verb, const std::wstring& file,
+                    const std::wstring& params, const std::wstring& dir, int show) override;
 };
 
 void Pump();
 // A key as the user types it with Ctrl (and Shift) held, sent to the focused window.
 void PressKey(HWND target, char letter, bool ctrl = true, bool shift = false);
 // Builds a drop handle as the shell does and sends it to the window.
-void DropFiles(HWND window, const std::vector<std::string>& paths);
+void DropFiles(HWND window, const std::vector<std::wstring>& paths);
 
 // A real form whose program path lies in a temporary folder, so its settings file is its own.
 class FormTest : public ::testing::Test {
@@ -80,23 +94,44 @@ class FormTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // Creates the form with this command line after the program name.
-  pl::TForm1& Start(const std::string& args = "");
-  void Restart(const std::string& args = "");
-  std::string IniPath() const { return dir / "PathLeap.ini"; }
-  std::string IniValue(const std::string& section, const std::string& key) const;
-  std::string Status() const { return form->StatusBar1.PanelText(); }
+  pl::TForm1& Start(const std::wstring& args = L"");
+  void Restart(const std::wstring& args = L"");
+  std::wstring IniPath() const { return dir / L"PathLeap.ini"; }
+  // A value as the file holds it, in its code page; "<absent>" when missing.
+  std::string IniValue(const std::wstring& section, const std::string& key) const;
+  void Put(const std::wstring& section, const std::string& key, const std::string& value) const;
+  std::wstring Status() const { return form->StatusBar1.PanelText(); }
 
-  TempDir dir{"form"};
+  TempDir dir{L"form"};
   RecordingUi ui;
   std::unique_ptr<pl::TForm1> form;
 };
 
+// A form started on a source and a destination folder of its own.
+class FolderFormTest : public FormTest {
+ protected:
+  std::wstring Args() const { return L"/F" + src.Path() + L" /T" + dst.Path(); }
+  void StartOnFolders() { Start(Args()); }
+  void Drop(const std::vector<std::wstring>& paths) { DropFiles(form->Handle(), paths); }
+  TempDir src{L"src"}, dst{L"dst"};
+};
+
+// The same, started at once.
+class StartedFormTest : public FolderFormTest {
+ protected:
+  void SetUp() override {
+    FolderFormTest::SetUp();
+    StartOnFolders();
+  }
+};
+
 std::string U8(const char* utf8);  // the system code page text of a UTF-8 literal
+std::string Narrow(const std::wstring& ansiSpellable);  // the code page's text of a path
 
 // Writes the screen area of a rectangle as a 24-bit BMP file; false if it could not.
-bool SaveScreenBmp(const RECT& area, const std::string& path);
+bool SaveScreenBmp(const RECT& area, const std::wstring& path);
 // Where a test leaves pictures for the eye: PL_SHOT_DIR, else the working folder.
-std::string ShotPath(const std::string& name);
+std::wstring ShotPath(const std::wstring& name);
 
 // Records one kind of message reaching a window. With swallow set, the message goes no
 // further: the system move command of a press on the label then starts no modal loop.
@@ -119,6 +154,6 @@ struct SysCommandSpy : MessageSpy {
 };
 
 // Arguments left after the test framework took its own.
-extern std::vector<std::string> g_argv;
+extern std::vector<std::wstring> g_argv;
 
 }  // namespace plt

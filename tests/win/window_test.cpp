@@ -7,12 +7,8 @@ using namespace pl;
 using plt::TempDir;
 using plt::U8;
 
-class WindowTest : public plt::FormTest {
+class WindowTest : public plt::StartedFormTest {
  protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    Start("/F" + src.Path() + " /T" + dst.Path());
-  }
   // The client area is the label plus a 2-pixel margin, plus the status bar when shown.
   void ExpectFitted() {
     const auto& l = form->Label1;
@@ -22,9 +18,8 @@ class WindowTest : public plt::FormTest {
     int bar = form->StatusBar1.Visible() ? form->StatusBar1.Height() : 0;
     EXPECT_EQ(l.Height() + 4 + bar, form->ClientHeight());
   }
-  LONG_PTR Style() const { return GetWindowLongPtrA(form->Handle(), GWL_STYLE); }
-  LONG_PTR ExStyle() const { return GetWindowLongPtrA(form->Handle(), GWL_EXSTYLE); }
-  TempDir src{"src"}, dst{"dst"};
+  LONG_PTR Style() const { return GetWindowLongPtrW(form->Handle(), GWL_STYLE); }
+  LONG_PTR ExStyle() const { return GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE); }
 };
 
 TEST_F(WindowTest, StartsFromItsLayoutDefinition) {
@@ -45,7 +40,7 @@ TEST_F(WindowTest, StartsFromItsLayoutDefinition) {
   GetWindowTextA(Application.Handle(), title, sizeof title);
   EXPECT_STREQ("PathLeap", title);
   // The first load gives the label the window's own font on the button-face colour.
-  EXPECT_EQ(U8("ＭＳ Ｐゴシック"), form->Label1.Font().Name);
+  EXPECT_EQ(L"ＭＳ Ｐゴシック", form->Label1.Font().Name);
   EXPECT_EQ(9, form->Label1.Font().Size());
   EXPECT_EQ(clWindowText, form->Label1.Font().Color);
   EXPECT_EQ(clBtnFace, form->Label1.Color());
@@ -76,7 +71,7 @@ TEST_F(WindowTest, TogglesRefitAndKeepTheCheckMarks) {
 }
 
 TEST_F(WindowTest, FitFollowsCaptionAndFont) {
-  form->Label1.SetCaption(dst.Path() + "longer name\\");
+  form->Label1.SetCaption(dst.Path() + L"longer name\\");
   form->FitWindow();
   ExpectFitted();
   TFont big = form->Label1.Font();
@@ -98,7 +93,7 @@ TEST_F(WindowTest, DoubleClickSetsBothBarsFromTheTitleBar) {
   for (const auto& c : cases) {
     form->SetBorderStyle(c.border ? bsSingle : bsNone);
     form->StatusBar1.SetVisible(c.bar);
-    SendMessageA(form->Label1.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(form->Label1.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
     EXPECT_EQ(c.expected ? bsSingle : bsNone, form->BorderStyle());
     EXPECT_EQ(c.expected, form->StatusBar1.Visible());
     EXPECT_EQ(c.expected, form->popB->Checked);
@@ -111,13 +106,13 @@ TEST_F(WindowTest, DoubleClickSetsBothBarsFromTheTitleBar) {
 
 TEST_F(WindowTest, LeftPressOnTheLabelMovesTheWindowOthersDoNot) {
   plt::SysCommandSpy spy(form->Handle());
-  SendMessageA(form->Label1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, 0);
-  SendMessageA(form->Label1.Handle(), WM_MBUTTONDOWN, MK_MBUTTON, 0);
-  SendMessageA(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));  // the margin
+  SendMessageW(form->Label1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, 0);
+  SendMessageW(form->Label1.Handle(), WM_MBUTTONDOWN, MK_MBUTTON, 0);
+  SendMessageW(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));  // the margin
   EXPECT_TRUE(spy.commands.empty());
-  SendMessageA(form->Label1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(1, 1));
+  SendMessageW(form->Label1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(1, 1));
   form->popBClick(nullptr);  // also without a title bar
-  SendMessageA(form->Label1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+  SendMessageW(form->Label1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
   EXPECT_EQ((std::vector<WPARAM>{0xF012, 0xF012}), spy.commands);
 }
 
@@ -127,22 +122,22 @@ TEST_F(WindowTest, DropsAndTopmostSurviveTheTitleBarToggle) {
   form->Label1DblClick(nullptr);
   EXPECT_TRUE(ExStyle() & WS_EX_ACCEPTFILES);
   EXPECT_TRUE(ExStyle() & WS_EX_TOPMOST);
-  src.Write("a.txt", "a");
-  plt::DropFiles(form->Handle(), {src / "a.txt"});
-  EXPECT_EQ("a", plt::ReadFile(dst / "a.txt"));
-  EXPECT_EQ("move:1 / no move:0", Status());
+  src.Write(L"a.txt", "a");
+  plt::DropFiles(form->Handle(), {src / L"a.txt"});
+  EXPECT_EQ("a", plt::ReadFile(dst / L"a.txt"));
+  EXPECT_EQ(L"move:1 / no move:0", Status());
 }
 
 TEST_F(WindowTest, Screenshot) {
-  src.Write("a.txt", "a");
-  plt::DropFiles(form->Handle(), {src / "a.txt"});
+  src.Write(L"a.txt", "a");
+  plt::DropFiles(form->Handle(), {src / L"a.txt"});
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   plt::Pump();
   Sleep(200);
   plt::Pump();
   RECT r;
   GetWindowRect(form->Handle(), &r);
-  ASSERT_TRUE(plt::SaveScreenBmp(r, plt::ShotPath("window.bmp")));
+  ASSERT_TRUE(plt::SaveScreenBmp(r, plt::ShotPath(L"window.bmp")));
   // The label's colour shows where the label is drawn.
   HDC screen = GetDC(nullptr);
   POINT p{form->Label1.Left() + 1, form->Label1.Top() + 1};

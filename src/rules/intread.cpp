@@ -1,4 +1,4 @@
-#include "common/intread.h"
+#include "rules/intread.h"
 
 namespace pl {
 namespace {

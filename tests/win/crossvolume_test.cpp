@@ -1,0 +1,160 @@
+// Moves that must be whole or not at all: another volume (a small tmpfs), links inside a
+// dropped folder, and the destination reached by another way.
+#include "platform/files.h"
+#include "platform/text.h"
+#include "testbed.h"
+
+using namespace pl;
+using plt::IsDir;
+using plt::IsFile;
+using plt::ListFiles;
+using plt::ReadFile;
+using plt::TempDir;
+
+// A destination on a file system of its own, one MiB large, mounted for the test.
+class CrossVolumeTest : public plt::FolderFormTest {
+ protected:
+  void SetUp() override {
+    FolderFormTest::SetUp();
+    mountPoint_ = plt::UnixPath(vol.Path());
+    // The exit code of a Linux program does not come through Wine: the volume tells.
+    if (!mountPoint_.empty()) plt::RunUnix("/bin/mount -t tmpfs -o size=1m tmpfs " + mountPoint_);
+    mounted_ = !mountPoint_.empty() && plt::WaitFor([&] { return Mounted(); });
+    if (!mounted_)
+      GTEST_SKIP() << "mounting a tmpfs is not allowed here; the cross-volume cases need one";
+    Start(L"/F" + src.Path() + L" /T" + vol.Path());
+  }
+  void TearDown() override {
+    FolderFormTest::TearDown();
+    if (mountPoint_.empty()) return;
+    plt::RunUnix("/bin/umount " + mountPoint_);
+    plt::WaitFor([&] { return !Mounted(); });
+  }
+  // A rename from the source folder into it is refused as one across volumes.
+  bool Mounted() const {
+    plt::WriteFileData(src / L"probe", "p");
+    const BOOL renamed = MoveFileExW((src / L"probe").c_str(), (vol / L"probe").c_str(), 0);
+    const DWORD err = GetLastError();
+    DeleteFileW((src / L"probe").c_str());
+    DeleteFileW((vol / L"probe").c_str());
+    return !renamed && err == ERROR_NOT_SAME_DEVICE;
+  }
+  static std::string Data(size_t size, char c) { return std::string(size, c); }
+  TempDir vol{L"vol"};
+  std::string mountPoint_;
+  bool mounted_ = false;
+};
+
+TEST_F(CrossVolumeTest, FileMovesWhole) {
+  src.Write(L"a\\small.txt", "small");
+  SetFileAttributesW((src / L"a\\small.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  Drop({src / L"a\\small.txt"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ("small", ReadFile(vol / L"a\\small.txt"));
+  EXPECT_FALSE(IsFile(src / L"a\\small.txt"));  // read-only, and gone like a renamed file
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"a\\small.txt"}), ListFiles(vol.Path()));
+}
+
+TEST_F(CrossVolumeTest, FileLargerThanTheFreeSpaceLeavesNothingBehind) {
+  const std::string big = Data(3 * 1024 * 1024, 'b');
+  src.Write(L"big.bin", big);
+  const TColor before = form->Color();
+  Drop({src / L"big.bin"});
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"big.bin"));
+  EXPECT_EQ(big, ReadFile(src / L"big.bin"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());  // neither a stub nor a temporary copy
+  EXPECT_EQ(0, SkippedCount);                  // a failure is never a skip
+  EXPECT_EQ(before, form->Color());
+  EXPECT_EQ(L"", Status());
+}
+
+TEST_F(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
+  for (int i = 0; i < 5; ++i) src.Write(L"t\\f" + std::to_wstring(i) + L".bin", Data(300 * 1024, char('0' + i)));
+  Drop({src / L"t"});
+  ASSERT_EQ(1u, ui.boxes.size());
+  int moved = 0;
+  for (int i = 0; i < 5; ++i) {
+    const std::wstring rel = L"t\\f" + std::to_wstring(i) + L".bin";
+    const std::string content = Data(300 * 1024, char('0' + i));
+    const bool atSource = ReadFile(src / rel) == content, atTarget = ReadFile(vol / rel) == content;
+    EXPECT_TRUE(atSource != atTarget) << i;
+    moved += atTarget;
+  }
+  EXPECT_GT(moved, 0);
+  EXPECT_LT(moved, 5);
+  EXPECT_EQ(static_cast<size_t>(moved), ListFiles(vol.Path()).size());  // no partial file left
+}
+
+TEST_F(CrossVolumeTest, ExistingTargetIsASkipAndKept) {
+  src.Write(L"x.txt", "new");
+  vol.Write(L"x.txt", "old");
+  Drop({src / L"x.txt"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ("old", ReadFile(vol / L"x.txt"));
+  EXPECT_EQ("new", ReadFile(src / L"x.txt"));
+  EXPECT_EQ(L"move:0 / no move:1", Status());
+  EXPECT_EQ(static_cast<TColor>(form->Label1.Color() ^ 0x00FFFFFF), form->Color());
+  EXPECT_EQ((std::vector<std::wstring>{L"x.txt"}), ListFiles(vol.Path()));
+}
+
+// Links and the destination reached by other ways, on one volume.
+class LinkTest : public plt::FolderFormTest {
+ protected:
+  bool Link(const std::wstring& link, const std::wstring& target) {
+    plt::RunUnix("/bin/ln -s " + plt::UnixPath(target) + " " + plt::UnixPath(link));
+    return plt::WaitFor([&] {
+      const DWORD a = FileAttributes(link);
+      return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+    });
+  }
+};
+
+TEST_F(LinkTest, LinksInsideADroppedFolderStayAndAreNotWalked) {
+  TempDir outside(L"outside");
+  outside.Write(L"secret.txt", "secret");
+  src.Write(L"proj\\a.txt", "a");
+  if (!Link(src / L"proj\\link", outside.Path()) || !Link(src / L"proj\\loop", src / L"proj"))
+    GTEST_SKIP() << "no symbolic links here";
+  StartOnFolders();
+  Drop({src / L"proj"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"proj\\a.txt"}), ListFiles(dst.Path()));
+  EXPECT_EQ("secret", ReadFile(outside / L"secret.txt"));
+  EXPECT_TRUE(FileAttributes(src / L"proj\\link") & FILE_ATTRIBUTE_REPARSE_POINT);
+  Drop({src / L"proj\\link"});  // dropped itself, a link is not walked either
+  EXPECT_EQ("secret", ReadFile(outside / L"secret.txt"));
+}
+
+TEST_F(LinkTest, DestinationReachedThroughALinkIsNeverWalked) {
+  src.Write(L"a.txt", "a");
+  src.Write(L"b\\c.txt", "c");
+  src.Write(L"out\\old.txt", "old");
+  if (!Link(dst / L"to-out", src / L"out")) GTEST_SKIP() << "no symbolic links here";
+  Start(L"/F" + src.Path() + L" /T" + (dst / L"to-out"));
+  Drop({plt::TrimLast(src.Path())});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:2 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"out\\a.txt", L"out\\b\\c.txt", L"out\\old.txt"}),
+            ListFiles(src.Path()));
+}
+
+TEST_F(LinkTest, DroppingTheDestinationOrAFolderInItMovesNothing) {
+  src.Write(L"out\\old.txt", "old");
+  src.Write(L"out\\sub\\deeper.txt", "deeper");
+  Start(L"/F" + src.Path() + L" /T" + (src / L"out"));
+  Drop({src / L"out"});
+  Drop({src / L"out\\sub"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:0 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"out\\old.txt", L"out\\sub\\deeper.txt"}),
+            ListFiles(src.Path()));
+  // Outside the source too: the destination keeps its files where they are.
+  TempDir elsewhere(L"elsewhere");
+  elsewhere.Write(L"kept.txt", "kept");
+  form->Label1.SetCaption(elsewhere.Path());
+  Drop({plt::TrimLast(elsewhere.Path())});
+  EXPECT_EQ((std::vector<std::wstring>{L"kept.txt"}), ListFiles(elsewhere.Path()));
+}
