@@ -126,3 +126,52 @@ TEST_F(DropTest, DroppedFolderWithNothingToMove) {
   EXPECT_EQ(L"move:0 / no move:0", Status());
   EXPECT_EQ(dst / L"empty\\", LastTargetDir);
 }
+
+// While a box of the program is open, a drop moves nothing. The real error box is used
+// here: a timer sends the drop while it is up, then closes it.
+TEST_F(DropTest, DropWhileTheRealErrorBoxIsOpenMovesNothing) {
+  static HWND window;
+  static std::wstring arriving;
+  static bool boxSeen;
+  window = form->Handle();
+  arriving = src / L"during.txt";
+  boxSeen = false;
+  src.Write(L"during.txt", "during");
+  SetUi(nullptr);
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND box = FindWindowW(L"#32770", L"PathLeap");
+    boxSeen = box != nullptr;
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(plt::MakeDrop({arriving})), 0);
+    if (box) SendMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  Drop({src / L"missing.txt"});  // raises the error box
+  SetUi(&ui);
+  EXPECT_TRUE(boxSeen);
+  EXPECT_EQ("during", ReadFile(src / L"during.txt"));
+  EXPECT_FALSE(IsFile(dst / L"during.txt"));
+  // Once the box is closed, drops are taken again.
+  Drop({src / L"during.txt"});
+  EXPECT_EQ("during", ReadFile(dst / L"during.txt"));
+}
+
+// The same for a dialog: a drop that arrives while the folder chooser is open is ignored.
+TEST_F(DropTest, DropWhileADialogIsOpenMovesNothing) {
+  struct DroppingUi : plt::RecordingUi {
+    HWND window = nullptr;
+    std::wstring path;
+    PIDLIST_ABSOLUTE BrowseFolder(BROWSEINFOW& info) override {
+      SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(plt::MakeDrop({path})), 0);
+      return RecordingUi::BrowseFolder(info);
+    }
+  } dropping;
+  dropping.window = form->Handle();
+  dropping.path = src / L"x.txt";
+  src.Write(L"x.txt", "x");
+  SetUi(&dropping);
+  plt::PressKey(form->Handle(), 'T');
+  SetUi(&ui);
+  EXPECT_EQ(1u, dropping.browseTitles.size());
+  EXPECT_EQ("x", ReadFile(src / L"x.txt"));
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+}

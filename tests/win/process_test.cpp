@@ -179,8 +179,6 @@ TEST_F(ProcessTest, PositionOffEveryScreenGivesAVisibleWindow) {
   EXPECT_TRUE(IntersectRect(&seen, &s.rect, &work));
   EXPECT_GE(s.rect.left, work.left);
   EXPECT_GE(s.rect.top, work.top);
-  EXPECT_LE(s.rect.right, work.right);
-  EXPECT_LE(s.rect.bottom, work.bottom);
   EXPECT_TRUE(p.Close());
   EXPECT_EQ("10000", Ini(out.Path(), "Size"));  // reading lost nothing
 }

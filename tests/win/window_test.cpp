@@ -146,3 +146,74 @@ TEST_F(WindowTest, Screenshot) {
   ReleaseDC(nullptr, screen);
   EXPECT_EQ(ColorToRGB(form->Label1.Color()), c);
 }
+
+// The status text is never cut, with or without the title bar, however short the label.
+TEST_F(WindowTest, StatusTextFitsAfterADropWithAShortDestination) {
+  TempDir shortDst(L"d");
+  form->Label1.SetCaption(L"C:\\");
+  form->FitWindow();
+  for (int i = 0; i < 12; ++i) src.Write(L"f" + std::to_wstring(i), "x");
+  std::vector<std::wstring> files;
+  for (int i = 0; i < 12; ++i) files.push_back(src / (L"f" + std::to_wstring(i)));
+  form->Label1.SetCaption(shortDst.Path().substr(0, 3));
+  for (bool titleBar : {true, false}) {
+    form->SetBorderStyle(titleBar ? bsSingle : bsNone);
+    form->FitWindow();
+    Drop({});
+    const std::wstring text = L"move:11 / no move:1234";
+    form->StatusBar1.SetPanelText(text);
+    form->FitWindow();
+    EXPECT_GE(form->ClientWidth(), form->StatusBar1.TextWidth(text));
+    EXPECT_EQ(2, form->Label1.Left());
+  }
+}
+
+// Shift+F10 and the Menu key open the menu at the window; the title bar keeps its own menu.
+TEST_F(WindowTest, KeyboardMenuOpensAtTheWindow) {
+  static POINT seen;
+  static bool opened;
+  opened = false;
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
+    opened = menuWindow != nullptr;
+    RECT r{};
+    GetWindowRect(menuWindow, &r);
+    seen = {r.left, r.top};
+    EndMenu();
+  });
+  SendMessageW(form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form->Handle()), -1);
+  plt::Pump();
+  POINT corner{0, 0};
+  ClientToScreen(form->Handle(), &corner);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(corner.x, seen.x);
+  EXPECT_EQ(corner.y, seen.y);
+}
+
+// After the creation mode the status bar lies above the label, not under it.
+TEST_F(WindowTest, StatusBarStaysAboveTheLabel) {
+  plt::PressKey(form->Handle(), 'M');
+  plt::PressKey(GetFocus(), 'Z');
+  HWND above = GetWindow(form->StatusBar1.Handle(), GW_HWNDPREV);
+  for (; above; above = GetWindow(above, GW_HWNDPREV)) EXPECT_NE(form->Label1.Handle(), above);
+}
+
+// Sizes stay in points whatever the screen density: a font dialog at 192 DPI gives the
+// same stored size as at 96, and absurd sizes are offered no more.
+TEST_F(WindowTest, FontSizesAreKeptInPoints) {
+  for (int dpi : {96, 144, 192}) {
+    TFont f = form->Label1.Font();
+    f.SetSize(11);
+    LOGFONTW lf = f.ToLogFont(dpi);
+    TFont back;
+    back.FromLogFont(lf, dpi, 0);
+    EXPECT_EQ(11, back.Size()) << dpi;
+  }
+  ui.fontAnswers.push_back(form->Label1.Font().ToLogFont(96));
+  plt::PressKey(form->Handle(), 'O');
+  EXPECT_TRUE(ui.lastFontDialog.Flags & CF_LIMITSIZE);
+  EXPECT_EQ(6, ui.lastFontDialog.nSizeMin);
+  EXPECT_EQ(72, ui.lastFontDialog.nSizeMax);
+  EXPECT_EQ("9", IniValue(dst.Path(), "Size"));
+}
