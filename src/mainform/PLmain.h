@@ -114,6 +114,7 @@ class TForm1 : public TWindow {
   void ApplyWindowStyles();
   void SetCreationLock(bool locked);
   void ShowStatus(const std::wstring& text);
+  void FitStatusText();
   void KeepStatusBarOnTop();
   void PaintBackground(HDC dc);
   void OnContextMenu(HWND target, LPARAM lp);

@@ -11,13 +11,16 @@ void TForm1::FitWindow() {
   Label1.SetLeft(2);
   SetClientWidth(Label1.Width());
   SetWidth(Width() + 4);
-  // The status bar never cuts its counts short.
-  if (StatusBar1.Visible()) {
-    const int needed = StatusBar1.TextWidth(StatusBar1.PanelText());
-    if (ClientWidth() < needed) SetClientWidth(needed);
-  }
+  FitStatusText();
   SetClientHeight(Label1.Height() + 4 + (StatusBar1.Visible() ? StatusBar1.Height() : 0));
   KeepStatusBarOnTop();
+}
+
+// The status bar never cuts its counts short.
+void TForm1::FitStatusText() {
+  if (!StatusBar1.Visible()) return;
+  const int needed = StatusBar1.TextWidth(StatusBar1.PanelText());
+  if (ClientWidth() < needed) SetClientWidth(needed);
 }
 
 void TForm1::KeepStatusBarOnTop() {

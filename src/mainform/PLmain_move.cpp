@@ -128,8 +128,7 @@ void TForm1::FormColorNotice() { SetColor(Label1.Color() ^ kColorComplementMask)
 void TForm1::ShowStatus(const std::wstring& text) {
   StatusBar1.SetPanelText(text);
   Label1.SetHint(StatusBar1.PanelText());
-  if (StatusBar1.Visible() && ClientWidth() < StatusBar1.TextWidth(text))
-    SetClientWidth(StatusBar1.TextWidth(text));
+  FitStatusText();
 }
 
 void TForm1::WMDropFiles(HDROP drop) {
