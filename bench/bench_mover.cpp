@@ -1,9 +1,12 @@
 // Moves generated trees with the program's own drop handling and, side by side, with a bare
 // loop of listing plus one MoveFileExW per file (the platform's limit). Each move runs in a
 // child process of its own so that its peak memory is its own; the two alternate in order
-// and each pair is repeated.
+// and each pair is repeated. With --other-volume the destination of one more case lies on
+// another file system, and the loop beside the mover copies and deletes each file the way a
+// careful copy tool does (copy to a temporary name, rename, delete the source).
 //
-//   bench_mover.exe [--rounds N] [--per-folder N] [files ...]   (default: 3, 10, 2000 20000)
+//   bench_mover.exe [--rounds N] [--other-volume DIR] [--cross FILES] [FILES[:PER-FOLDER] ...]
+//   default cases: 2000 20000 100000 (ten files per folder) and 20000:1000
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
@@ -60,19 +63,44 @@ void Generate(const std::string& root, int files, int perFolder) {
 
 // The limit: list the tree and call MoveFileExW once per file (a plain rename that replaces
 // nothing); each target folder is made once, when its source folder is entered.
-int BareMove(const std::string& from, const std::string& to) {
-  CreateDirectoryA(to.c_str(), nullptr);
+int BareMove(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
   int moved = 0;
-  WIN32_FIND_DATAA e;
-  HANDLE h = FindFirstFileA((from + "*").c_str(), &e);
+  WIN32_FIND_DATAW e;
+  HANDLE h = FindFirstFileExW((from + L"*").c_str(), FindExInfoBasic, &e, FindExSearchNameMatch,
+                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) return 0;
   do {
-    if (e.cFileName[0] == '.') continue;
+    if (e.cFileName[0] == L'.') continue;
     if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      moved += BareMove(from + e.cFileName + "\\", to + e.cFileName + "\\");
-    else if (MoveFileExW(W(from + e.cFileName).c_str(), W(to + e.cFileName).c_str(), 0))
+      moved += BareMove(from + e.cFileName + L"\\", to + e.cFileName + L"\\");
+    else if (MoveFileExW((from + e.cFileName).c_str(), (to + e.cFileName).c_str(), 0))
       ++moved;
-  } while (FindNextFileA(h, &e));
+  } while (FindNextFileW(h, &e));
+  FindClose(h);
+  return moved;
+}
+
+// What users compare a move onto another volume with: per file, a copy to a temporary name
+// beside the target, a rename to its name, and the deletion of the source.
+int CopyDelete(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  int moved = 0;
+  WIN32_FIND_DATAW e;
+  HANDLE h = FindFirstFileExW((from + L"*").c_str(), FindExInfoBasic, &e, FindExSearchNameMatch,
+                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (e.cFileName[0] == L'.') continue;
+    if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      moved += CopyDelete(from + e.cFileName + L"\\", to + e.cFileName + L"\\");
+      continue;
+    }
+    const std::wstring source = from + e.cFileName, temp = to + L"." + e.cFileName + L".tmp";
+    if (CopyFileW(source.c_str(), temp.c_str(), TRUE) &&
+        MoveFileExW(temp.c_str(), (to + e.cFileName).c_str(), 0) && DeleteFileW(source.c_str()))
+      ++moved;
+  } while (FindNextFileW(h, &e));
   FindClose(h);
   return moved;
 }
@@ -86,24 +114,25 @@ class PrintingUi : public pl::UiSeam {
   }
 };
 
-// Child: moves one prepared tree and prints "seconds files peakKiB".
-int Child(const std::string& mode, const std::string& work) {
+// Child: moves one prepared tree from work\src\tree to dest\tree; prints "seconds files peakKiB".
+int Child(const std::string& mode, const std::wstring& work, const std::wstring& dest) {
   double seconds = 0;
   int files = 0;
-  if (mode == "limit") {
+  if (mode == "limit" || mode == "copy") {
     double t0 = Now();
-    files = BareMove(work + "src\\tree\\", work + "dst\\tree\\");
+    files = mode == "limit" ? BareMove(work + L"src\\tree\\", dest + L"tree\\")
+                            : CopyDelete(work + L"src\\tree\\", dest + L"tree\\");
     seconds = Now() - t0;
   } else {
     using namespace pl;
     static PrintingUi printing;
     SetUi(&printing);
     Application.Initialize();
-    SetArgsForTesting(W(work + "PathLeap.exe"), W("p /F" + work + "src\\ /T" + work + "dst\\"));
+    SetArgsForTesting(work + L"PathLeap.exe", L"p /F" + work + L"src\\ /T" + dest);
     TForm1 form;
     double t0 = Now();
-    SendMessageA(form.Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({W(work + "src\\tree")})), 0);
+    SendMessageW(form.Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
     seconds = Now() - t0;
     files = MovedCount;
   }
@@ -114,92 +143,121 @@ int Child(const std::string& mode, const std::string& work) {
   return 0;
 }
 
-bool RunChild(const std::string& self, const std::string& mode, const std::string& work,
-              double& seconds, int& files, size_t& peakKiB) {
-  std::string out = work + mode + ".txt";
+// Arguments for the child never end in a backslash before a closing quote: the C run-time
+// would read it as an escape.
+std::wstring Quoted(const std::wstring& folder) {
+  return L"\"" + folder.substr(0, folder.size() - 1) + L"\"";
+}
+
+bool RunChild(const std::wstring& self, const std::string& mode, const std::wstring& work,
+              const std::wstring& dest, double& seconds, int& files, size_t& peakKiB) {
+  const std::wstring out = work + W(mode) + L".txt";
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0,
+  HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0,
                             nullptr);
-  STARTUPINFOA si{};
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdOutput = file;
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  // No backslash before the closing quote: the C run-time would read it as an escape.
-  std::string line = "\"" + self + "\" --child " + mode + " \"" +
-                     work.substr(0, work.size() - 1) + "\"";
+  std::wstring line = L"\"" + self + L"\" --child " + W(mode) + L" " + Quoted(work) + L" " +
+                      Quoted(dest);
   PROCESS_INFORMATION pi{};
-  BOOL ok = CreateProcessA(self.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+  BOOL ok = CreateProcessW(self.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                            &si, &pi);
   CloseHandle(file);
   if (!ok) return false;
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
-  FILE* f = std::fopen(out.c_str(), "r");
+  FILE* f = _wfopen(out.c_str(), L"r");
   if (!f) return false;
   int n = std::fscanf(f, "%lf %d %zu", &seconds, &files, &peakKiB);
   std::fclose(f);
   return n == 3;
 }
 
-}  // namespace
+struct Case {
+  int files;
+  int perFolder;
+  bool otherVolume;
+};
 
-int main(int argc, char** argv) {
-  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0)
-    return Child(argv[2], std::string(argv[3]) + "\\");
-  std::vector<int> sizes;
-  int rounds = 3, perFolder = 10;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-      rounds = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--per-folder") == 0 && i + 1 < argc)
-      perFolder = std::max(1, std::atoi(argv[++i]));
-    else
-      sizes.push_back(std::atoi(argv[i]));
-  }
-  if (sizes.empty()) sizes = {2000, 20000};
-  char self[MAX_PATH], temp[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  GetTempPathA(MAX_PATH, temp);
-  std::printf("%8s %5s  %-6s %10s %12s %10s\n", "files", "round", "run", "seconds", "files/s",
-              "peak KiB");
-  const char* modes[2] = {"mover", "limit"};
-  for (int size : sizes) {
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-      double secs[2] = {0, 0};
-      // Alternate which of the two goes first, so neither always meets a warm cache.
-      for (int k = 0; k < 2; ++k) {
-        const int m = (round + k) % 2;
-        std::string work = std::string(temp) + "pl-bench-" +
-                           std::to_string(GetCurrentProcessId()) + "-" + modes[m] + "-" +
-                           std::to_string(size) + "\\";
-        MakeDirs(W(work + "src\\tree\\"));
-        MakeDirs(W(work + "dst\\"));
-        Generate(work + "src\\tree\\", size, perFolder);
-        double seconds = 0;
-        int files = 0;
-        size_t peak = 0;
-        if (!RunChild(self, modes[m], work, seconds, files, peak)) {
-          std::printf("%8d %5d  %-6s failed\n", size, round + 1, modes[m]);
-        } else {
-          secs[m] = seconds;
-          std::printf("%8d %5d  %-6s %10.3f %12.0f %10zu%s\n", size, round + 1, modes[m], seconds,
-                      seconds > 0 ? files / seconds : 0, peak,
-                      files == size ? "" : "  (not every file moved)");
-        }
-        RemoveTree(W(work));
+void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wstring& temp,
+             const std::wstring& otherVolume) {
+  const char* modes[2] = {"mover", c.otherVolume ? "copy" : "limit"};
+  const std::string label = std::to_string(c.files) + ":" + std::to_string(c.perFolder) +
+                            (c.otherVolume ? " other volume" : "");
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    double secs[2] = {0, 0};
+    // Alternate which of the two goes first, so neither always meets a warm cache.
+    for (int k = 0; k < 2; ++k) {
+      const int m = (round + k) % 2;
+      const std::wstring name = L"pl-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                W(modes[m]) + L"\\";
+      const std::wstring work = temp + name;
+      const std::wstring dest = (c.otherVolume ? otherVolume + name : work) + L"dst\\";
+      MakeDirs(work + L"src\\tree\\");
+      MakeDirs(dest);
+      Generate(pl::ToUtf8(work) + "src\\tree\\", c.files, c.perFolder);
+      double seconds = 0;
+      int files = 0;
+      size_t peak = 0;
+      if (!RunChild(self, modes[m], work, dest, seconds, files, peak)) {
+        std::printf("%-22s %5d  %-6s failed\n", label.c_str(), round + 1, modes[m]);
+      } else {
+        secs[m] = seconds;
+        std::printf("%-22s %5d  %-6s %10.3f %12.0f %10zu%s\n", label.c_str(), round + 1,
+                    modes[m], seconds, seconds > 0 ? files / seconds : 0, peak,
+                    files == c.files ? "" : "  (not every file moved)");
       }
-      if (secs[0] > 0 && secs[1] > 0) ratios.push_back(secs[0] / secs[1]);
+      RemoveTree(work);
+      if (c.otherVolume) RemoveTree(otherVolume + name);
       std::fflush(stdout);
     }
-    if (!ratios.empty()) {
-      std::sort(ratios.begin(), ratios.end());
-      std::printf("%8d  time mover/limit: median %.2f, range %.2f-%.2f (%zu rounds)\n", size,
-                  ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
-    }
-    std::fflush(stdout);
+    if (secs[0] > 0 && secs[1] > 0) ratios.push_back(secs[0] / secs[1]);
   }
+  if (!ratios.empty()) {
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%-22s time mover/%s: median %.2f, range %.2f-%.2f (%zu rounds)\n",
+                label.c_str(), modes[1], ratios[ratios.size() / 2], ratios.front(),
+                ratios.back(), ratios.size());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc >= 5 && std::wcscmp(argv[1], L"--child") == 0)
+    return Child(pl::ToUtf8(argv[2]), std::wstring(argv[3]) + L"\\",
+                 std::wstring(argv[4]) + L"\\");
+  std::vector<Case> cases;
+  int rounds = 3, cross = 20000;
+  std::wstring otherVolume;
+  for (int i = 1; i < argc; ++i) {
+    if (std::wcscmp(argv[i], L"--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, _wtoi(argv[++i]));
+    } else if (std::wcscmp(argv[i], L"--other-volume") == 0 && i + 1 < argc) {
+      otherVolume = argv[++i];
+      if (!otherVolume.empty() && otherVolume.back() != L'\\') otherVolume += L'\\';
+    } else if (std::wcscmp(argv[i], L"--cross") == 0 && i + 1 < argc) {
+      cross = _wtoi(argv[++i]);
+    } else {
+      const wchar_t* colon = std::wcschr(argv[i], L':');
+      cases.push_back({std::max(1, _wtoi(argv[i])), colon ? std::max(1, _wtoi(colon + 1)) : 10,
+                       false});
+    }
+  }
+  if (cases.empty()) cases = {{2000, 10, false}, {20000, 10, false}, {100000, 10, false},
+                              {20000, 1000, false}};
+  if (!otherVolume.empty() && cross > 0) cases.push_back({cross, 10, true});
+  wchar_t self[MAX_PATH], temp[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  GetTempPathW(MAX_PATH, temp);
+  std::printf("%-22s %5s  %-6s %10s %12s %10s\n", "files:per folder", "round", "run", "seconds",
+              "files/s", "peak KiB");
+  for (const Case& c : cases) RunCase(c, rounds, self, temp, otherVolume);
   return 0;
 }

@@ -76,4 +76,5 @@ if(PATHLEAP_TESTS)
 
   add_executable(bench_mover bench/bench_mover.cpp)
   target_link_libraries(bench_mover PRIVATE pl_testsupport psapi)
+  target_link_options(bench_mover PRIVATE -municode)
 endif()

@@ -104,6 +104,9 @@ class TForm1 : public TWindow {
   struct DropState {
     bool destinationKnown = false, destinationFound = false;
     FileId destination;
+    // The destination's own name in its parent: only a sub-folder so named can be it.
+    bool destinationNamed = false;
+    std::wstring destinationName;
     std::wstring root;  // the root last asked about, and whether it is the destination
     bool rootChecked = false, rootIsDestination = false;
     std::wstring ensuredDir;  // the target folder last made or found
@@ -120,7 +123,9 @@ class TForm1 : public TWindow {
   void OnContextMenu(HWND target, LPARAM lp);
   LRESULT OnCommand(WPARAM wp, LPARAM lp);
   void OnDpiChanged(int dpi, const RECT& suggested);
+  void LearnDestination();
   bool IsDestination(const std::wstring& folder);
+  bool MayBeDestination(const std::wstring& name);
   bool LiesInDestination(const std::wstring& folder);
   bool RootIsDestination(const std::wstring& root);
   void ListOrFail(const DirListing& listing, const std::wstring& folder) const;

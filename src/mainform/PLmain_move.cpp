@@ -30,13 +30,25 @@ struct DropHandleGuard {
 
 // Folders are compared by identity, not by text: a short name, a link or another spelling
 // of the destination is still the destination.
+void TForm1::LearnDestination() {
+  if (drop_.destinationKnown) return;
+  drop_.destinationFound = GetFileId(Label1.Caption(), drop_.destination);
+  drop_.destinationNamed = GetFinalName(Label1.Caption(), drop_.destinationName);
+  drop_.destinationKnown = true;
+}
+
 bool TForm1::IsDestination(const std::wstring& folder) {
-  if (!drop_.destinationKnown) {
-    drop_.destinationFound = GetFileId(Label1.Caption(), drop_.destination);
-    drop_.destinationKnown = true;
-  }
+  LearnDestination();
   FileId id;
   return drop_.destinationFound && GetFileId(folder, id) && id == drop_.destination;
+}
+
+// A walked sub-folder is never a link, so it can only be the destination under the name
+// the destination has once its links are resolved; other names need no identity check.
+bool TForm1::MayBeDestination(const std::wstring& name) {
+  LearnDestination();
+  if (!drop_.destinationFound) return false;
+  return !drop_.destinationNamed || SameFileName(name, drop_.destinationName);
 }
 
 bool TForm1::LiesInDestination(const std::wstring& folder) {
@@ -64,7 +76,7 @@ bool TForm1::MoveOneFile(const std::wstring& root, const std::wstring& relative)
   LastTargetDir = ExtractFilePath(target);
   // Files of one folder share their target folder: it is made (or found) once for them.
   if (LastTargetDir != drop_.ensuredDir) {
-    ForceDirectories(LastTargetDir);
+    EnsureFolder(LastTargetDir);
     drop_.ensuredDir = LastTargetDir;
   }
   if (RootIsDestination(root) && FileExists(target)) {
@@ -103,7 +115,7 @@ void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
       // destination would be walked again with the files already moved into it.
       if (entry.IsHiddenOrSystem() || entry.IsDotName() || entry.IsLink()) continue;
       const std::wstring sub = AddTrailingDelim(folder + entry.name);
-      if (IsDestination(sub)) continue;
+      if (MayBeDestination(entry.name) && IsDestination(sub)) continue;
       MoveTree(root, sub);
       walked = true;
     }

@@ -56,6 +56,37 @@ bool ForceDirectories(const std::wstring& path) {
   return ForceDirectories(parent) && CreateFolder(dir);
 }
 
+void EnsureFolder(const std::wstring& path) {
+  const std::wstring dir = ExcludeTrailingDelim(path);
+  if (CreateFolder(dir) || GetLastError() == ERROR_ALREADY_EXISTS) return;
+  ForceDirectories(dir);
+}
+
+bool GetFinalName(const std::wstring& path, std::wstring& name) {
+  FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return false;
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h.get(), &final[0], static_cast<DWORD>(final.size()), 0);
+  if (n >= final.size()) {
+    final.assign(n + 1, L'\0');
+    n = GetFinalPathNameByHandleW(h.get(), &final[0], static_cast<DWORD>(final.size()), 0);
+  }
+  if (n == 0 || n >= final.size()) return false;
+  final.resize(n);
+  final = ExcludeTrailingDelim(final);
+  const size_t slash = final.find_last_of(L'\\');
+  // "\\?\C:" is a volume's root: no folder name.
+  name = slash == std::wstring::npos || final.back() == L':' ? std::wstring() : final.substr(slash + 1);
+  return true;
+}
+
+bool SameFileName(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool GetFileId(const std::wstring& path, FileId& id) {
   FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -127,8 +158,12 @@ DWORD DeleteSource(const std::wstring& from) {
 
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to) {
   const std::wstring partial = PartialCopyName(to);
-  RemovePartial(partial);  // left by a copy that was cut off
-  if (!CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE)) {
+  BOOL copied = CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE);
+  if (!copied && IsExistsError(GetLastError()) && FileExists(partial)) {
+    RemovePartial(partial);  // left by a copy that was cut off
+    copied = CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE);
+  }
+  if (!copied) {
     DWORD err = GetLastError();
     RemovePartial(partial);
     throw EInOutError(static_cast<int>(err), from);

@@ -24,6 +24,9 @@ bool CreateFolder(const std::wstring& path);
 // The creation walk: each missing level, outermost first; false when a creation failed.
 // An empty path raises EInOutError "ディレクトリを作成できません".
 bool ForceDirectories(const std::wstring& path);
+// Makes a folder whose parent usually exists, in one call when it does or when the folder
+// is already there; otherwise as ForceDirectories.
+void EnsureFolder(const std::wstring& path);
 
 // A folder or file by identity: two spellings, links and short names of one folder give
 // the same identity.
@@ -35,6 +38,11 @@ struct FileId {
 };
 // False when the entry cannot be opened.
 bool GetFileId(const std::wstring& path, FileId& id);
+// The name a folder has in its parent once links and short names are resolved (empty for a
+// volume's root); false when the entry cannot be opened or its path not read.
+bool GetFinalName(const std::wstring& path, std::wstring& name);
+// Two names of entries in one folder that the file system takes for the same name.
+bool SameFileName(const std::wstring& a, const std::wstring& b);
 
 struct DirEntry {
   std::wstring name;

@@ -87,6 +87,20 @@ TEST_F(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
   EXPECT_EQ(static_cast<size_t>(moved), ListFiles(vol.Path()).size());  // no partial file left
 }
 
+// A temporary copy left by a copy that was cut off (power loss) is replaced, not kept.
+TEST_F(CrossVolumeTest, LeftoverTemporaryCopyIsReplaced) {
+  src.Write(L"y.txt", "whole");
+  vol.Write(L".y.txt.pathleap-partial", "cut");
+  SetFileAttributesW((vol / L".y.txt.pathleap-partial").c_str(),
+                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  Drop({src / L"y.txt"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ("whole", ReadFile(vol / L"y.txt"));
+  EXPECT_FALSE(IsFile(src / L"y.txt"));
+  EXPECT_EQ((std::vector<std::wstring>{L"y.txt"}), ListFiles(vol.Path()));
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+}
+
 TEST_F(CrossVolumeTest, ExistingTargetIsASkipAndKept) {
   src.Write(L"x.txt", "new");
   vol.Write(L"x.txt", "old");
@@ -138,6 +152,18 @@ TEST_F(LinkTest, DestinationReachedThroughALinkIsNeverWalked) {
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(L"move:2 / no move:0", Status());
   EXPECT_EQ((std::vector<std::wstring>{L"out\\a.txt", L"out\\b\\c.txt", L"out\\old.txt"}),
+            ListFiles(src.Path()));
+}
+
+TEST_F(LinkTest, DestinationSpelledOtherwiseIsNeverWalked) {
+  src.Write(L"a.txt", "a");
+  src.Write(L"Out\\old.txt", "old");
+  Start(L"/F" + src.Path() + L" /T" + src.Path() + L"b\\..\\oUT\\");
+  src.Write(L"b\\c.txt", "c");
+  Drop({plt::TrimLast(src.Path())});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:2 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"Out\\a.txt", L"Out\\b\\c.txt", L"Out\\old.txt"}),
             ListFiles(src.Path()));
 }
 
