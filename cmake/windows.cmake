@@ -5,6 +5,11 @@ target_compile_options(pl_windows INTERFACE -Wall -Wextra)
 target_compile_definitions(pl_windows INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX
                            _WIN32_WINNT=0x0601 WINVER=0x0601 STRICT)
 target_link_options(pl_windows INTERFACE -static -static-libgcc -static-libstdc++)
+# The release program is small: optimised for size, every unused function and datum dropped,
+# no symbols.
+target_compile_options(pl_windows INTERFACE
+  $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections>)
+target_link_options(pl_windows INTERFACE $<$<CONFIG:Release>:-Wl,--gc-sections -s>)
 target_link_libraries(pl_pure PUBLIC pl_windows)
 
 add_library(pl_core STATIC
@@ -27,10 +32,16 @@ add_library(pl_core STATIC
   src/mainform/PLmain_commands.cpp
   src/mainform/PLmain_newdir.cpp
   src/mainform/PLmain_shortcut.cpp)
-target_link_libraries(pl_core PUBLIC pl_pure shell32 ole32 uuid comctl32 comdlg32 gdi32 user32)
+target_link_libraries(pl_core PUBLIC pl_pure shell32 ole32 uuid comctl32 gdi32 user32)
 
-add_executable(PathLeap WIN32 src/app/PathLeap.cpp src/app/PathLeap.rc)
+add_executable(PathLeap WIN32 src/app/PathLeap.cpp src/app/terminate.cpp src/app/PathLeap.rc)
 target_link_libraries(PathLeap PRIVATE pl_core)
+add_custom_command(TARGET PathLeap POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:PathLeap> -P ${PROJECT_SOURCE_DIR}/cmake/print-size.cmake
+  VERBATIM)
+# What the start-up benchmark compares the program with, built the same way.
+add_executable(minimal_window WIN32 EXCLUDE_FROM_ALL bench/minimal_window.cpp)
+target_link_libraries(minimal_window PRIVATE pl_windows)
 
 if(PATHLEAP_TESTS)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -77,4 +88,7 @@ if(PATHLEAP_TESTS)
   add_executable(bench_mover bench/bench_mover.cpp)
   target_link_libraries(bench_mover PRIVATE pl_testsupport psapi)
   target_link_options(bench_mover PRIVATE -municode)
+  add_executable(bench_startup bench/bench_startup.cpp)
+  target_link_libraries(bench_startup PRIVATE pl_windows)
+  target_link_options(bench_startup PRIVATE -municode)
 endif()

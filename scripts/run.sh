@@ -6,8 +6,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$(nproc)" --target PathLeap
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j"$(nproc)"
 export WINEPREFIX="$PWD/build/wineprefix"
 if [ -z "${DISPLAY:-}" ]; then
   echo "No DISPLAY: starting on a virtual screen (xvfb-run)." >&2

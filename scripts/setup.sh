@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need on Debian 12.
+# Installs everything the build, the tests and the run command use on Debian 12: the
+# compilers and googletest, Wine with a virtual screen, the Japanese locale (code page 932
+# under Wine) and a Japanese font for the program's texts.
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for p in cmake make g++ googletest clang \
+for p in cmake make g++ googletest \
          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 \
-         wine64 xvfb xauth imagemagick x11-utils locales fonts-ipafont-gothic; do
+         wine64 xvfb xauth locales fonts-ipafont-gothic; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -95,6 +95,7 @@ std::wstring TForm1::PickFolder(const std::wstring& kind) {
   info.ulFlags = 0;
   PIDLIST_ABSOLUTE chosenList;
   {
+    Application.UseCom();
     ModalScope modal;
     chosenList = Ui().BrowseFolder(info);
   }

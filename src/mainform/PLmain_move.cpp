@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/ui_seam.h"
 #include "platform/uitext.h"
+#include "rules/intread.h"
 
 namespace pl {
 
@@ -184,8 +185,8 @@ void TForm1::WMDropFiles(HDROP drop) {
       if (!MoveOneFile(root, relative)) FormColorNotice();
     }
 
-    ShowStatus(L"move:" + std::to_wstring(MovedCount) +
-               L" / no move:" + std::to_wstring(SkippedCount));
+    ShowStatus(L"move:" + DecimalText<wchar_t>(MovedCount) +
+               L" / no move:" + DecimalText<wchar_t>(SkippedCount));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "mainform/PLmain.h"
+#include "platform/application.h"
 #include "platform/args.h"
 #include "platform/errors.h"
 #include "platform/handles.h"
@@ -35,6 +36,7 @@ void TForm1::popHClick(void*) {
 void TForm1::MakeShortcut(const std::wstring& linkFile, const std::wstring& target,
                           const std::wstring& arguments, const std::wstring& description,
                           const std::wstring& workingDir) {
+  Application.UseCom();
   ComPtr<IUnknown> object;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr,
                                 CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,

@@ -20,7 +20,6 @@ const wchar_t kAppClass[] = L"TApplication";
 
 void TApplication::Initialize() {
   if (handle_) return;
-  comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   WNDCLASSEXW wc{};
@@ -34,6 +33,10 @@ void TApplication::Initialize() {
   handle_ = CreateWindowExW(0, kAppClass, title_.c_str(),
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
                             nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+void TApplication::UseCom() {
+  if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
 }
 
 void TApplication::Finalize() {

@@ -15,6 +15,9 @@ class TApplication {
  public:
   void Initialize();
   void Finalize();
+  // COM for this thread, started when something first needs it (the folder chooser, a
+  // shortcut file) rather than at start-up, where it would only delay the window.
+  void UseCom();
   HWND Handle() const { return handle_; }
   const std::wstring& Title() const { return title_; }
   void SetTitle(const std::wstring& title);

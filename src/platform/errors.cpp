@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "platform/uitext.h"
+#include "rules/intread.h"
 
 namespace pl {
 
@@ -19,7 +20,7 @@ std::wstring InOutErrorMessage(int code) {
     case 100: return uitext::kReadBeyondEnd;
     case 101: return uitext::kDiskFull;
     case 106: return uitext::kNotANumber;
-    default: return uitext::kIoErrorPrefix + std::to_wstring(code) + L")";
+    default: return uitext::kIoErrorPrefix + DecimalText<wchar_t>(code) + L")";
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 std::wstring LockName(const std::wstring& fileName) {
   unsigned long hash = 5381;
   for (wchar_t c : LowerCase(fileName)) hash = hash * 33 + static_cast<unsigned long>(c);
-  return L"Local\\PathLeap-settings-" + std::to_wstring(hash);
+  return L"Local\\PathLeap-settings-" + DecimalText<wchar_t>(static_cast<long long>(hash));
 }
 
 // The ANSI name of the file: exact where the code page spells it, else through the short
@@ -68,7 +68,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
-  WriteString(section, key, std::to_string(value));
+  WriteString(section, key, DecimalText<char>(value));
 }
 
 void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {

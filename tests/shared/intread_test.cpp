@@ -21,3 +21,15 @@ TEST(ReadIntegerText, Table) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, ReadIntegerText(c.text, d)) << c.text;
 }
+
+// Written as the settings file and the status bar show them; the extremes included.
+TEST(DecimalText, Table) {
+  EXPECT_EQ("0", DecimalText<char>(0));
+  EXPECT_EQ("-16777201", DecimalText<char>(-16777201));
+  EXPECT_EQ("2147483647", DecimalText<char>(INT32_MAX));
+  EXPECT_EQ("-2147483648", DecimalText<char>(INT32_MIN));
+  EXPECT_EQ("-9223372036854775808", DecimalText<char>(INT64_MIN));
+  EXPECT_EQ(L"4294967295", DecimalText<wchar_t>(4294967295LL));
+  EXPECT_EQ(L"10", DecimalText<wchar_t>(10));
+  for (int32_t v : {-1000, -1, 7, 99, 12345}) EXPECT_EQ(v, ReadIntegerText(DecimalText<char>(v), 0));
+}

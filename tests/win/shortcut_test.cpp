@@ -3,6 +3,7 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include "platform/application.h"
 #include "platform/args.h"
 #include "platform/errors.h"
 #include "platform/handles.h"
@@ -21,6 +22,7 @@ struct Link {
 
 Link ReadLink(const std::wstring& file) {
   Link l;
+  Application.UseCom();
   ComPtr<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               link.put_void())))
