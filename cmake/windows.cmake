@@ -36,6 +36,9 @@ target_link_libraries(pl_core PUBLIC pl_pure shell32 ole32 uuid comctl32 gdi32 u
 
 add_executable(PathLeap WIN32 src/app/PathLeap.cpp src/app/terminate.cpp src/app/PathLeap.rc)
 target_link_libraries(PathLeap PRIVATE pl_core)
+# The resource compiler's inputs are not scanned for: name them.
+set_source_files_properties(src/app/PathLeap.rc PROPERTIES OBJECT_DEPENDS
+  "${PROJECT_SOURCE_DIR}/src/app/PathLeap.ico;${PROJECT_SOURCE_DIR}/src/app/PathLeap.manifest")
 add_custom_command(TARGET PathLeap POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:PathLeap> -P ${PROJECT_SOURCE_DIR}/cmake/print-size.cmake
   VERBATIM)

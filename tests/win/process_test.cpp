@@ -221,3 +221,26 @@ TEST_F(ProcessTest, InstancesSharingTheSettingsFile) {
   EXPECT_EQ("1", value("Border"));
   EXPECT_EQ("9", value("Size"));
 }
+
+// The icon has an image for every size the shell shows: small and large icons at every
+// screen density, and the 256-pixel tile.
+TEST(ProgramFile, IconCarriesEverySize) {
+  HMODULE exe = LoadLibraryExW(ProgramUnderTest().c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(nullptr, exe);
+  HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON));
+  ASSERT_NE(nullptr, group);
+  const BYTE* dir = static_cast<const BYTE*>(LockResource(LoadResource(exe, group)));
+  ASSERT_NE(nullptr, dir);
+  // A group: a 6-byte header with the count, then 14-byte entries starting with the width
+  // (0 for 256).
+  const WORD count = *reinterpret_cast<const WORD*>(dir + 4);
+  std::vector<int> widths;
+  for (WORD i = 0; i < count; ++i) widths.push_back(dir[6 + 14 * i] == 0 ? 256 : dir[6 + 14 * i]);
+  std::sort(widths.begin(), widths.end());
+  EXPECT_EQ((std::vector<int>{16, 24, 32, 48, 256}), widths);
+  HICON large = static_cast<HICON>(LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, 256, 256, 0));
+  EXPECT_NE(nullptr, large);
+  if (large) DestroyIcon(large);
+  FreeLibrary(exe);
+}
