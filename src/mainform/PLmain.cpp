@@ -160,7 +160,15 @@ void TForm1::FormDestroy(void*) { SaveSettings(Label1.Caption()); }
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND: PaintBackground(reinterpret_cast<HDC>(wp)); return 1;
-    case WM_SIZE: StatusBar1.ParentResized(); break;
+    case WM_SIZE:
+      StatusBar1.ParentResized();
+      UpdateTitleHint();
+      break;
+    case WM_SETTEXT: {
+      const LRESULT result = Default(msg, wp, lp);
+      UpdateTitleHint();
+      return result;
+    }
     case WM_DROPFILES: WMDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
     case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wp), lp); return 0;
     case WM_COMMAND: return OnCommand(wp, lp);

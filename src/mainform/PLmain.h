@@ -118,6 +118,8 @@ class TForm1 : public TWindow {
   void SetCreationLock(bool locked);
   void ShowStatus(const std::wstring& text);
   void FitStatusText();
+  bool TitleIsCut() const;
+  void UpdateTitleHint();
   void KeepStatusBarOnTop();
   void PaintBackground(HDC dc);
   void OnContextMenu(HWND target, LPARAM lp);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mainform/PLmain.h"
+#include "platform/handles.h"
 
 namespace pl {
 
@@ -14,6 +15,7 @@ void TForm1::FitWindow() {
   FitStatusText();
   SetClientHeight(Label1.Height() + 4 + (StatusBar1.Visible() ? StatusBar1.Height() : 0));
   KeepStatusBarOnTop();
+  UpdateTitleHint();
 }
 
 // The status bar never cuts its counts short.
@@ -21,6 +23,30 @@ void TForm1::FitStatusText() {
   if (!StatusBar1.Visible()) return;
   const int needed = StatusBar1.TextWidth(StatusBar1.PanelText());
   if (ClientWidth() < needed) SetClientWidth(needed);
+}
+
+// The title bar's text: cut when the window is narrower than it, and unseen without the
+// title bar. The close button and the icon share the bar with it.
+bool TForm1::TitleIsCut() const {
+  if (BorderStyle() != bsSingle) return true;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return true;
+  FontHandle font(CreateFontIndirectW(&metrics.lfCaptionFont));
+  WindowDC dc(nullptr);
+  SelectedObject selected(dc.get(), font.get());
+  const std::wstring title = Caption();
+  SIZE size{};
+  GetTextExtentPoint32W(dc.get(), title.c_str(), static_cast<int>(title.size()), &size);
+  const int room = ClientWidth() - GetSystemMetrics(SM_CXSIZE) - GetSystemMetrics(SM_CXSMICON) -
+                   4 * GetSystemMetrics(SM_CXEDGE);
+  return size.cx > room;
+}
+
+// Where the title is cut, the label's tooltip shows it whole.
+void TForm1::UpdateTitleHint() {
+  if (!Label1.Handle()) return;
+  Label1.SetHintDetail(TitleIsCut() ? Caption() : std::wstring());
 }
 
 void TForm1::KeepStatusBarOnTop() {

@@ -22,6 +22,8 @@ void TLabel::Create(HWND parent, int left, int top) {
   ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
   ti.lpszText = const_cast<wchar_t*>(L"");
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  // Lines break where the text says, and a long path stays on one line as far as it can.
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
   AdjustBounds();
 }
 
@@ -52,11 +54,27 @@ void TLabel::SetColor(TColor color) {
 
 void TLabel::SetHint(const std::wstring& hint) {
   hint_ = hint;
+  UpdateTip();
+}
+
+void TLabel::SetHintDetail(const std::wstring& detail) {
+  if (detail == hintDetail_) return;
+  hintDetail_ = detail;
+  UpdateTip();
+}
+
+std::wstring TLabel::TipText() const {
+  if (hintDetail_.empty()) return hint_;
+  return hint_.empty() ? hintDetail_ : hint_ + L"\r\n" + hintDetail_;
+}
+
+void TLabel::UpdateTip() {
+  const std::wstring text = TipText();
   TOOLINFOW ti{};
   ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.hwnd = GetParent(hwnd_);
   ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-  ti.lpszText = const_cast<wchar_t*>(hint_.c_str());
+  ti.lpszText = const_cast<wchar_t*>(text.c_str());
   SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 

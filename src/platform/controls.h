@@ -30,6 +30,10 @@ class TLabel : public TWindow {
   void SetColor(TColor color);
   const std::wstring& Hint() const { return hint_; }
   void SetHint(const std::wstring& hint);
+  // A line shown below the hint in the tooltip (empty: none).
+  void SetHintDetail(const std::wstring& detail);
+  // What the tooltip shows: the hint, and the detail on the line below.
+  std::wstring TipText() const;
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   void SetLeft(int left) { Place(left, Top()); }
@@ -47,7 +51,9 @@ class TLabel : public TWindow {
   void Place(int left, int top);
 
   HWND tooltip_ = nullptr;
-  std::wstring caption_, hint_;
+  void UpdateTip();
+
+  std::wstring caption_, hint_, hintDetail_;
   TFont font_;
   FontHandle hfont_;
   int dpi_ = 96;

@@ -1,4 +1,7 @@
 // The window: its layout, fitting around the label, the bar toggles and the label's mouse.
+#include <windows.h>
+#include <commctrl.h>
+
 #include "platform/application.h"
 #include "platform/text.h"
 #include "testbed.h"
@@ -216,4 +219,62 @@ TEST_F(WindowTest, FontSizesAreKeptInPoints) {
   EXPECT_EQ(6, ui.lastFontDialog.nSizeMin);
   EXPECT_EQ(72, ui.lastFontDialog.nSizeMax);
   EXPECT_EQ("9", IniValue(dst.Path(), "Size"));
+}
+
+namespace {
+
+// The text the label's real tooltip control holds.
+std::wstring ShownTip(const TForm1& form) {
+  struct Search {
+    HWND owner, tip;
+  } search{form.Handle(), nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND wnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        wchar_t cls[64];
+        GetClassNameW(wnd, cls, 64);
+        if (std::wstring(cls) != TOOLTIPS_CLASSW || GetWindow(wnd, GW_OWNER) != s->owner)
+          return TRUE;
+        s->tip = wnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (!search.tip) return L"(no tooltip)";
+  wchar_t text[1024] = L"";
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.hwnd = form.Handle();
+  ti.uId = reinterpret_cast<UINT_PTR>(form.Label1.Handle());
+  ti.lpszText = text;
+  SendMessageW(search.tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&ti));
+  return text;
+}
+
+}  // namespace
+
+// A title cut short by a narrow window, or hidden with the title bar, is shown whole in the
+// label's tooltip, below the counts; a title that fits is not repeated there.
+TEST_F(WindowTest, CutTitleIsReadableInTheTooltip) {
+  src.Write(L"a.txt", "a");
+  Drop({src / L"a.txt"});
+  const std::wstring counts = L"move:1 / no move:0";
+  const std::wstring longTitle = L"C:\\" + std::wstring(120, L'x') + L"\\";
+  form->SetCaption(longTitle);
+  EXPECT_EQ(counts + L"\r\n" + longTitle, form->Label1.TipText());
+  EXPECT_EQ(form->Label1.TipText(), ShownTip(*form));
+  EXPECT_EQ(counts, form->Label1.Hint());  // the counts themselves are unchanged
+
+  // A wide window (a long destination) shows a short title whole.
+  form->Label1.SetCaption(dst.Path() + std::wstring(60, L'y'));
+  form->FitWindow();
+  form->SetCaption(L"C:\\");
+  EXPECT_EQ(counts, form->Label1.TipText());
+  EXPECT_EQ(counts, ShownTip(*form));
+
+  // Without the title bar the title is nowhere to be seen but in the tooltip.
+  form->popBClick(nullptr);
+  EXPECT_EQ(counts + L"\r\nC:\\", form->Label1.TipText());
+  form->popBClick(nullptr);
+  EXPECT_EQ(counts, form->Label1.TipText());
 }
