@@ -155,6 +155,38 @@ TEST_F(DropTest, DropWhileTheRealErrorBoxIsOpenMovesNothing) {
   EXPECT_EQ("during", ReadFile(dst / L"during.txt"));
 }
 
+// The real colour dialog, opened with its key: a drop that arrives while it is up moves
+// nothing; the dialog is closed by the test.
+TEST_F(DropTest, DropWhileTheRealColourDialogIsOpenMovesNothing) {
+  static HWND window;
+  static std::wstring arriving;
+  static bool dialogSeen;
+  window = form->Handle();
+  arriving = src / L"during.txt";
+  dialogSeen = false;
+  src.Write(L"during.txt", "during");
+  const TColor before = form->Label1.Color();
+  SetUi(nullptr);
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND dialog = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32770", nullptr))
+      if (GetWindow(w, GW_OWNER) == window && IsWindowVisible(w)) dialog = w;
+    dialogSeen = dialog != nullptr;
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(plt::MakeDrop({arriving})), 0);
+    if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  plt::PressKey(form->Handle(), 'L');
+  SetUi(&ui);
+  EXPECT_TRUE(dialogSeen);
+  EXPECT_EQ(before, form->Label1.Color());
+  EXPECT_EQ("during", ReadFile(src / L"during.txt"));
+  EXPECT_FALSE(IsFile(dst / L"during.txt"));
+  Drop({src / L"during.txt"});
+  EXPECT_EQ("during", ReadFile(dst / L"during.txt"));
+}
+
 // The same for a dialog: a drop that arrives while the folder chooser is open is ignored.
 TEST_F(DropTest, DropWhileADialogIsOpenMovesNothing) {
   struct DroppingUi : plt::RecordingUi {

@@ -183,3 +183,37 @@ TEST_F(SettingsTest, UnwritableSettingsAtStartShowTheErrorAndStartGoesOn) {
   EXPECT_EQ("a", plt::ReadFile(dst / L"a.txt"));
   RemoveDirectoryW(IniPath().c_str());
 }
+
+// A save that fails while the program ends (a quit message already waiting) shows the real
+// error box, which stays up until OK is pressed; the quit then goes on.
+TEST_F(SettingsTest, FailedSaveAtExitShowsABoxThatWaits) {
+  static bool boxUp;
+  static HWND box;
+  boxUp = false;
+  box = nullptr;
+  Start(Args());
+  form->popBClick(nullptr);  // the title-bar setting that would be lost
+  DeleteFileW(IniPath().c_str());
+  CreateDirectoryW(IniPath().c_str(), nullptr);
+  SetUi(nullptr);
+  // Looked for twice: the box must still be there a while after it opened.
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    box = FindWindowW(L"#32770", L"PathLeap");
+    SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id2, DWORD) {
+      KillTimer(nullptr, id2);
+      HWND still = FindWindowW(L"#32770", L"PathLeap");
+      boxUp = still != nullptr && still == box && IsWindowVisible(still);
+      if (still) PostMessageW(still, WM_COMMAND, IDOK, 0);
+    });
+  });
+  PostQuitMessage(3);
+  form->Destroy();
+  SetUi(&ui);
+  EXPECT_NE(nullptr, box);
+  EXPECT_TRUE(boxUp);
+  MSG quit;
+  ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(3, static_cast<int>(quit.wParam));
+  RemoveDirectoryW(IniPath().c_str());
+}

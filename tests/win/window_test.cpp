@@ -278,3 +278,30 @@ TEST_F(WindowTest, CutTitleIsReadableInTheTooltip) {
   form->popBClick(nullptr);
   EXPECT_EQ(counts, form->Label1.TipText());
 }
+
+// The stored size is in points: loads and saves at 96, 144 and 192 DPI keep it, the label
+// is drawn larger on a denser screen, and a destination without a size gets 9 points at
+// every density.
+TEST_F(WindowTest, SettingsRoundTripKeepsTheFontSizeAtEveryDpi) {
+  TempDir plain(L"plain");
+  Put(dst.Path(), "Size", "11");
+  int heightAt96 = 0;
+  for (int dpi : {96, 144, 192, 96}) {
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+    form->LoadSettings(dst.Path());
+    EXPECT_EQ(11, form->Label1.Font().Size()) << dpi;
+    if (dpi == 96) heightAt96 = form->Label1.Height();
+    if (dpi == 192) {
+      EXPECT_GT(form->Label1.Height(), heightAt96 * 3 / 2);
+    }
+    form->SaveSettings(dst.Path());
+    EXPECT_EQ("11", IniValue(dst.Path(), "Size")) << dpi;
+
+    form->LoadSettings(plain.Path());
+    EXPECT_EQ(9, form->Label1.Font().Size()) << dpi;
+    form->SaveSettings(plain.Path());
+    EXPECT_EQ("9", IniValue(plain.Path(), "Size")) << dpi;
+  }
+}
