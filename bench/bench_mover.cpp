@@ -61,9 +61,10 @@ void Generate(const std::string& root, int files, int perFolder) {
   }
 }
 
-// The limit: list the tree and call MoveFileExW once per file (a plain rename that replaces
-// nothing); each target folder is made once, when its source folder is entered.
-int BareMove(const std::wstring& from, const std::wstring& to) {
+// Lists a tree and hands each file to move(source, target); each target folder is made
+// once, when its source folder is entered. Returns how many files move took.
+template <typename Move>
+int EachFile(const std::wstring& from, const std::wstring& to, Move move) {
   CreateDirectoryW(to.c_str(), nullptr);
   int moved = 0;
   WIN32_FIND_DATAW e;
@@ -73,36 +74,32 @@ int BareMove(const std::wstring& from, const std::wstring& to) {
   do {
     if (e.cFileName[0] == L'.') continue;
     if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      moved += BareMove(from + e.cFileName + L"\\", to + e.cFileName + L"\\");
-    else if (MoveFileExW((from + e.cFileName).c_str(), (to + e.cFileName).c_str(), 0))
+      moved += EachFile(from + e.cFileName + L"\\", to + e.cFileName + L"\\", move);
+    else if (move(from + e.cFileName, to, e.cFileName))
       ++moved;
   } while (FindNextFileW(h, &e));
   FindClose(h);
   return moved;
 }
 
+// The limit: one MoveFileExW per file, a plain rename that replaces nothing.
+int BareMove(const std::wstring& from, const std::wstring& to) {
+  return EachFile(from, to, [](const std::wstring& source, const std::wstring& folder,
+                               const wchar_t* name) {
+    return MoveFileExW(source.c_str(), (folder + name).c_str(), 0) != FALSE;
+  });
+}
+
 // What users compare a move onto another volume with: per file, a copy to a temporary name
 // beside the target, a rename to its name, and the deletion of the source.
 int CopyDelete(const std::wstring& from, const std::wstring& to) {
-  CreateDirectoryW(to.c_str(), nullptr);
-  int moved = 0;
-  WIN32_FIND_DATAW e;
-  HANDLE h = FindFirstFileExW((from + L"*").c_str(), FindExInfoBasic, &e, FindExSearchNameMatch,
-                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  do {
-    if (e.cFileName[0] == L'.') continue;
-    if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      moved += CopyDelete(from + e.cFileName + L"\\", to + e.cFileName + L"\\");
-      continue;
-    }
-    const std::wstring source = from + e.cFileName, temp = to + L"." + e.cFileName + L".tmp";
-    if (CopyFileW(source.c_str(), temp.c_str(), TRUE) &&
-        MoveFileExW(temp.c_str(), (to + e.cFileName).c_str(), 0) && DeleteFileW(source.c_str()))
-      ++moved;
-  } while (FindNextFileW(h, &e));
-  FindClose(h);
-  return moved;
+  return EachFile(from, to, [](const std::wstring& source, const std::wstring& folder,
+                               const wchar_t* name) {
+    const std::wstring temp = folder + L"." + name + L".tmp";
+    return CopyFileW(source.c_str(), temp.c_str(), TRUE) &&
+           MoveFileExW(temp.c_str(), (folder + name).c_str(), 0) &&
+           DeleteFileW(source.c_str());
+  });
 }
 
 // A benchmark must not wait on a box: errors are printed instead.

@@ -110,6 +110,7 @@ class TForm1 : public TWindow {
     std::wstring root;  // the root last asked about, and whether it is the destination
     bool rootChecked = false, rootIsDestination = false;
     std::wstring ensuredDir;  // the target folder last made or found
+    MoveHint moveHint;
   };
 
   void CreateControls();

@@ -84,7 +84,7 @@ bool TForm1::MoveOneFile(const std::wstring& root, const std::wstring& relative)
     ++SkippedCount;
     return false;
   }
-  if (MoveFileWhole(root + relative, target) == MoveOutcome::TargetExists) {
+  if (MoveFileWhole(root + relative, target, &drop_.moveHint) == MoveOutcome::TargetExists) {
     ++SkippedCount;
     return false;
   }

@@ -156,38 +156,72 @@ DWORD DeleteSource(const std::wstring& from) {
   return err;
 }
 
+bool CopyToPartial(const std::wstring& from, const std::wstring& partial) {
+  return CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE) != FALSE;
+}
+
+// Open for the flush and the attributes, shared for deletion so that it can stay open while
+// the copy is renamed.
+FileHandle OpenCopy(const std::wstring& partial) {
+  return FileHandle(CreateFileW(LongPath(partial).c_str(),
+                                GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool SetAttributes(HANDLE h, DWORD attributes) {
+  FILE_BASIC_INFO basic{};  // times left as they are
+  basic.FileAttributes = attributes;
+  return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to) {
   const std::wstring partial = PartialCopyName(to);
-  BOOL copied = CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE);
+  bool copied = CopyToPartial(from, partial);
   if (!copied && IsExistsError(GetLastError()) && FileExists(partial)) {
     RemovePartial(partial);  // left by a copy that was cut off
-    copied = CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE);
+    copied = CopyToPartial(from, partial);
+  } else if (!copied && GetLastError() == ERROR_PATH_NOT_FOUND &&
+             !DirectoryExists(ExtractFilePath(to))) {
+    // The target folder went away since it was made: make it again for this file.
+    ForceDirectories(ExtractFilePath(to));
+    copied = CopyToPartial(from, partial);
   }
   if (!copied) {
     DWORD err = GetLastError();
     RemovePartial(partial);
     throw EInOutError(static_cast<int>(err), from);
   }
-  // The copy takes the source's attributes; it stays hidden (and writable, to be flushed)
-  // until it has its name.
-  const DWORD attrs = GetFileAttributesW(LongPath(partial).c_str());
-  SetFileAttributesW(LongPath(partial).c_str(), FILE_ATTRIBUTE_HIDDEN);
-  {
-    FileHandle h(CreateFileW(LongPath(partial).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h || !FlushFileBuffers(h.get())) {
-      DWORD err = GetLastError();
-      h.reset();
-      RemovePartial(partial);
-      throw EInOutError(static_cast<int>(err), from);
-    }
+  // The copy takes the source's attributes; it stays hidden until it has its name. One
+  // handle flushes it, hides it and, once renamed, gives it the source's attributes back.
+  DWORD attrs = INVALID_FILE_ATTRIBUTES;
+  FileHandle h = OpenCopy(partial);
+  if (!h) {  // a read-only copy is made writable first
+    attrs = GetFileAttributesW(LongPath(partial).c_str());
+    SetFileAttributesW(LongPath(partial).c_str(), FILE_ATTRIBUTE_HIDDEN);
+    h = OpenCopy(partial);
+  }
+  FILE_BASIC_INFO basic{};
+  bool ok = h && GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic);
+  if (ok) {
+    if (attrs == INVALID_FILE_ATTRIBUTES) attrs = basic.FileAttributes;
+    SetAttributes(h.get(), FILE_ATTRIBUTE_HIDDEN);  // where the volume keeps such a mark
+    ok = FlushFileBuffers(h.get()) != FALSE;
+  }
+  if (!ok) {
+    DWORD err = GetLastError();
+    h.reset();
+    RemovePartial(partial);
+    throw EInOutError(static_cast<int>(err), from);
   }
   if (DWORD err = Rename(partial, to)) {
+    h.reset();
     RemovePartial(partial);
     if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
     throw EInOutError(static_cast<int>(err), from);
   }
-  if (attrs != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(LongPath(to).c_str(), attrs);
+  SetAttributes(h.get(), attrs);
+  h.reset();
   if (DWORD err = DeleteSource(from))
     throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::kCopiedTo + to);
   return MoveOutcome::Moved;
@@ -200,7 +234,10 @@ std::wstring PartialCopyName(const std::wstring& target) {
   return folder + L"." + target.substr(folder.size()) + L".pathleap-partial";
 }
 
-MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to) {
+MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint) {
+  if (hint && hint->crossesVolumes && ExtractFilePath(from) == hint->fromFolder &&
+      ExtractFilePath(to) == hint->toFolder)
+    return CopyAcrossVolumes(from, to);
   DWORD err = Rename(from, to);
   if (err == ERROR_PATH_NOT_FOUND && !DirectoryExists(ExtractFilePath(to))) {
     // The target folder went away since it was made: make it again for this file.
@@ -208,7 +245,10 @@ MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to) {
     err = Rename(from, to);
   }
   if (err == 0) return MoveOutcome::Moved;
-  if (err == ERROR_NOT_SAME_DEVICE) return CopyAcrossVolumes(from, to);
+  if (err == ERROR_NOT_SAME_DEVICE) {
+    if (hint) *hint = {true, ExtractFilePath(from), ExtractFilePath(to)};
+    return CopyAcrossVolumes(from, to);
+  }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
   throw EInOutError(static_cast<int>(err), from);
 }

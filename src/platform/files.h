@@ -72,13 +72,21 @@ class DirListing {
   DWORD error_ = 0;
 };
 
+// What one move teaches the next: files of one folder moved into one folder all cross volumes
+// once one has, and for them the rename that would fail is not tried again.
+struct MoveHint {
+  bool crossesVolumes = false;
+  std::wstring fromFolder, toFolder;
+};
+
 enum class MoveOutcome { Moved, TargetExists };
 
 // Moves a file whole or not at all, never replacing one. On one volume: one rename. Onto
 // another: a hidden temporary copy beside the target, flushed and renamed into place, and
 // only then the source deleted. A file at the target gives TargetExists; every other
 // failure raises EInOutError naming the file, and leaves nothing new under the target's name.
-MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to);
+MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to,
+                          MoveHint* hint = nullptr);
 
 // The name of the temporary copy of a move across volumes.
 std::wstring PartialCopyName(const std::wstring& target);

@@ -52,8 +52,26 @@ TEST_F(CrossVolumeTest, FileMovesWhole) {
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ("small", ReadFile(vol / L"a\\small.txt"));
   EXPECT_FALSE(IsFile(src / L"a\\small.txt"));  // read-only, and gone like a renamed file
+  // The copy keeps the source's attributes, and is hidden no more once it has its name.
+  EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_READONLY),
+            FileAttributes(vol / L"a\\small.txt") & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   EXPECT_EQ(L"move:1 / no move:0", Status());
   EXPECT_EQ((std::vector<std::wstring>{L"a\\small.txt"}), ListFiles(vol.Path()));
+}
+
+// Every file of a tree, folder after folder: after the first file of a folder the others
+// go straight to the copy.
+TEST_F(CrossVolumeTest, TreeMovesWhole) {
+  for (const wchar_t* name : {L"t\\a.txt", L"t\\b.txt", L"t\\s\\c.txt", L"t\\s\\d.txt", L"t\\e.txt"})
+    src.Write(name, ToUtf8(name));
+  Drop({src / L"t"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:5 / no move:0", Status());
+  const std::vector<std::wstring> all{L"t\\a.txt", L"t\\b.txt", L"t\\e.txt", L"t\\s\\c.txt",
+                                      L"t\\s\\d.txt"};
+  EXPECT_EQ(all, ListFiles(vol.Path()));
+  for (const std::wstring& name : all) EXPECT_EQ(ToUtf8(name), ReadFile(vol / name)) << ToUtf8(name);
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
 }
 
 TEST_F(CrossVolumeTest, FileLargerThanTheFreeSpaceLeavesNothingBehind) {
