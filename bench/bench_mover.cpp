@@ -1,11 +1,14 @@
 // Moves generated trees with the program's own drop handling and, side by side, with a bare
 // loop of listing plus one MoveFileExW per file (the platform's limit). Each move runs in a
 // child process of its own so that its peak memory is its own; the two alternate in order
-// and each pair is repeated. With --other-volume the destination of one more case lies on
+// and each pair is repeated (an even number of times by default, so that each goes first
+// equally often). With --other-volume the destination of one more case lies on
 // another file system, and the loop beside the mover copies and deletes each file the way a
 // careful copy tool does (copy to a temporary name, rename, delete the source).
 //
-//   bench_mover.exe [--rounds N] [--other-volume DIR] [--cross FILES] [FILES[:PER-FOLDER] ...]
+//   bench_mover.exe [--rounds N] [--work DIR] [--other-volume DIR] [--cross FILES]
+//                   [FILES[:PER-FOLDER] ...]
+// --work names where the trees are made (default: the temporary folder).
 //   default cases: 2000 20000 100000 (ten files per folder) and 20000:1000
 #include <windows.h>
 #include <psapi.h>
@@ -180,7 +183,7 @@ struct Case {
   bool otherVolume;
 };
 
-void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wstring& temp,
+void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wstring& workRoot,
              const std::wstring& otherVolume) {
   const char* modes[2] = {"mover", c.otherVolume ? "copy" : "limit"};
   const std::string label = std::to_string(c.files) + ":" + std::to_string(c.perFolder) +
@@ -193,7 +196,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       const int m = (round + k) % 2;
       const std::wstring name = L"pl-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                 W(modes[m]) + L"\\";
-      const std::wstring work = temp + name;
+      const std::wstring work = workRoot + name;
       const std::wstring dest = (c.otherVolume ? otherVolume + name : work) + L"dst\\";
       MakeDirs(work + L"src\\tree\\");
       MakeDirs(dest);
@@ -231,14 +234,17 @@ int wmain(int argc, wchar_t** argv) {
     return Child(pl::ToUtf8(argv[2]), std::wstring(argv[3]) + L"\\",
                  std::wstring(argv[4]) + L"\\");
   std::vector<Case> cases;
-  int rounds = 3, cross = 20000;
-  std::wstring otherVolume;
+  int rounds = 4, cross = 20000;
+  std::wstring otherVolume, workRoot;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, _wtoi(argv[++i]));
     } else if (std::wcscmp(argv[i], L"--other-volume") == 0 && i + 1 < argc) {
       otherVolume = argv[++i];
       if (!otherVolume.empty() && otherVolume.back() != L'\\') otherVolume += L'\\';
+    } else if (std::wcscmp(argv[i], L"--work") == 0 && i + 1 < argc) {
+      workRoot = argv[++i];
+      if (!workRoot.empty() && workRoot.back() != L'\\') workRoot += L'\\';
     } else if (std::wcscmp(argv[i], L"--cross") == 0 && i + 1 < argc) {
       cross = _wtoi(argv[++i]);
     } else {
@@ -253,8 +259,9 @@ int wmain(int argc, wchar_t** argv) {
   wchar_t self[MAX_PATH], temp[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   GetTempPathW(MAX_PATH, temp);
+  if (workRoot.empty()) workRoot = temp;
   std::printf("%-22s %5s  %-6s %10s %12s %10s\n", "files:per folder", "round", "run", "seconds",
               "files/s", "peak KiB");
-  for (const Case& c : cases) RunCase(c, rounds, self, temp, otherVolume);
+  for (const Case& c : cases) RunCase(c, rounds, self, workRoot, otherVolume);
   return 0;
 }
