@@ -8,7 +8,7 @@ target_link_options(pl_windows INTERFACE -static -static-libgcc -static-libstdc+
 # The release program is small: optimised for size, every unused function and datum dropped,
 # no symbols.
 target_compile_options(pl_windows INTERFACE
-  $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections>)
+  $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections -fno-rtti -fno-threadsafe-statics>)
 target_link_options(pl_windows INTERFACE $<$<CONFIG:Release>:-Wl,--gc-sections -s>)
 target_link_libraries(pl_pure PUBLIC pl_windows)
 
