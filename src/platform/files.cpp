@@ -62,10 +62,15 @@ void EnsureFolder(const std::wstring& path) {
   ForceDirectories(dir);
 }
 
+// A file or folder opened only to ask what it is, whatever else has it open.
+static FileHandle OpenToInspect(const std::wstring& path) {
+  return FileHandle(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 bool GetFinalName(const std::wstring& path, std::wstring& name) {
-  FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FileHandle h = OpenToInspect(path);
   if (!h) return false;
   std::wstring final(MAX_PATH, L'\0');
   DWORD n = GetFinalPathNameByHandleW(h.get(), &final[0], static_cast<DWORD>(final.size()), 0);
@@ -78,7 +83,8 @@ bool GetFinalName(const std::wstring& path, std::wstring& name) {
   final = ExcludeTrailingDelim(final);
   const size_t slash = final.find_last_of(L'\\');
   // "\\?\C:" is a volume's root: no folder name.
-  name = slash == std::wstring::npos || final.back() == L':' ? std::wstring() : final.substr(slash + 1);
+  const bool root = slash == std::wstring::npos || final.back() == L':';
+  name = root ? std::wstring() : final.substr(slash + 1);
   return true;
 }
 
@@ -88,9 +94,7 @@ bool SameFileName(const std::wstring& a, const std::wstring& b) {
 }
 
 bool GetFileId(const std::wstring& path, FileId& id) {
-  FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FileHandle h = OpenToInspect(path);
   BY_HANDLE_FILE_INFORMATION info;
   if (!h || !GetFileInformationByHandle(h.get(), &info)) return false;
   id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
