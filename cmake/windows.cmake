@@ -16,6 +16,8 @@ add_library(pl_core STATIC
   src/platform/text.cpp
   src/platform/errors.cpp
   src/platform/ui_seam.cpp
+  src/platform/system_library.cpp
+  src/platform/shell.cpp
   src/platform/args.cpp
   src/platform/inifile.cpp
   src/platform/files.cpp
@@ -32,7 +34,7 @@ add_library(pl_core STATIC
   src/mainform/PLmain_commands.cpp
   src/mainform/PLmain_newdir.cpp
   src/mainform/PLmain_shortcut.cpp)
-target_link_libraries(pl_core PUBLIC pl_pure shell32 ole32 uuid comctl32 gdi32 user32)
+target_link_libraries(pl_core PUBLIC pl_pure ole32 uuid comctl32 gdi32 user32)
 
 add_executable(PathLeap WIN32 src/app/PathLeap.cpp src/app/terminate.cpp src/app/PathLeap.rc)
 target_link_libraries(PathLeap PRIVATE pl_core)

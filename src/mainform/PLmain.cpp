@@ -161,6 +161,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND: PaintBackground(reinterpret_cast<HDC>(wp)); return 1;
     case WM_SIZE:
+      if (fitting_) break;
       StatusBar1.ParentResized();
       UpdateTitleHint();
       break;

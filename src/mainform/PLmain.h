@@ -111,6 +111,7 @@ class TForm1 : public TWindow {
     bool rootChecked = false, rootIsDestination = false;
     std::wstring ensuredDir;  // the target folder last made or found
     MoveHint moveHint;
+    size_t keptNames = 0;  // file names held by the walk, counted as in MoveTree
   };
 
   void CreateControls();
@@ -137,6 +138,7 @@ class TForm1 : public TWindow {
   TColor color_ = clNavy;
   int dpi_ = 96;
   bool destroyed_ = false;
+  bool fitting_ = false;  // FitWindow is resizing: the bar and tooltip follow at its end
   DropState drop_;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/handles.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
 #include "platform/uitext.h"
@@ -83,7 +84,7 @@ std::wstring TForm1::PickFolder(const std::wstring& kind) {
   ShellMemory buffer(CoTaskMemAlloc(MAX_PATH * sizeof(wchar_t)));
   if (!buffer) return std::wstring();
   PIDLIST_ABSOLUTE desktopList = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(hwnd_, CSIDL_DESKTOP, &desktopList)))
+  if (FAILED(shell::DesktopLocation(hwnd_, &desktopList)))
     return std::wstring();
   ShellMemory desktop(desktopList);
   BROWSEINFOW info{};
@@ -101,15 +102,7 @@ std::wstring TForm1::PickFolder(const std::wstring& kind) {
   }
   if (!chosenList) return std::wstring();
   ShellMemory chosen(chosenList);
-  // A path of any length: the wide call that takes a buffer size, else the classic one.
-  std::wstring path(32768, L'\0');
-  if (!SHGetPathFromIDListEx(chosenList, &path[0], static_cast<DWORD>(path.size()),
-                             GPFIDL_DEFAULT)) {
-    path.assign(MAX_PATH, L'\0');
-    if (!SHGetPathFromIDListW(chosenList, &path[0])) return std::wstring();
-  }
-  path.resize(wcslen(path.c_str()));
-  return path;
+  return shell::PathOfList(chosenList);
 }
 
 }  // namespace pl

@@ -8,12 +8,22 @@
 namespace pl {
 
 void TForm1::FitWindow() {
-  Label1.SetTop(2);
-  Label1.SetLeft(2);
-  SetClientWidth(Label1.Width());
-  SetWidth(Width() + 4);
-  FitStatusText();
-  SetClientHeight(Label1.Height() + 4 + (StatusBar1.Visible() ? StatusBar1.Height() : 0));
+  {
+    // The window is resized in steps; the bar and the title's tooltip follow once, after.
+    // The bar takes its height first: the fit counts it.
+    StatusBar1.ParentResized();
+    fitting_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{fitting_};
+    Label1.SetPosition(2, 2);
+    SetClientWidth(Label1.Width());
+    SetWidth(Width() + 4);
+    FitStatusText();
+    SetClientHeight(Label1.Height() + 4 + (StatusBar1.Visible() ? StatusBar1.Height() : 0));
+  }
+  StatusBar1.ParentResized();
   KeepStatusBarOnTop();
   UpdateTitleHint();
 }

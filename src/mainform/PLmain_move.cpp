@@ -6,6 +6,7 @@
 #include "mainform/PLmain.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
 #include "platform/uitext.h"
@@ -24,7 +25,7 @@ namespace {
 // Releases the drop handle on every way out.
 struct DropHandleGuard {
   HDROP drop;
-  ~DropHandleGuard() { DragFinish(drop); }
+  ~DropHandleGuard() { shell::FinishDrop(drop); }
 };
 
 }  // namespace
@@ -98,18 +99,56 @@ void TForm1::ListOrFail(const DirListing& listing, const std::wstring& folder) c
     throw EInOutError(static_cast<int>(error), uitext::kFolderPrefix + folder);
 }
 
+namespace {
+
+// File names kept by the folders on the way down while their sub-folders are walked, in
+// characters (a name costs its length plus its string's own size). Past it, a folder
+// lists its files again after its sub-folders, so memory stays bounded by the largest
+// folder whatever the depth.
+constexpr size_t kKeptNamesBudget = 64 * 1024;
+constexpr size_t kNameOverhead = sizeof(std::wstring) / sizeof(wchar_t);
+
+// One folder's share of the kept names, given back however the folder is left.
+class KeptNames {
+ public:
+  explicit KeptNames(size_t& total) : total_(total) {}
+  ~KeptNames() { Release(); }
+  KeptNames(const KeptNames&) = delete;
+  KeptNames& operator=(const KeptNames&) = delete;
+  bool Take(size_t cost) {
+    if (total_ + cost > kKeptNamesBudget) return false;
+    total_ += cost;
+    own_ += cost;
+    return true;
+  }
+  void Release() {
+    total_ -= own_;
+    own_ = 0;
+  }
+
+ private:
+  size_t& total_;
+  size_t own_ = 0;
+};
+
+}  // namespace
+
 void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
-  // First pass: the sub-folders. The names of the files are kept on the way, so that a
-  // folder without sub-folders is listed once.
+  // First pass: the sub-folders. The names of the files are kept on the way, so that the
+  // folder is listed once. A folder whose names do not fit what is left of the budget
+  // lets them go before it walks a sub-folder and lists its files again afterwards.
   std::vector<std::wstring> files;
-  bool walked = false;
+  KeptNames kept(drop_.keptNames);
+  bool overBudget = false, complete = true;
   {
     DirListing listing(folder);
     ListOrFail(listing, folder);
     DirEntry entry;
     while (listing.Next(entry)) {
       if (!entry.IsFolder()) {
-        if (!walked && !entry.IsDotName()) files.push_back(entry.name);
+        if (!complete || entry.IsDotName()) continue;
+        if (!overBudget && !kept.Take(entry.name.size() + kNameOverhead)) overBudget = true;
+        files.push_back(std::move(entry.name));
         continue;
       }
       // Hidden, system and dot folders stay; links lead out of the tree, and the
@@ -117,13 +156,16 @@ void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
       if (entry.IsHiddenOrSystem() || entry.IsDotName() || entry.IsLink()) continue;
       const std::wstring sub = AddTrailingDelim(folder + entry.name);
       if (MayBeDestination(entry.name) && IsDestination(sub)) continue;
+      if (overBudget && complete) {
+        complete = false;
+        kept.Release();
+        std::vector<std::wstring>().swap(files);
+      }
       MoveTree(root, sub);
-      walked = true;
     }
   }
   // Second pass: this folder's own files, hidden and system ones included.
-  if (walked) {
-    files.clear();
+  if (!complete) {
     DirListing listing(folder);
     ListOrFail(listing, folder);
     DirEntry entry;
@@ -153,13 +195,9 @@ void TForm1::WMDropFiles(HDROP drop) {
   MovedCount = 0;
   SkippedCount = 0;
   SetColor(Label1.Color());
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = shell::DroppedCount(drop);
   for (UINT i = 0; i < count; ++i) {
-    // Read each path whole: a path cut short could name another file.
-    UINT length = DragQueryFileW(drop, i, nullptr, 0);
-    DropName.assign(length + 1, L'\0');
-    length = DragQueryFileW(drop, i, &DropName[0], length + 1);
-    DropName.resize(length);
+    DropName = shell::DroppedPath(drop, i);
     const std::wstring path = DropName;
 
     const std::wstring source = Caption();

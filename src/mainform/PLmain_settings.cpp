@@ -43,8 +43,8 @@ void TForm1::LoadSettings(const std::wstring& destination) {
       const std::string standard = ini.ReadString(kStandard, key, fallback);
       return own ? ini.ReadString(section, key, standard) : standard;
     };
-    SetTop(readInt("Top", Top()));
-    SetLeft(readInt("Left", Left()));
+    const int32_t top = readInt("Top", Top());
+    SetPosition(readInt("Left", Left()), top);
     TFont font = Label1.Font();
     font.SetAnsiName(readString("Name", Font.AnsiName()));
     font.SetSize(readInt("Size", Font.Size()));

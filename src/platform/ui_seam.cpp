@@ -1,6 +1,7 @@
 #include "platform/ui_seam.h"
 
-#include <shellapi.h>
+#include "platform/shell.h"
+#include "platform/system_library.h"
 
 namespace pl {
 
@@ -9,23 +10,16 @@ int UiSeam::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstr
   return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
-PIDLIST_ABSOLUTE UiSeam::BrowseFolder(BROWSEINFOW& info) { return SHBrowseForFolderW(&info); }
+PIDLIST_ABSOLUTE UiSeam::BrowseFolder(BROWSEINFOW& info) { return shell::BrowseForFolder(info); }
 
 namespace {
 
 // The common dialog library (and the printing libraries it brings along) is loaded when a
-// dialog is first asked for, from the system folder: at start-up it would only delay the
-// window.
+// dialog is first asked for.
 template <typename Fn>
 Fn DialogFunction(const char* name) {
-  static const HMODULE library = [] {
-    wchar_t system[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(system, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return HMODULE();
-    return LoadLibraryW((std::wstring(system) + L"\\comdlg32.dll").c_str());
-  }();
-  if (!library) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+  static const HMODULE library = LoadSystemLibrary(L"comdlg32.dll");
+  return LibraryFunction<Fn>(library, name);
 }
 
 }  // namespace
@@ -42,7 +36,7 @@ bool UiSeam::PickFont(CHOOSEFONTW& info) {
 
 void UiSeam::StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
                           const std::wstring& params, const std::wstring& dir, int show) {
-  ShellExecuteW(owner, verb.c_str(), file.c_str(), params.c_str(), dir.c_str(), show);
+  shell::Execute(owner, verb.c_str(), file.c_str(), params.c_str(), dir.c_str(), show);
 }
 
 namespace {

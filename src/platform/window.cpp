@@ -79,6 +79,9 @@ void TWindow::Move(int left, int top, int width, int height) {
 
 void TWindow::SetLeft(int left) { Move(left, Top(), Width(), Height()); }
 void TWindow::SetTop(int top) { Move(Left(), top, Width(), Height()); }
+void TWindow::SetPosition(int left, int top) {
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 void TWindow::SetWidth(int width) { Move(Left(), Top(), width, Height()); }
 void TWindow::SetClientWidth(int width) { SetWidth(Width() - ClientWidth() + width); }
 void TWindow::SetClientHeight(int height) {

@@ -26,6 +26,7 @@ class TWindow {
   int ClientHeight() const;
   void SetLeft(int left);
   void SetTop(int top);
+  void SetPosition(int left, int top);  // one move; the size stays
   void SetWidth(int width);
   void SetClientWidth(int width);
   void SetClientHeight(int height);

@@ -1,4 +1,6 @@
 // The tree mover on real temporary trees.
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "testbed.h"
@@ -99,6 +101,32 @@ TEST_F(MoverTest, FolderInTheWayEndsTheWalkKeepingEarlierMoves) {
   EXPECT_EQ("c", ReadFile(dst / L"t\\b\\c.txt"));
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
   EXPECT_TRUE(IsDir(dst / L"t\\a.txt"));
+}
+
+// Folders keep their files' names while their sub-folders are walked, up to a budget; a
+// folder whose long names do not fit lists its files again. Every file moves either way.
+TEST_F(MoverTest, FoldersWithManyLongNamesAboveSubFoldersMoveWhole) {
+  const std::wstring longName(200, L'n');
+  std::vector<std::wstring> expected;
+  for (const wchar_t* folder : {L"t\\", L"t\\u\\"}) {
+    for (int i = 0; i < 200; ++i) {
+      const std::wstring relative = folder + longName + std::to_wstring(1000 + i);
+      src.Write(relative, "x");
+      expected.push_back(relative);
+    }
+  }
+  src.Write(L"t\\u\\v\\leaf.txt", "leaf");
+  expected.push_back(L"t\\u\\v\\leaf.txt");
+  std::sort(expected.begin(), expected.end());
+
+  form->MoveTree(src.Path(), src / L"t\\");
+  std::vector<std::wstring> moved = ListFiles(dst.Path());
+  std::sort(moved.begin(), moved.end());
+  EXPECT_EQ(expected, moved);
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
+  EXPECT_EQ("leaf", ReadFile(dst / L"t\\u\\v\\leaf.txt"));
+  EXPECT_EQ(401, MovedCount);
+  EXPECT_EQ(0, SkippedCount);
 }
 
 TEST_F(MoverTest, MissingSourceIsNotFound) {

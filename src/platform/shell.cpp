@@ -1,0 +1,70 @@
+#include "platform/shell.h"
+
+
+#include "platform/system_library.h"
+
+namespace pl::shell {
+
+namespace {
+
+template <typename Fn>
+Fn ShellFunction(const char* name) {
+  static const HMODULE library = LoadSystemLibrary(L"shell32.dll");
+  return LibraryFunction<Fn>(library, name);
+}
+
+}  // namespace
+
+UINT DroppedCount(HDROP drop) {
+  static const auto query = ShellFunction<decltype(&DragQueryFileW)>("DragQueryFileW");
+  return query ? query(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+}
+
+std::wstring DroppedPath(HDROP drop, UINT index) {
+  static const auto query = ShellFunction<decltype(&DragQueryFileW)>("DragQueryFileW");
+  if (!query) return std::wstring();
+  UINT length = query(drop, index, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  length = query(drop, index, &path[0], length + 1);
+  path.resize(length);
+  return path;
+}
+
+void FinishDrop(HDROP drop) {
+  static const auto finish = ShellFunction<decltype(&DragFinish)>("DragFinish");
+  if (finish) finish(drop);
+}
+
+PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info) {
+  static const auto browse = ShellFunction<decltype(&SHBrowseForFolderW)>("SHBrowseForFolderW");
+  return browse ? browse(&info) : nullptr;
+}
+
+HRESULT DesktopLocation(HWND owner, PIDLIST_ABSOLUTE* list) {
+  static const auto locate =
+      ShellFunction<decltype(&SHGetSpecialFolderLocation)>("SHGetSpecialFolderLocation");
+  return locate ? locate(owner, CSIDL_DESKTOP, list) : E_FAIL;
+}
+
+std::wstring PathOfList(PCIDLIST_ABSOLUTE list) {
+  // A path of any length: the call that takes a buffer size, else the classic one.
+  static const auto pathEx =
+      ShellFunction<decltype(&SHGetPathFromIDListEx)>("SHGetPathFromIDListEx");
+  static const auto pathClassic =
+      ShellFunction<decltype(&SHGetPathFromIDListW)>("SHGetPathFromIDListW");
+  std::wstring path(32768, L'\0');
+  if (!pathEx || !pathEx(list, &path[0], static_cast<DWORD>(path.size()), GPFIDL_DEFAULT)) {
+    path.assign(MAX_PATH, L'\0');
+    if (!pathClassic || !pathClassic(list, &path[0])) return std::wstring();
+  }
+  path.resize(wcslen(path.c_str()));
+  return path;
+}
+
+void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
+             const wchar_t* dir, int show) {
+  static const auto execute = ShellFunction<decltype(&ShellExecuteW)>("ShellExecuteW");
+  if (execute) execute(owner, verb, file, params, dir, show);
+}
+
+}  // namespace pl::shell
