@@ -56,9 +56,17 @@ bool ForceDirectories(const std::wstring& path) {
   return ForceDirectories(parent) && CreateFolder(dir);
 }
 
+// Made from the deepest folder up: each missing folder costs one call, the others none.
 void EnsureFolder(const std::wstring& path) {
   const std::wstring dir = ExcludeTrailingDelim(path);
-  if (CreateFolder(dir) || GetLastError() == ERROR_ALREADY_EXISTS) return;
+  if (CreateFolder(dir)) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) return;
+  const std::wstring parent = ExtractFilePath(dir);
+  if (error == ERROR_PATH_NOT_FOUND && dir.size() >= 3 && parent.size() < dir.size()) {
+    EnsureFolder(parent);
+    if (CreateFolder(dir) || GetLastError() == ERROR_ALREADY_EXISTS) return;
+  }
   ForceDirectories(dir);
 }
 

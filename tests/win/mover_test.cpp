@@ -129,6 +129,22 @@ TEST_F(MoverTest, FoldersWithManyLongNamesAboveSubFoldersMoveWhole) {
   EXPECT_EQ(0, SkippedCount);
 }
 
+// Missing target folders are made at any depth below the destination; a file standing
+// where a folder must be is a refused move, and the source stays.
+TEST_F(MoverTest, TargetFoldersAreMadeAtAnyDepthAndAFileInTheWayRefuses) {
+  src.Write(L"a\\b\\c\\d\\deep.txt", "deep");
+  EXPECT_TRUE(form->MoveOneFile(src.Path(), L"a\\b\\c\\d\\deep.txt"));
+  EXPECT_EQ("deep", ReadFile(dst / L"a\\b\\c\\d\\deep.txt"));
+
+  src.Write(L"x\\y\\z.txt", "z");
+  dst.Write(L"x", "a file, not a folder");
+  EXPECT_THROW(form->MoveOneFile(src.Path(), L"x\\y\\z.txt"), EInOutError);
+  EXPECT_EQ("z", ReadFile(src / L"x\\y\\z.txt"));
+  EXPECT_EQ("a file, not a folder", ReadFile(dst / L"x"));
+  EXPECT_EQ(1, MovedCount);
+  EXPECT_EQ(0, SkippedCount);
+}
+
 TEST_F(MoverTest, MissingSourceIsNotFound) {
   try {
     form->MoveOneFile(src.Path(), L"gone.txt");
