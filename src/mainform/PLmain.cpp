@@ -146,8 +146,13 @@ void TForm1::FormCreate(void*) {
   if (destination.empty()) destination = AddTrailingDelim(ExtractFileDir(program));
   Label1.SetCaption(destination);
 
-  LoadSettings(Label1.Caption());
-  SaveSettings(Label1.Caption());
+  {
+    // Loaded and written back under one lock; the write asks the file nothing it was
+    // already asked.
+    SettingsScope scope;
+    LoadSettings(Label1.Caption());
+    SaveSettings(Label1.Caption());
+  }
   FitWindow();
 }
 

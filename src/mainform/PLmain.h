@@ -155,13 +155,18 @@ extern std::unique_ptr<TIniFile> SettingsFile;
 std::wstring SettingsFileName();
 
 // One settings-file object per operation, held in SettingsFile and released (which flushes
-// the profile cache) when the operation ends.
-struct SettingsScope {
+// the profile cache) when the operation ends; an operation inside another uses the outer
+// one's object and lock.
+class SettingsScope {
+ public:
   SettingsScope();
   ~SettingsScope();
   SettingsScope(const SettingsScope&) = delete;
   SettingsScope& operator=(const SettingsScope&) = delete;
   TIniFile& ini() { return *SettingsFile; }
+
+ private:
+  bool nested_;
 };
 
 }  // namespace pl

@@ -2,6 +2,7 @@
 #include "mainform/PLmain.h"
 #include "platform/args.h"
 #include "platform/text.h"
+#include "rules/intread.h"
 #include "rules/pathrules.h"
 
 namespace pl {
@@ -22,8 +23,12 @@ bool SectionName(const std::wstring& section, std::string& name) {
 
 }  // namespace
 
-SettingsScope::SettingsScope() { SettingsFile = std::make_unique<TIniFile>(SettingsFileName()); }
-SettingsScope::~SettingsScope() { SettingsFile.reset(); }
+SettingsScope::SettingsScope() : nested_(SettingsFile != nullptr) {
+  if (!nested_) SettingsFile = std::make_unique<TIniFile>(SettingsFileName());
+}
+SettingsScope::~SettingsScope() {
+  if (!nested_) SettingsFile.reset();
+}
 
 void TForm1::LoadSettings(const std::wstring& destination) {
   {
@@ -31,17 +36,22 @@ void TForm1::LoadSettings(const std::wstring& destination) {
     TIniFile& ini = scope.ini();
     std::string section;
     const bool own = SectionName(destination, section);
+    // The destination's own value where it holds one, else the standard one, else the
+    // fallback. The standard section is read only where it is needed.
+    auto ownNumber = [&](const char* key) {
+      const std::optional<std::string> text = own ? ini.Find(section, key) : std::nullopt;
+      return text ? ReadIntegerValue(*text) : std::nullopt;
+    };
     auto readInt = [&](const char* key, int32_t fallback) {
-      const int32_t standard = ini.ReadInteger(kStandard, key, fallback);
-      return own ? ini.ReadInteger(section, key, standard) : standard;
+      const std::optional<int32_t> mine = ownNumber(key);
+      return mine ? *mine : ini.ReadInteger(kStandard, key, fallback);
     };
     auto readBool = [&](const char* key, bool fallback) {
-      const bool standard = ini.ReadBool(kStandard, key, fallback);
-      return own ? ini.ReadBool(section, key, standard) : standard;
+      return readInt(key, fallback ? 1 : 0) != 0;
     };
     auto readString = [&](const char* key, const std::string& fallback) {
-      const std::string standard = ini.ReadString(kStandard, key, fallback);
-      return own ? ini.ReadString(section, key, standard) : standard;
+      const std::optional<std::string> mine = own ? ini.Find(section, key) : std::nullopt;
+      return mine ? *mine : ini.ReadString(kStandard, key, fallback);
     };
     const int32_t top = readInt("Top", Top());
     SetPosition(readInt("Left", Left()), top);
@@ -49,8 +59,9 @@ void TForm1::LoadSettings(const std::wstring& destination) {
     font.SetAnsiName(readString("Name", Font.AnsiName()));
     font.SetSize(readInt("Size", Font.Size()));
     font.Color = readInt("Color", Font.Color);
-    const int32_t standardStyle = ini.ReadInteger(kStandard, "Style", Font.Style) & 0xFF;
-    font.Style = (own ? ini.ReadInteger(section, "Style", standardStyle) : standardStyle) & 0x0F;
+    const std::optional<int32_t> ownStyle = ownNumber("Style");
+    font.Style = (ownStyle ? *ownStyle : ini.ReadInteger(kStandard, "Style", Font.Style) & 0xFF) &
+                 0x0F;
     Label1.SetFont(font);
     Label1.SetColor(readInt("LabelColor", Label1.Color()));
     StatusBar1.SetVisible(readBool("StatusBar", true));

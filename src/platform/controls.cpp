@@ -11,6 +11,12 @@ namespace pl {
 void TLabel::Create(HWND parent, int left, int top) {
   CreateHandle({L"TLabel", CS_DBLCLKS, nullptr}, 0, WS_CHILD | WS_VISIBLE,
                {left, top, left + size_.cx, top + size_.cy}, parent);
+  AdjustBounds();
+  UpdateTip();
+}
+
+void TLabel::MakeTip() {
+  const HWND parent = GetParent(hwnd_);
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
@@ -24,7 +30,6 @@ void TLabel::Create(HWND parent, int left, int top) {
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   // Lines break where the text says, and a long path stays on one line as far as it can.
   SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
-  AdjustBounds();
 }
 
 void TLabel::SetCaption(const std::wstring& caption) {
@@ -70,6 +75,8 @@ std::wstring TLabel::TipText() const {
 
 void TLabel::UpdateTip() {
   const std::wstring text = TipText();
+  if (!hwnd_ || (!tooltip_ && text.empty())) return;
+  if (!tooltip_) MakeTip();
   TOOLINFOW ti{};
   ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.hwnd = GetParent(hwnd_);

@@ -38,6 +38,7 @@ class TLabel : public TWindow {
   void SetVisible(bool visible);
   void SetLeft(int left) { Place(left, Top()); }
   void SetTop(int top) { Place(Left(), top); }
+  void SetPosition(int left, int top) { Place(left, top); }
 
   std::function<void()> OnDblClick;
   std::function<void(TMouseButton)> OnMouseDown;
@@ -50,7 +51,10 @@ class TLabel : public TWindow {
   void AdjustBounds();
   void Place(int left, int top);
 
+  // Made when it first has something to show: an empty tip shows nothing, and one window
+  // fewer at start-up brings the window up sooner.
   HWND tooltip_ = nullptr;
+  void MakeTip();
   void UpdateTip();
 
   std::wstring caption_, hint_, hintDetail_;

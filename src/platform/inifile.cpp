@@ -44,12 +44,26 @@ TIniFile::TIniFile(std::wstring fileName)
 
 TIniFile::~TIniFile() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, ansiName_.c_str()); }
 
+// Each profile read opens the file again; one that was read is not asked twice.
+std::optional<std::string> TIniFile::Find(const std::string& section,
+                                          const std::string& key) const {
+  const auto known = read_.find({section, key});
+  if (known != read_.end()) return known->second;
+  // A default no stored value can be tells a missing key from an empty one.
+  static const char kMissing[] = "\x01";
+  char buf[2048];
+  const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), kMissing, buf,
+                                           sizeof buf, ansiName_.c_str());
+  std::optional<std::string> value;
+  if (!(n == 1 && buf[0] == kMissing[0])) value = std::string(buf, n);
+  read_.emplace(std::make_pair(section, key), value);
+  return value;
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
-  char buf[2048];
-  DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buf, sizeof buf,
-                                     ansiName_.c_str());
-  return std::string(buf, n);
+  const std::optional<std::string> value = Find(section, key);
+  return value ? *value : def;
 }
 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
@@ -63,6 +77,8 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
+  // Read again if asked: the file holds what the profile functions made of the value.
+  read_.erase({section, key});
   if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), ansiName_.c_str()))
     throw EIniFileException(fileName_ + uitext::kCannotWriteSuffix);
 }

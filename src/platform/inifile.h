@@ -2,7 +2,10 @@
 // the system's ANSI code page, as it always was; only its file name is UTF-16.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/handles.h"
 
@@ -20,6 +23,8 @@ class TIniFile {
   const std::wstring& FileName() const { return fileName_; }
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
+  // The key's value, or nothing when the section does not hold the key.
+  std::optional<std::string> Find(const std::string& section, const std::string& key) const;
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
   bool ReadBool(const std::string& section, const std::string& key, bool def) const;
   // Raise EIniFileException when the file cannot be written.
@@ -31,6 +36,8 @@ class TIniFile {
   std::wstring fileName_;
   std::string ansiName_;  // what the ANSI profile functions are given
   MutexLock lock_;
+  // What was read, present or not: the lock keeps the file as read until the object goes.
+  mutable std::map<std::pair<std::string, std::string>, std::optional<std::string>> read_;
 };
 
 }  // namespace pl

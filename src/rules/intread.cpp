@@ -12,7 +12,7 @@ int HexDigit(char c) {
 
 }  // namespace
 
-int32_t StrToIntDef(const std::string& s, int32_t def) {
+std::optional<int32_t> IntegerValue(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
@@ -25,29 +25,37 @@ int32_t StrToIntDef(const std::string& s, int32_t def) {
     hex = true;
     i += 2;
   }
-  if (i >= s.size()) return def;
+  if (i >= s.size()) return std::nullopt;
   uint64_t value = 0;
   for (; i < s.size(); ++i) {
     int d = hex ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
-    if (d < 0) return def;
+    if (d < 0) return std::nullopt;
     value = value * (hex ? 16 : 10) + static_cast<uint64_t>(d);
-    if (hex && value > 0xFFFFFFFFull) return def;
-    if (!hex && value > 0x80000000ull) return def;
+    if (hex && value > 0xFFFFFFFFull) return std::nullopt;
+    if (!hex && value > 0x80000000ull) return std::nullopt;
   }
   if (hex) {
     uint32_t pattern = static_cast<uint32_t>(value);
     if (negative) pattern = 0u - pattern;
     return static_cast<int32_t>(pattern);
   }
-  if (!negative && value > 0x7FFFFFFFull) return def;
+  if (!negative && value > 0x7FFFFFFFull) return std::nullopt;
   return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(value))
                   : static_cast<int32_t>(value);
 }
 
-int32_t ReadIntegerText(const std::string& text, int32_t def) {
+int32_t StrToIntDef(const std::string& text, int32_t def) {
+  return IntegerValue(text).value_or(def);
+}
+
+std::optional<int32_t> ReadIntegerValue(const std::string& text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    return StrToIntDef("$" + text.substr(2), def);
-  return StrToIntDef(text, def);
+    return IntegerValue("$" + text.substr(2));
+  return IntegerValue(text);
+}
+
+int32_t ReadIntegerText(const std::string& text, int32_t def) {
+  return ReadIntegerValue(text).value_or(def);
 }
 
 }  // namespace pl

@@ -1,15 +1,18 @@
 // Integer values as the settings file holds them.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pl {
 
 // Leading blanks, an optional sign, then decimal digits (signed 32-bit) or a hex prefix
 // ("$", "x", "X", "0x", "0X") and hex digits (a 32-bit pattern). Anything else: def.
+std::optional<int32_t> IntegerValue(const std::string& text);
 int32_t StrToIntDef(const std::string& text, int32_t def);
 
 // As above, after "0x"/"0X" at the start of a text longer than two bytes became "$".
+std::optional<int32_t> ReadIntegerValue(const std::string& text);
 int32_t ReadIntegerText(const std::string& text, int32_t def);
 
 // Decimal digits of an integer, with "-" when negative; no C library formatting, which

@@ -19,7 +19,15 @@ TEST(ReadIntegerText, Table) {
       {"$FFFFFFFF", -1},   {"$100000000", d},  {"42 ", d},            {"-$10", -16},
       {"007", 7},          {"99999999999999999999", d},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.expected, ReadIntegerText(c.text, d)) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, ReadIntegerText(c.text, d)) << c.text;
+    // No valid text in the table reads as d: the value is missing exactly where d stands.
+    const std::optional<int32_t> value = ReadIntegerValue(c.text);
+    EXPECT_EQ(c.expected != d, value.has_value()) << c.text;
+    if (value) {
+      EXPECT_EQ(c.expected, *value) << c.text;
+    }
+  }
 }
 
 // Written as the settings file and the status bar show them; the extremes included.

@@ -1,5 +1,6 @@
 // The settings file: real INI files next to a program path in a temporary folder.
 #include "platform/errors.h"
+#include "platform/inifile.h"
 #include "platform/text.h"
 #include "testbed.h"
 
@@ -72,6 +73,38 @@ TEST_F(SettingsTest, IntegerReadings) {
   form->SaveSettings(Dst());
   EXPECT_EQ("1", IniValue(Dst(), "Border"));
   EXPECT_EQ("1", IniValue(Dst(), "StatusBar"));
+}
+
+// The destination's own value counts where it is a number; where it is not, the standard
+// section's value does, and only then the fallback.
+TEST_F(SettingsTest, UnreadableOwnValueFallsBackToTheStandardOne) {
+  Put(L"Standard", "Top", "333");
+  Put(L"Standard", "Style", "258");  // its low 8 bits count: 2, italic
+  Put(L"Standard", "StatusBar", "0");
+  Put(Dst(), "Top", "abc");
+  Put(Dst(), "Style", "x");
+  Put(Dst(), "StatusBar", "");
+  Start(Args());
+  EXPECT_EQ(333, form->Top());
+  EXPECT_EQ(fsItalic, form->Label1.Font().Style);
+  EXPECT_FALSE(form->StatusBar1.Visible());
+}
+
+// A settings object tells a missing key from an empty one, and reads a key again once it
+// has written it.
+TEST_F(SettingsTest, SettingsFileTellsMissingFromEmptyAndRereadsAfterAWrite) {
+  Put(L"S", "empty", "");
+  Put(L"S", "word", "value");
+  TIniFile ini(IniPath());
+  EXPECT_FALSE(ini.Find("S", "missing").has_value());
+  EXPECT_EQ(std::optional<std::string>(""), ini.Find("S", "empty"));
+  EXPECT_EQ(std::optional<std::string>("value"), ini.Find("S", "word"));
+  EXPECT_EQ("fallback", ini.ReadString("S", "missing", "fallback"));
+  EXPECT_EQ("", ini.ReadString("S", "empty", "fallback"));
+  ini.WriteString("S", "word", "new");
+  ini.WriteString("S", "missing", "now here");
+  EXPECT_EQ(std::optional<std::string>("new"), ini.Find("S", "word"));
+  EXPECT_EQ(std::optional<std::string>("now here"), ini.Find("S", "missing"));
 }
 
 TEST_F(SettingsTest, ValuesEqualToTheComparisonDefaultAreNotWritten) {
