@@ -34,7 +34,7 @@ add_library(pl_core STATIC
   src/mainform/PLmain_commands.cpp
   src/mainform/PLmain_newdir.cpp
   src/mainform/PLmain_shortcut.cpp)
-target_link_libraries(pl_core PUBLIC pl_pure ole32 uuid comctl32 gdi32 user32)
+target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32)
 
 add_executable(PathLeap WIN32 src/app/PathLeap.cpp src/app/terminate.cpp src/app/PathLeap.rc)
 target_link_libraries(PathLeap PRIVATE pl_core)
@@ -60,7 +60,7 @@ if(PATHLEAP_TESTS)
 
   add_library(pl_testbed STATIC tests/win/testbed.cpp)
   target_include_directories(pl_testbed PUBLIC tests/win)
-  target_link_libraries(pl_testbed PUBLIC pl_testsupport gtest)
+  target_link_libraries(pl_testbed PUBLIC pl_testsupport gtest uuid)
 
   add_executable(win_tests
     tests/shared/pathrules_test.cpp

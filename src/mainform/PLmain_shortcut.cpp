@@ -38,14 +38,20 @@ void TForm1::MakeShortcut(const std::wstring& linkFile, const std::wstring& targ
                           const std::wstring& workingDir) {
   Application.UseCom();
   ComPtr<IUnknown> object;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr,
-                                CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+  // The shell link's class, spelled here: the import library of interface ids would bring
+  // every id it knows into the program.
+  static const CLSID kShellLinkClass = {
+      0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  HRESULT hr = CoCreateInstance(kShellLinkClass, nullptr,
+                                CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, __uuidof(IUnknown),
                                 object.put_void());
   if (FAILED(hr)) throw EOleSysError(hr);
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
-  if (FAILED(object->QueryInterface(IID_IShellLinkW, link.put_void()))) throw EIntfCastError();
-  if (FAILED(object->QueryInterface(IID_IPersistFile, file.put_void()))) throw EIntfCastError();
+  if (FAILED(object->QueryInterface(__uuidof(IShellLinkW), link.put_void())))
+    throw EIntfCastError();
+  if (FAILED(object->QueryInterface(__uuidof(IPersistFile), file.put_void())))
+    throw EIntfCastError();
   const std::wstring dir = workingDir.empty() ? ExtractFilePath(target) : workingDir;
   link->SetPath(target.c_str());
   link->SetArguments(arguments.c_str());

@@ -44,11 +44,18 @@ TIniFile::TIniFile(std::wstring fileName)
 
 TIniFile::~TIniFile() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, ansiName_.c_str()); }
 
+std::vector<TIniFile::Known>::iterator TIniFile::FindKnown(const std::string& section,
+                                                           const std::string& key) const {
+  auto it = read_.begin();
+  while (it != read_.end() && (it->section != section || it->key != key)) ++it;
+  return it;
+}
+
 // Each profile read opens the file again; one that was read is not asked twice.
 std::optional<std::string> TIniFile::Find(const std::string& section,
                                           const std::string& key) const {
-  const auto known = read_.find({section, key});
-  if (known != read_.end()) return known->second;
+  const auto known = FindKnown(section, key);
+  if (known != read_.end()) return known->value;
   // A default no stored value can be tells a missing key from an empty one.
   static const char kMissing[] = "\x01";
   char buf[2048];
@@ -56,7 +63,7 @@ std::optional<std::string> TIniFile::Find(const std::string& section,
                                            sizeof buf, ansiName_.c_str());
   std::optional<std::string> value;
   if (!(n == 1 && buf[0] == kMissing[0])) value = std::string(buf, n);
-  read_.emplace(std::make_pair(section, key), value);
+  read_.push_back({section, key, value});
   return value;
 }
 
@@ -78,7 +85,8 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   // Read again if asked: the file holds what the profile functions made of the value.
-  read_.erase({section, key});
+  const auto known = FindKnown(section, key);
+  if (known != read_.end()) read_.erase(known);
   if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), ansiName_.c_str()))
     throw EIniFileException(fileName_ + uitext::kCannotWriteSuffix);
 }

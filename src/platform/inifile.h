@@ -2,10 +2,9 @@
 // the system's ANSI code page, as it always was; only its file name is UTF-16.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "platform/handles.h"
 
@@ -37,7 +36,13 @@ class TIniFile {
   std::string ansiName_;  // what the ANSI profile functions are given
   MutexLock lock_;
   // What was read, present or not: the lock keeps the file as read until the object goes.
-  mutable std::map<std::pair<std::string, std::string>, std::optional<std::string>> read_;
+  // A load or save reads a few keys; a list is all it takes.
+  struct Known {
+    std::string section, key;
+    std::optional<std::string> value;
+  };
+  mutable std::vector<Known> read_;
+  std::vector<Known>::iterator FindKnown(const std::string& section, const std::string& key) const;
 };
 
 }  // namespace pl

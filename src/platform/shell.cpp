@@ -1,6 +1,5 @@
 #include "platform/shell.h"
 
-
 #include "platform/system_library.h"
 
 namespace pl::shell {
@@ -9,8 +8,7 @@ namespace {
 
 template <typename Fn>
 Fn ShellFunction(const char* name) {
-  static const HMODULE library = LoadSystemLibrary(L"shell32.dll");
-  return LibraryFunction<Fn>(library, name);
+  return SystemFunction<kShellLibrary, Fn>(name);
 }
 
 }  // namespace

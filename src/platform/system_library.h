@@ -14,4 +14,19 @@ Fn LibraryFunction(HMODULE library, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
+// The library named by File, loaded once, on the first call.
+template <const wchar_t* File>
+HMODULE SystemLibrary() {
+  static const HMODULE library = LoadSystemLibrary(File);
+  return library;
+}
+
+template <const wchar_t* File, typename Fn>
+Fn SystemFunction(const char* name) {
+  return LibraryFunction<Fn>(SystemLibrary<File>(), name);
+}
+
+inline constexpr wchar_t kShellLibrary[] = L"shell32.dll";
+inline constexpr wchar_t kDialogLibrary[] = L"comdlg32.dll";
+
 }  // namespace pl

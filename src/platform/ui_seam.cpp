@@ -12,25 +12,15 @@ int UiSeam::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstr
 
 PIDLIST_ABSOLUTE UiSeam::BrowseFolder(BROWSEINFOW& info) { return shell::BrowseForFolder(info); }
 
-namespace {
-
-// The common dialog library (and the printing libraries it brings along) is loaded when a
-// dialog is first asked for.
-template <typename Fn>
-Fn DialogFunction(const char* name) {
-  static const HMODULE library = LoadSystemLibrary(L"comdlg32.dll");
-  return LibraryFunction<Fn>(library, name);
-}
-
-}  // namespace
-
 bool UiSeam::PickColor(CHOOSECOLORW& info) {
-  static const auto choose = DialogFunction<decltype(&ChooseColorW)>("ChooseColorW");
+  static const auto choose =
+      SystemFunction<kDialogLibrary, decltype(&ChooseColorW)>("ChooseColorW");
   return choose && choose(&info) != FALSE;
 }
 
 bool UiSeam::PickFont(CHOOSEFONTW& info) {
-  static const auto choose = DialogFunction<decltype(&ChooseFontW)>("ChooseFontW");
+  static const auto choose =
+      SystemFunction<kDialogLibrary, decltype(&ChooseFontW)>("ChooseFontW");
   return choose && choose(&info) != FALSE;
 }
 
