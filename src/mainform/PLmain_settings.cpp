@@ -38,8 +38,11 @@ void TForm1::LoadSettings(const std::wstring& destination) {
     const bool own = SectionName(destination, section);
     // The destination's own value where it holds one, else the standard one, else the
     // fallback. The standard section is read only where it is needed.
+    auto ownText = [&](const char* key) {
+      return own ? ini.Find(section, key) : std::nullopt;
+    };
     auto ownNumber = [&](const char* key) {
-      const std::optional<std::string> text = own ? ini.Find(section, key) : std::nullopt;
+      const std::optional<std::string> text = ownText(key);
       return text ? ReadIntegerValue(*text) : std::nullopt;
     };
     auto readInt = [&](const char* key, int32_t fallback) {
@@ -50,7 +53,7 @@ void TForm1::LoadSettings(const std::wstring& destination) {
       return readInt(key, fallback ? 1 : 0) != 0;
     };
     auto readString = [&](const char* key, const std::string& fallback) {
-      const std::optional<std::string> mine = own ? ini.Find(section, key) : std::nullopt;
+      const std::optional<std::string> mine = ownText(key);
       return mine ? *mine : ini.ReadString(kStandard, key, fallback);
     };
     const int32_t top = readInt("Top", Top());

@@ -168,6 +168,14 @@ DWORD DeleteSource(const std::wstring& from) {
   return err;
 }
 
+// A target folder that went away since it was made is made again for the file that found
+// it missing; true when it was, and the failed step is worth one more try.
+bool RemadeTargetFolder(DWORD error, const std::wstring& to) {
+  if (error != ERROR_PATH_NOT_FOUND || DirectoryExists(ExtractFilePath(to))) return false;
+  ForceDirectories(ExtractFilePath(to));
+  return true;
+}
+
 bool CopyToPartial(const std::wstring& from, const std::wstring& partial) {
   return CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE) != FALSE;
 }
@@ -193,10 +201,7 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to) 
   if (!copied && IsExistsError(GetLastError()) && FileExists(partial)) {
     RemovePartial(partial);  // left by a copy that was cut off
     copied = CopyToPartial(from, partial);
-  } else if (!copied && GetLastError() == ERROR_PATH_NOT_FOUND &&
-             !DirectoryExists(ExtractFilePath(to))) {
-    // The target folder went away since it was made: make it again for this file.
-    ForceDirectories(ExtractFilePath(to));
+  } else if (!copied && RemadeTargetFolder(GetLastError(), to)) {
     copied = CopyToPartial(from, partial);
   }
   if (!copied) {
@@ -251,11 +256,7 @@ MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, Move
       ExtractFilePath(to) == hint->toFolder)
     return CopyAcrossVolumes(from, to);
   DWORD err = Rename(from, to);
-  if (err == ERROR_PATH_NOT_FOUND && !DirectoryExists(ExtractFilePath(to))) {
-    // The target folder went away since it was made: make it again for this file.
-    ForceDirectories(ExtractFilePath(to));
-    err = Rename(from, to);
-  }
+  if (RemadeTargetFolder(err, to)) err = Rename(from, to);
   if (err == 0) return MoveOutcome::Moved;
   if (err == ERROR_NOT_SAME_DEVICE) {
     if (hint) *hint = {true, ExtractFilePath(from), ExtractFilePath(to)};

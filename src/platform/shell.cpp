@@ -11,15 +11,20 @@ Fn ShellFunction(const char* name) {
   return SystemFunction<kShellLibrary, Fn>(name);
 }
 
+decltype(&DragQueryFileW) DragQuery() {
+  static const auto query = ShellFunction<decltype(&DragQueryFileW)>("DragQueryFileW");
+  return query;
+}
+
 }  // namespace
 
 UINT DroppedCount(HDROP drop) {
-  static const auto query = ShellFunction<decltype(&DragQueryFileW)>("DragQueryFileW");
+  const auto query = DragQuery();
   return query ? query(drop, 0xFFFFFFFF, nullptr, 0) : 0;
 }
 
 std::wstring DroppedPath(HDROP drop, UINT index) {
-  static const auto query = ShellFunction<decltype(&DragQueryFileW)>("DragQueryFileW");
+  const auto query = DragQuery();
   if (!query) return std::wstring();
   UINT length = query(drop, index, nullptr, 0);
   std::wstring path(length + 1, L'\0');

@@ -7,7 +7,8 @@
 namespace pl {
 
 // Leading blanks, an optional sign, then decimal digits (signed 32-bit) or a hex prefix
-// ("$", "x", "X", "0x", "0X") and hex digits (a 32-bit pattern). Anything else: def.
+// ("$", "x", "X", "0x", "0X") and hex digits (a 32-bit pattern). Anything else: no value,
+// or def.
 std::optional<int32_t> IntegerValue(const std::string& text);
 int32_t StrToIntDef(const std::string& text, int32_t def);
 
