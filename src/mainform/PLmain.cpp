@@ -32,7 +32,7 @@ TForm1::TForm1() {
   RECT r{0, 0, 104, 275};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   OffsetRect(&r, 190 - r.left, 137 - r.top);
-  CreateHandle({L"TForm1", 0, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1))},
+  CreateHandle({L"TForm1", 0, true},
                exStyle, style, r, Application.Handle());
   dpi_ = WindowDpi(hwnd_);
   CreateControls();

@@ -18,10 +18,16 @@ void TForm1::FitWindow() {
       ~Reset() { flag = false; }
     } reset{fitting_};
     Label1.SetPosition(2, 2);
+    // The system may keep the window wider than the label; this width is the one it allows.
     SetClientWidth(Label1.Width());
-    SetWidth(Width() + 4);
-    FitStatusText();
-    SetClientHeight(Label1.Height() + 4 + (StatusBar1.Visible() ? StatusBar1.Height() : 0));
+    // Then four pixels more, the room the bar's counts need, and the height, in one resize.
+    const int frameWidth = Width() - ClientWidth();
+    int width = Width() + 4;
+    if (StatusBar1.Visible())
+      width = std::max(width, frameWidth + StatusBar1.TextWidth(StatusBar1.PanelText()));
+    const int height = Height() - ClientHeight() + Label1.Height() + 4 +
+                       (StatusBar1.Visible() ? StatusBar1.Height() : 0);
+    Move(Left(), Top(), width, height);
   }
   StatusBar1.ParentResized();
   KeepStatusBarOnTop();

@@ -26,7 +26,7 @@ void TApplication::Initialize() {
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+  SetProgramIcons(wc);
   wc.lpszClassName = kAppClass;
   RegisterClassExW(&wc);
   // Never shown: the main form is owned by it, so the program has no taskbar button.

@@ -9,7 +9,7 @@ namespace pl {
 // ---- TLabel ---------------------------------------------------------------
 
 void TLabel::Create(HWND parent, int left, int top) {
-  CreateHandle({L"TLabel", CS_DBLCLKS, nullptr}, 0, WS_CHILD | WS_VISIBLE,
+  CreateHandle({L"TLabel", CS_DBLCLKS, false}, 0, WS_CHILD | WS_VISIBLE,
                {left, top, left + size_.cx, top + size_.cy}, parent);
   AdjustBounds();
   UpdateTip();

@@ -5,6 +5,13 @@
 
 namespace pl {
 
+void SetProgramIcons(WNDCLASSEXW& wc) {
+  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
 TWindow::~TWindow() {
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -23,7 +30,7 @@ void TWindow::CreateHandle(const ClassInfo& cls, DWORD exStyle, DWORD style, con
     wc.lpfnWndProc = &TWindow::WndProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = cls.icon;
+    if (cls.programIcon) SetProgramIcons(wc);
     wc.lpszClassName = cls.name;
     RegisterClassExW(&wc);
   }

@@ -8,6 +8,11 @@
 
 namespace pl {
 
+// Gives a window class the program's icon (resource 1) in both sizes. The small one is the
+// icon file's own small image: left unset, it would be made by scaling the large one down at
+// every registration.
+void SetProgramIcons(WNDCLASSEXW& wc);
+
 class TWindow {
  public:
   TWindow() = default;
@@ -37,7 +42,7 @@ class TWindow {
   struct ClassInfo {
     const wchar_t* name;
     UINT style;
-    HICON icon;
+    bool programIcon;
   };
   void CreateHandle(const ClassInfo& cls, DWORD exStyle, DWORD style, const RECT& bounds,
                     HWND parent);

@@ -244,3 +244,28 @@ TEST(ProgramFile, IconCarriesEverySize) {
   if (large) DestroyIcon(large);
   FreeLibrary(exe);
 }
+
+// Window classes get the program's icon in both sizes, each at the system's size for it.
+TEST(ProgramFile, ClassIconsComeInBothSizes) {
+  HMODULE exe = LoadLibraryExW(ProgramUnderTest().c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(nullptr, exe);
+  WNDCLASSEXW wc{};
+  wc.hInstance = exe;
+  pl::SetProgramIcons(wc);
+  const struct {
+    HICON icon;
+    int width;
+  } sizes[] = {{wc.hIcon, GetSystemMetrics(SM_CXICON)}, {wc.hIconSm, GetSystemMetrics(SM_CXSMICON)}};
+  for (const auto& size : sizes) {
+    ASSERT_NE(nullptr, size.icon);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(size.icon, &info));
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    EXPECT_EQ(size.width, bitmap.bmWidth);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+  }
+  FreeLibrary(exe);
+}

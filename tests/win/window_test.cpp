@@ -1,5 +1,7 @@
 // The window: its layout, fitting around the label, the bar toggles and the label's mouse.
 #include <windows.h>
+
+#include <algorithm>
 #include <commctrl.h>
 
 #include "platform/application.h"
@@ -151,6 +153,27 @@ TEST_F(WindowTest, Screenshot) {
 }
 
 // The status text is never cut, with or without the title bar, however short the label.
+// A short label in a titled window: the system keeps the window at least as wide as its
+// smallest titled window, and the fit keeps the margin beyond that width.
+TEST_F(WindowTest, ShortLabelGetsTheNarrowestWindowPlusTheMargin) {
+  form->Label1.SetCaption(L"C:\\");
+  form->StatusBar1.SetVisible(false);
+  for (bool titleBar : {true, false}) {
+    SCOPED_TRACE(titleBar ? "title bar" : "no title bar");
+    form->SetBorderStyle(titleBar ? bsSingle : bsNone);
+    SetWindowPos(form->Handle(), nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int narrowest = form->Width();
+    form->FitWindow();
+    const int frame = form->Width() - form->ClientWidth();
+    if (titleBar) {
+      EXPECT_GT(narrowest, frame + form->Label1.Width());
+    }
+    EXPECT_EQ(std::max(narrowest, frame + form->Label1.Width()) + 4, form->Width());
+    EXPECT_EQ(form->Label1.Height() + 4, form->ClientHeight());
+    EXPECT_EQ(2, form->Label1.Left());
+  }
+}
+
 TEST_F(WindowTest, StatusTextFitsAfterADropWithAShortDestination) {
   TempDir shortDst(L"d");
   form->Label1.SetCaption(L"C:\\");
