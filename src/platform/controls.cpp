@@ -190,33 +190,47 @@ void TStatusBar::ParentResized() { SendMessageW(hwnd_, WM_SIZE, 0, 0); }
 // ---- TEdit ----------------------------------------------------------------
 
 void TEdit::Create(HWND parent, int left, int top, int width) {
+  parent_ = parent;
   left_ = left;
   top_ = top;
   width_ = width;
-  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL,
-                          left_, top_, width_, height_, parent, nullptr,
-                          GetModuleHandleW(nullptr), nullptr);
 }
 
-bool TEdit::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
+void TEdit::MakeHandle() {
+  if (hwnd_ || !parent_) return;
+  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL,
+                          left_, top_, width_, height_, parent_, nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd_) return;
+  if (hfont_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), FALSE);
+  Place();
+}
 
-void TEdit::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+bool TEdit::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
 
-std::wstring TEdit::Text() const { return WindowText(hwnd_); }
+void TEdit::SetVisible(bool visible) {
+  if (visible) MakeHandle();
+  if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
 
-void TEdit::SetText(const std::wstring& text) { SetWindowTextW(hwnd_, text.c_str()); }
+std::wstring TEdit::Text() const { return hwnd_ ? WindowText(hwnd_) : std::wstring(); }
+
+void TEdit::SetText(const std::wstring& text) {
+  MakeHandle();
+  SetWindowTextW(hwnd_, text.c_str());
+}
 
 void TEdit::SetColor(TColor color) {
   color_ = color;
   brush_.reset();
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 // The height follows the font: its line height plus the frame.
 void TEdit::SetFont(const TFont& font, int dpi) {
   font_ = font;
   hfont_.reset(font_.CreateHandle(dpi));
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), TRUE);
+  if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), TRUE);
   WindowDC dc(hwnd_);
   dc.Select(hfont_.get());
   TEXTMETRICW tm{};
@@ -230,10 +244,12 @@ void TEdit::SetTop(int top) { top_ = top; Place(); }
 void TEdit::SetWidth(int width) { width_ = width; Place(); }
 
 void TEdit::Place() {
+  if (!hwnd_) return;
   SetWindowPos(hwnd_, HWND_TOP, left_, top_, width_, height_, SWP_NOACTIVATE);
 }
 
 void TEdit::SetFocusAndSelectAll() {
+  MakeHandle();
   SetFocus(hwnd_);
   SendMessageW(hwnd_, EM_SETSEL, 0, -1);
 }

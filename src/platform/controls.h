@@ -86,6 +86,8 @@ class TStatusBar {
 };
 
 // A single-line edit box whose height follows its font.
+// The box is made when it is first shown or given text: most sessions never show it, and
+// making it would only delay the window. Until then its handle is null.
 class TEdit {
  public:
   void Create(HWND parent, int left, int top, int width);
@@ -110,7 +112,9 @@ class TEdit {
   HBRUSH PaintColors(HDC dc);
 
  private:
+  void MakeHandle();
   void Place();
+  HWND parent_ = nullptr;
   HWND hwnd_ = nullptr;
   TColor color_ = clWindow;
   TFont font_;
