@@ -35,12 +35,16 @@ TForm1::TForm1() {
   CreateHandle({L"TForm1", 0, true},
                exStyle, style, r, Application.Handle());
   dpi_ = WindowDpi(hwnd_);
+  // Its font and caption change a few times before the window is fitted; it is measured
+  // once, then.
+  Label1.HoldLayout();
   CreateControls();
   CreateMenu();
 
   Form1 = this;
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });
   GuardedCall([this] { FormCreate(this); });
+  Label1.ReleaseLayout();  // where the start stopped short of the fit
 }
 
 TForm1::~TForm1() {
@@ -153,6 +157,7 @@ void TForm1::FormCreate(void*) {
     LoadSettings(Label1.Caption());
     SaveSettings(Label1.Caption());
   }
+  Label1.ReleaseLayout();
   FitWindow();
 }
 

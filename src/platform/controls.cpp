@@ -90,6 +90,13 @@ void TLabel::SetVisible(bool visible) {
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
+void TLabel::ReleaseLayout() {
+  layoutHeld_ = false;
+  if (!layoutPending_) return;
+  layoutPending_ = false;
+  AdjustBounds();
+}
+
 void TLabel::Place(int left, int top) {
   Move(left, top, size_.cx, size_.cy);
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -98,6 +105,10 @@ void TLabel::Place(int left, int top) {
 // Width and height are the drawn extent of the caption; the left edge stays.
 void TLabel::AdjustBounds() {
   if (!hwnd_) return;
+  if (layoutHeld_) {
+    layoutPending_ = true;
+    return;
+  }
   WindowDC dc(hwnd_);
   if (hfont_) dc.Select(hfont_.get());
   std::wstring text = caption_.empty() ? std::wstring(L" ") : caption_;

@@ -39,6 +39,10 @@ class TLabel : public TWindow {
   void SetLeft(int left) { Place(left, Top()); }
   void SetTop(int top) { Place(Left(), top); }
   void SetPosition(int left, int top) { Place(left, top); }
+  // While held, a new font or caption does not resize the label: it is measured once, when
+  // released. Each measure and resize costs time where the window is being started.
+  void HoldLayout() { layoutHeld_ = true; }
+  void ReleaseLayout();
 
   std::function<void()> OnDblClick;
   std::function<void(TMouseButton)> OnMouseDown;
@@ -63,6 +67,7 @@ class TLabel : public TWindow {
   int dpi_ = 96;
   TColor color_ = clBtnFace;
   bool visible_ = true;
+  bool layoutHeld_ = false, layoutPending_ = false;
   SIZE size_{10, 10};
 };
 

@@ -57,6 +57,24 @@ TEST_F(WindowTest, StartsFromItsLayoutDefinition) {
   ExpectFitted();
 }
 
+// The label is as large as its caption in its font: after the start (where it is measured
+// once, at the end), and after a held layout is released, not before.
+TEST_F(WindowTest, LabelIsMeasuredForItsCaption) {
+  auto& l = form->Label1;
+  const SIZE atStart{l.Width(), l.Height()};
+  l.SetCaption(l.Caption());
+  EXPECT_EQ(atStart.cx, l.Width());
+  EXPECT_EQ(atStart.cy, l.Height());
+  const std::wstring caption = l.Caption();
+  l.HoldLayout();
+  l.SetCaption(caption + L"a longer name\\");
+  EXPECT_EQ(atStart.cx, l.Width());
+  l.ReleaseLayout();
+  EXPECT_GT(l.Width(), atStart.cx);
+  l.SetCaption(caption);
+  EXPECT_EQ(atStart.cx, l.Width());
+}
+
 TEST_F(WindowTest, TogglesRefitAndKeepTheCheckMarks) {
   form->popSClick(nullptr);
   EXPECT_FALSE(form->StatusBar1.Visible());
