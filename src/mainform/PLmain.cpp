@@ -171,7 +171,10 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND: PaintBackground(reinterpret_cast<HDC>(wp)); return 1;
     case WM_SIZE:
-      if (fitting_) break;
+      // A size the bar and the tooltip already follow (the first show sends one) changes
+      // nothing.
+      if (fitting_ || static_cast<DWORD>(lp) == laidOutSize_) break;
+      laidOutSize_ = static_cast<DWORD>(lp);
       StatusBar1.ParentResized();
       UpdateTitleHint();
       break;

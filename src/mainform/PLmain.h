@@ -139,6 +139,7 @@ class TForm1 : public TWindow {
   int dpi_ = 96;
   bool destroyed_ = false;
   bool fitting_ = false;  // FitWindow is resizing: the bar and tooltip follow at its end
+  DWORD laidOutSize_ = 0;  // the client size (as WM_SIZE gives it) they last followed
   DropState drop_;
 };
 

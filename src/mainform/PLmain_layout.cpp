@@ -32,6 +32,7 @@ void TForm1::FitWindow() {
   StatusBar1.ParentResized();
   KeepStatusBarOnTop();
   UpdateTitleHint();
+  laidOutSize_ = MAKELONG(ClientWidth(), ClientHeight());
 }
 
 // The status bar never cuts its counts short.
