@@ -178,6 +178,21 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       StatusBar1.ParentResized();
       UpdateTitleHint();
       break;
+    case WM_GETMINMAXINFO:
+      if (fitting_) {
+        const LRESULT result = Default(msg, wp, lp);
+        fitWidth_.limits = *reinterpret_cast<const MINMAXINFO*>(lp);
+        fitWidth_.limitsKnown = true;
+        return result;
+      }
+      break;
+    case WM_WINDOWPOSCHANGING:
+      if (fitting_ && !(reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_NOSIZE)) {
+        const LRESULT result = Default(msg, wp, lp);  // the system's limits first
+        FitToLimits(*reinterpret_cast<WINDOWPOS*>(lp));
+        return result;
+      }
+      break;
     case WM_SETTEXT: {
       const LRESULT result = Default(msg, wp, lp);
       UpdateTitleHint();

@@ -139,6 +139,14 @@ class TForm1 : public TWindow {
   int dpi_ = 96;
   bool destroyed_ = false;
   bool fitting_ = false;  // FitWindow is resizing: the bar and tooltip follow at its end
+  // FitWindow's one resize asks for the label's width; the margin and the width the bar's
+  // text needs are added once the system has set its limits on that width.
+  struct FitWidth {
+    int margin = 0, atLeast = 0;
+    MINMAXINFO limits{};
+    bool limitsKnown = false;
+  } fitWidth_;
+  void FitToLimits(WINDOWPOS& pos);
   DWORD laidOutSize_ = 0;  // the client size (as WM_SIZE gives it) they last followed
   DropState drop_;
 };

@@ -9,30 +9,43 @@ namespace pl {
 
 void TForm1::FitWindow() {
   {
-    // The window is resized in steps; the bar and the title's tooltip follow once, after.
-    // The bar takes its height first: the fit counts it.
+    // The bar and the title's tooltip follow the resize once, after. The bar takes its
+    // height first: the fit counts it.
     StatusBar1.ParentResized();
     fitting_ = true;
     struct Reset {
       bool& flag;
       ~Reset() { flag = false; }
     } reset{fitting_};
+    fitWidth_ = {};
     Label1.SetPosition(2, 2);
-    // The system may keep the window wider than the label; this width is the one it allows.
-    SetClientWidth(Label1.Width());
-    // Then four pixels more, the room the bar's counts need, and the height, in one resize.
+    // The frame is read off the window. A window smaller than its frame (a title bar just
+    // added to a small one) first gets the label's width, which the system widens to a
+    // titled window's narrowest, and so a client area.
+    if (ClientWidth() <= 0 || ClientHeight() <= 0) SetClientWidth(Label1.Width());
     const int frameWidth = Width() - ClientWidth();
-    int width = Width() + 4;
+    fitWidth_.margin = 4;
     if (StatusBar1.Visible())
-      width = std::max(width, frameWidth + StatusBar1.TextWidth(StatusBar1.PanelText()));
+      fitWidth_.atLeast = frameWidth + StatusBar1.TextWidth(StatusBar1.PanelText());
     const int height = Height() - ClientHeight() + Label1.Height() + 4 +
                        (StatusBar1.Visible() ? StatusBar1.Height() : 0);
-    Move(Left(), Top(), width, height);
+    Move(Left(), Top(), frameWidth + Label1.Width(), height);
   }
   StatusBar1.ParentResized();
   KeepStatusBarOnTop();
   UpdateTitleHint();
   laidOutSize_ = MAKELONG(ClientWidth(), ClientHeight());
+}
+
+// The width FitWindow asked for, as the system allows it (a titled window has a narrowest
+// width), plus the margin, and no narrower than the bar's text needs: what sizing to the label
+// first and widening after would give, in one resize.
+void TForm1::FitToLimits(WINDOWPOS& pos) {
+  int width = std::max(pos.cx + fitWidth_.margin, fitWidth_.atLeast);
+  if (fitWidth_.limitsKnown)
+    width = std::min<int>(std::max<int>(width, fitWidth_.limits.ptMinTrackSize.x),
+                          fitWidth_.limits.ptMaxTrackSize.x);
+  pos.cx = width;
 }
 
 // The status bar never cuts its counts short.

@@ -171,22 +171,37 @@ TEST_F(WindowTest, Screenshot) {
 }
 
 // The status text is never cut, with or without the title bar, however short the label.
-// A short label in a titled window: the system keeps the window at least as wide as its
-// smallest titled window, and the fit keeps the margin beyond that width.
-TEST_F(WindowTest, ShortLabelGetsTheNarrowestWindowPlusTheMargin) {
-  form->Label1.SetCaption(L"C:\\");
+// The system keeps a titled window between a narrowest and a widest width. The fit sizes the
+// window to the label within those, then adds the margin up to the widest.
+TEST_F(WindowTest, FitKeepsTheWidthsTheSystemAllows) {
   form->StatusBar1.SetVisible(false);
-  for (bool titleBar : {true, false}) {
-    SCOPED_TRACE(titleBar ? "title bar" : "no title bar");
-    form->SetBorderStyle(titleBar ? bsSingle : bsNone);
-    SetWindowPos(form->Handle(), nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const int narrowest = form->Width();
+  const std::wstring shortCaption = L"C:\\", longCaption = dst.Path() + std::wstring(300, L'w');
+  struct Case {
+    bool titleBar;
+    const std::wstring& caption;
+  } cases[] = {{true, shortCaption}, {false, shortCaption}, {true, longCaption},
+               {false, longCaption}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.titleBar ? "title bar, " : "no title bar, ") +
+                 (&c.caption == &shortCaption ? "short" : "long"));
+    form->SetBorderStyle(c.titleBar ? bsSingle : bsNone);
+    form->Label1.SetCaption(c.caption);
+    const auto widthFor = [&](int asked) {
+      SetWindowPos(form->Handle(), nullptr, 0, 0, asked, 200,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return form->Width();
+    };
+    const int narrowest = widthFor(1), widest = widthFor(100000);
     form->FitWindow();
     const int frame = form->Width() - form->ClientWidth();
-    if (titleBar) {
-      EXPECT_GT(narrowest, frame + form->Label1.Width());
+    const int label = frame + form->Label1.Width();
+    if (c.titleBar && &c.caption == &shortCaption) {
+      EXPECT_GT(narrowest, label);
     }
-    EXPECT_EQ(std::max(narrowest, frame + form->Label1.Width()) + 4, form->Width());
+    if (c.titleBar && &c.caption == &longCaption) {
+      EXPECT_LT(widest, label);
+    }
+    EXPECT_EQ(std::min(std::max(narrowest, label) + 4, widest), form->Width());
     EXPECT_EQ(form->Label1.Height() + 4, form->ClientHeight());
     EXPECT_EQ(2, form->Label1.Left());
   }
