@@ -43,6 +43,15 @@ class TIniFile {
   };
   mutable std::vector<Known> read_;
   std::vector<Known>::iterator FindKnown(const std::string& section, const std::string& key) const;
+  // A section is read whole on its first key: one file read instead of one per key. Where
+  // its text could read otherwise than key by key (a line without "=", a quoted or very
+  // long value), its keys are read one by one.
+  struct Listing {
+    std::string section;
+    bool whole;
+  };
+  mutable std::vector<Listing> listed_;
+  bool ListSection(const std::string& section) const;
 };
 
 }  // namespace pl

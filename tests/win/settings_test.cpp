@@ -107,6 +107,33 @@ TEST_F(SettingsTest, SettingsFileTellsMissingFromEmptyAndRereadsAfterAWrite) {
   EXPECT_EQ(std::optional<std::string>("now here"), ini.Find("S", "missing"));
 }
 
+// The settings object reads a section whole; every key must read as the profile functions
+// read it alone: any case, blanks around "=", quotes, a line without "=", repeated keys.
+TEST_F(SettingsTest, KeysReadAsTheProfileFunctionsReadThemOneByOne) {
+  const std::string files[] = {
+      "[S]\r\nTop=1\r\nleft = 2 \r\nNAME=\t" + U8("ＭＳ ゴシック") + "\r\nSize=\r\n",
+      "[S]\r\nTop=1\r\nName=\"Arial\"\r\n",
+      "[S]\r\nTop=1\r\nLeft\r\nSize=4\r\n",
+      "[S]\r\n;Top=9\r\nTop=1\r\ntop=2\r\nColor='x'\r\n",
+      "[T]\r\nTop=1\r\n",
+      "[S]\r\nName=" + std::string(3000, 'n') + "\r\nTop=5\r\n",
+  };
+  const char* keys[] = {"Top", "Left", "Name", "Size", "Color", "Style"};
+  for (const std::string& text : files) {
+    SCOPED_TRACE(text.substr(0, 60));
+    ASSERT_TRUE(plt::WriteFileData(IniPath(), text));
+    TIniFile ini(IniPath());
+    for (const char* key : keys) {
+      char buf[2048];
+      const DWORD n = GetPrivateProfileStringA("S", key, "\x01", buf, sizeof buf,
+                                               plt::Narrow(IniPath()).c_str());
+      const std::optional<std::string> alone =
+          n == 1 && buf[0] == '\x01' ? std::nullopt : std::optional<std::string>(buf);
+      EXPECT_EQ(alone, ini.Find("S", key)) << key;
+    }
+  }
+}
+
 TEST_F(SettingsTest, ValuesEqualToTheComparisonDefaultAreNotWritten) {
   Start(Args());
   WritePrivateProfileStringA(plt::Narrow(Dst()).c_str(), nullptr, nullptr,
