@@ -139,6 +139,7 @@ class TForm1 : public TWindow {
   int dpi_ = 96;
   bool destroyed_ = false;
   bool fitting_ = false;  // FitWindow is resizing: the bar and tooltip follow at its end
+  DWORD laidOutSize_ = 0;  // the client size (as WM_SIZE gives it) they last followed
   // FitWindow's one resize asks for the label's width; the margin and the width the bar's
   // text needs are added once the system has set its limits on that width.
   struct FitWidth {
@@ -147,7 +148,6 @@ class TForm1 : public TWindow {
     bool limitsKnown = false;
   } fitWidth_;
   void FitToLimits(WINDOWPOS& pos);
-  DWORD laidOutSize_ = 0;  // the client size (as WM_SIZE gives it) they last followed
   DropState drop_;
 };
 
