@@ -119,6 +119,7 @@ class TForm1 : public TWindow {
   void ApplyWindowStyles();
   void SetCreationLock(bool locked);
   void ShowStatus(const std::wstring& text);
+  int StatusTextWidth() const;
   void FitStatusText();
   bool TitleIsCut() const;
   void UpdateTitleHint();

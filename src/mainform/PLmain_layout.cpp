@@ -25,8 +25,7 @@ void TForm1::FitWindow() {
     if (ClientWidth() <= 0 || ClientHeight() <= 0) SetClientWidth(Label1.Width());
     const int frameWidth = Width() - ClientWidth();
     fitWidth_.margin = 4;
-    if (StatusBar1.Visible())
-      fitWidth_.atLeast = frameWidth + StatusBar1.TextWidth(StatusBar1.PanelText());
+    fitWidth_.atLeast = frameWidth + StatusTextWidth();
     const int height = Height() - ClientHeight() + Label1.Height() + 4 +
                        (StatusBar1.Visible() ? StatusBar1.Height() : 0);
     Move(Left(), Top(), frameWidth + Label1.Width(), height);
@@ -48,10 +47,14 @@ void TForm1::FitToLimits(WINDOWPOS& pos) {
   pos.cx = width;
 }
 
+// The client width the status bar's counts need; none while it is hidden.
+int TForm1::StatusTextWidth() const {
+  return StatusBar1.Visible() ? StatusBar1.TextWidth(StatusBar1.PanelText()) : 0;
+}
+
 // The status bar never cuts its counts short.
 void TForm1::FitStatusText() {
-  if (!StatusBar1.Visible()) return;
-  const int needed = StatusBar1.TextWidth(StatusBar1.PanelText());
+  const int needed = StatusTextWidth();
   if (ClientWidth() < needed) SetClientWidth(needed);
 }
 
