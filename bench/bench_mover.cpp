@@ -133,6 +133,11 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     double t0 = Now();
     SendMessageW(form.Handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
+    // The drop runs on the form's worker; the window handles its messages meanwhile.
+    while (form.DropsPending()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      Application.ProcessMessages();
+    }
     seconds = Now() - t0;
     files = MovedCount;
   }

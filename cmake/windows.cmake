@@ -29,6 +29,7 @@ add_library(pl_core STATIC
   src/common/MyCommon.cpp
   src/mainform/PLmain.cpp
   src/mainform/PLmain_move.cpp
+  src/mainform/PLmain_drops.cpp
   src/mainform/PLmain_settings.cpp
   src/mainform/PLmain_layout.cpp
   src/mainform/PLmain_commands.cpp
@@ -71,6 +72,7 @@ if(PATHLEAP_TESTS)
     tests/win/mover_test.cpp
     tests/win/crossvolume_test.cpp
     tests/win/drop_test.cpp
+    tests/win/worker_test.cpp
     tests/win/window_test.cpp
     tests/win/settings_test.cpp
     tests/win/commands_test.cpp

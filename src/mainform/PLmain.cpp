@@ -79,6 +79,8 @@ void TForm1::CreateMenu() {
   namespace t = uitext;
   auto& m = PopupMenu1;
   popG = m.Add("popG", t::kOpenDestination, Ctrl('G'), [this] { popGClick(popG); });
+  popQ = m.Add("popQ", t::kStopMove, VK_ESCAPE, [this] { popQClick(popQ); });
+  popQ->Enabled = false;  // while a drop runs or waits
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", t::kChooseSource, Ctrl('F'), [this] { popFClick(popF); });
   popT = m.Add("popT", t::kChooseDestination, Ctrl('T'), [this] { popTClick(popT); });
@@ -126,7 +128,11 @@ void TForm1::SetColor(TColor color) {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void TForm1::Close() { Application.Terminate(); }
+// A drop running stops after the file in hand; the ones waiting are forgotten.
+void TForm1::Close() {
+  StopDrops();
+  Application.Terminate();
+}
 
 // ---- life cycle -------------------------------------------------------------
 
@@ -163,7 +169,11 @@ void TForm1::FormCreate(void*) {
 
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }
 
-void TForm1::FormDestroy(void*) { SaveSettings(Label1.Caption()); }
+void TForm1::FormDestroy(void*) {
+  StopDrops();
+  WaitForWorker();
+  SaveSettings(Label1.Caption());
+}
 
 // ---- window procedure -------------------------------------------------------
 
@@ -208,6 +218,22 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DISPLAYCHANGE: KeepOnScreen(); break;
     case WM_DPICHANGED: OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_CLOSE: Close(); return 0;
+    case WM_TIMER:
+      if (wp == kProgressTimer) {
+        ShowDropProgress();
+        return 0;
+      }
+      break;
+    case kDropDoneMessage: OnDropDone(); return 0;
+    case WM_ENDSESSION:
+      // The session ends without the message loop's end: the drop stops and the settings
+      // are saved here.
+      if (wp) {
+        StopDrops();
+        WaitForWorker();
+        SaveSettings(Label1.Caption());
+      }
+      return 0;
   }
   return Default(msg, wp, lp);
 }

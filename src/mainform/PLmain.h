@@ -4,9 +4,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -21,6 +26,41 @@ enum TBorderStyle { bsNone, bsSingle };
 
 // The system command that drags a window: move (SC_MOVE) from the caption (HTCAPTION).
 constexpr WPARAM kScDragMove = SC_MOVE | HTCAPTION;
+
+// One drop, taken by the window and carried out by the worker thread. The worker touches
+// no window: it moves files and updates the counters, which the window reads on a timer.
+struct DropJob {
+  struct Item {
+    std::wstring path, root;
+    bool outside = false;  // not in the source folder: its root is its drive's
+  };
+  std::vector<Item> items;
+  std::wstring source, destination;  // as shown when it was dropped
+
+  // Written by the worker while it runs, read by the window's timer.
+  std::atomic<int32_t> moved{0}, skipped{0};
+  std::atomic<bool> collided{false};
+  std::atomic<int> copyPercent{-1};
+  std::atomic<DWORD> fileStart{0};  // tick count when the file in hand was taken
+  std::wstring InHand();            // the file in hand
+  void SetInHand(const std::wstring& path);
+
+  // Written by the worker, read by the window once the worker has ended.
+  size_t itemsStarted = 0, itemsDone = 0;
+  int32_t movedAtItem = 0, skippedAtItem = 0;  // the counts after the last whole item
+  std::wstring lastTargetDir;
+  bool stopped = false;
+  std::exception_ptr failure;
+
+ private:
+  SRWLOCK inHandLock_ = SRWLOCK_INIT;
+  std::wstring inHand_;
+};
+
+// The test bed's hold on the worker, called on the worker thread: before each file is
+// moved, and before a copy across volumes starts.
+enum class MoverStep { Move, Copy };
+extern std::function<void(const std::wstring& source, MoverStep step)> MoverHook;
 
 class TForm1 : public TWindow {
  public:
@@ -45,7 +85,7 @@ class TForm1 : public TWindow {
   TFontDialog FontDialog1;
   TColorDialog ColorDialog1;
   TMenuItem *popG, *N1, *popF, *popT, *popM, *popZ, *popE, *N3, *popL, *popO, *popW, *popA,
-      *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX;
+      *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ;
 
   // Life cycle.
   void FormCreate(void* Sender);
@@ -54,11 +94,18 @@ class TForm1 : public TWindow {
   // Runs FormDestroy behind the exception boundary; the destructor calls it if nobody did.
   void Destroy();
 
-  // Moving.
+  // Moving. Called here (not by a drop), a move runs at once on this thread.
   bool MoveOneFile(const std::wstring& root, const std::wstring& relative);
   void MoveTree(const std::wstring& root, const std::wstring& folder);
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
+  // Drops run one at a time on a worker thread, in the order they came.
+  bool DropsPending() const { return running_ != nullptr || !waiting_.empty(); }
+  // A stop was asked for the running drop (read from any thread).
+  bool StopRequested() const { return InterlockedCompareExchange(&stop_, 0, 0) != 0; }
+  // Stops the running drop after the file in hand and forgets the waiting ones.
+  void StopDrops();
+  void popQClick(void* Sender);
 
   // Settings.
   void LoadSettings(const std::wstring& section);
@@ -100,8 +147,10 @@ class TForm1 : public TWindow {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  // What one drop learns once and uses for every file.
+  // What one drop learns once and uses for every file (the worker's alone).
   struct DropState {
+    DropJob* job = nullptr;
+    MoveControl control;
     bool destinationKnown = false, destinationFound = false;
     FileId destination;
     // The destination's own name in its parent: only a sub-folder so named can be it.
@@ -134,6 +183,16 @@ class TForm1 : public TWindow {
   bool LiesInDestination(const std::wstring& folder);
   bool RootIsDestination(const std::wstring& root);
   void ListOrFail(const DirListing& listing, const std::wstring& folder) const;
+  class MoveHere;
+  bool MoveFileOfDrop(const std::wstring& root, const std::wstring& relative);
+  void WalkTree(const std::wstring& root, const std::wstring& folder);
+  void RunDrop(DropJob& job);
+  static DWORD WINAPI DropThread(void* form);
+  void StartNextDrop();
+  void OnDropDone();
+  void ShowDropProgress();
+  void WaitForWorker();
+  void ShowCounts(int32_t moved, int32_t skipped);
 
   TBorderStyle borderStyle_ = bsSingle;
   TColor color_ = clNavy;
@@ -150,7 +209,19 @@ class TForm1 : public TWindow {
   } fitWidth_;
   void FitToLimits(WINDOWPOS& pos);
   DropState drop_;
+
+  // The drops: the one the worker carries out, those waiting their turn.
+  std::unique_ptr<DropJob> running_;
+  std::deque<std::unique_ptr<DropJob>> waiting_;
+  KernelHandle worker_;
+  mutable volatile LONG stop_ = 0;
+  bool progressShown_ = false, noticeShown_ = false;
+  std::wstring statusBefore_;  // what the status showed before the running drop
 };
+
+// Posted by the worker when its drop has ended; the timer that shows a drop's progress.
+constexpr UINT kDropDoneMessage = WM_APP + 1;
+constexpr UINT_PTR kProgressTimer = 1;
 
 extern TForm1* Form1;
 

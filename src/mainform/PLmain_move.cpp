@@ -19,6 +19,7 @@ int32_t SkippedCount = 0;
 std::wstring LastTargetDir;
 std::wstring DropRoot;
 std::wstring DropName;
+std::function<void(const std::wstring&, MoverStep)> MoverHook;
 
 namespace {
 
@@ -34,8 +35,8 @@ struct DropHandleGuard {
 // of the destination is still the destination.
 void TForm1::LearnDestination() {
   if (drop_.destinationKnown) return;
-  drop_.destinationFound = GetFileId(Label1.Caption(), drop_.destination);
-  drop_.destinationNamed = GetFinalName(Label1.Caption(), drop_.destinationName);
+  drop_.destinationFound = GetFileId(drop_.job->destination, drop_.destination);
+  drop_.destinationNamed = GetFinalName(drop_.job->destination, drop_.destinationName);
   drop_.destinationKnown = true;
 }
 
@@ -73,23 +74,67 @@ bool TForm1::RootIsDestination(const std::wstring& root) {
   return drop_.rootIsDestination;
 }
 
+// A call from the window's own thread, outside any drop: it runs at once, and its counts,
+// the folder last moved into and (for a tree) the notice go straight to the window.
+class TForm1::MoveHere {
+ public:
+  MoveHere(TForm1& form, bool notice) : form_(form), notice_(notice) {
+    job_.destination = form.Label1.Caption();
+    form_.drop_ = DropState();
+    form_.drop_.job = &job_;
+  }
+  ~MoveHere() {
+    MovedCount += job_.moved.load();
+    SkippedCount += job_.skipped.load();
+    if (!job_.lastTargetDir.empty()) LastTargetDir = job_.lastTargetDir;
+    if (notice_ && job_.collided) form_.FormColorNotice();
+    form_.drop_ = DropState();
+  }
+  MoveHere(const MoveHere&) = delete;
+  MoveHere& operator=(const MoveHere&) = delete;
+
+ private:
+  TForm1& form_;
+  bool notice_;
+  DropJob job_;
+};
+
 bool TForm1::MoveOneFile(const std::wstring& root, const std::wstring& relative) {
-  const std::wstring target = Label1.Caption() + relative;
-  LastTargetDir = ExtractFilePath(target);
+  MoveHere here(*this, false);
+  return MoveFileOfDrop(root, relative);
+}
+
+void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
+  MoveHere here(*this, true);
+  WalkTree(root, folder);
+}
+
+// Runs on the worker: the counts go to the drop, which the window shows.
+bool TForm1::MoveFileOfDrop(const std::wstring& root, const std::wstring& relative) {
+  DropJob& job = *drop_.job;
+  const std::wstring source = root + relative;
+  job.SetInHand(source);
+  if (MoverHook) MoverHook(source, MoverStep::Move);
+  if (drop_.control.Stopping()) throw EAbort();
+  const std::wstring target = job.destination + relative;
+  job.lastTargetDir = ExtractFilePath(target);
   // Files of one folder share their target folder: it is made (or found) once for them.
-  if (LastTargetDir != drop_.ensuredDir) {
-    EnsureFolder(LastTargetDir);
-    drop_.ensuredDir = LastTargetDir;
+  if (job.lastTargetDir != drop_.ensuredDir) {
+    EnsureFolder(job.lastTargetDir);
+    drop_.ensuredDir = job.lastTargetDir;
   }
   if (RootIsDestination(root) && FileExists(target)) {
-    ++SkippedCount;
+    job.skipped.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
-  if (MoveFileWhole(root + relative, target, &drop_.moveHint) == MoveOutcome::TargetExists) {
-    ++SkippedCount;
-    return false;
+  switch (MoveFileWhole(source, target, &drop_.moveHint, &drop_.control)) {
+    case MoveOutcome::TargetExists:
+      job.skipped.fetch_add(1, std::memory_order_relaxed);
+      return false;
+    case MoveOutcome::Stopped: throw EAbort();
+    case MoveOutcome::Moved: break;
   }
-  ++MovedCount;
+  job.moved.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
@@ -133,7 +178,7 @@ class KeptNames {
 
 }  // namespace
 
-void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
+void TForm1::WalkTree(const std::wstring& root, const std::wstring& folder) {
   // First pass: the sub-folders. The names of the files are kept on the way, so that the
   // folder is listed once. A folder whose names do not fit what is left of the budget
   // lets them go before it walks a sub-folder and lists its files again afterwards.
@@ -161,7 +206,7 @@ void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
         kept.Release();
         std::vector<std::wstring>().swap(files);
       }
-      MoveTree(root, sub);
+      WalkTree(root, sub);
     }
   }
   // Second pass: this folder's own files, hidden and system ones included.
@@ -174,7 +219,8 @@ void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
   }
   for (const std::wstring& name : files) {
     const std::wstring relative = (folder + name).substr(root.size());
-    if (!MoveOneFile(root, relative)) FormColorNotice();
+    if (!MoveFileOfDrop(root, relative))
+      drop_.job->collided.store(true, std::memory_order_relaxed);
   }
 }
 
@@ -186,45 +232,67 @@ void TForm1::ShowStatus(const std::wstring& text) {
   FitStatusText();
 }
 
+// The drop becomes a job: its paths read whole, its folders as shown at this moment. The
+// handle goes back to the shell at once, so the next drag is taken while this one runs.
 void TForm1::WMDropFiles(HDROP drop) {
   DropHandleGuard guard{drop};
   // While a dialog or box of ours is open the window takes no drops: it may be choosing
   // another destination this very moment.
   if (ModalOpen()) return;
-  drop_ = DropState();
-  MovedCount = 0;
-  SkippedCount = 0;
-  SetColor(Label1.Color());
+  auto job = std::make_unique<DropJob>();
+  job->source = Caption();
+  job->destination = Label1.Caption();
   const UINT count = shell::DroppedCount(drop);
   for (UINT i = 0; i < count; ++i) {
-    DropName = shell::DroppedPath(drop, i);
-    const std::wstring path = DropName;
-
-    const std::wstring source = Caption();
-    const std::wstring prefix = AddTrailingDelim(path.substr(0, source.size()));
-    std::wstring root;
-    if (LowerCase(source) == LowerCase(prefix)) {
-      root = source;
+    DropJob::Item item;
+    item.path = shell::DroppedPath(drop, i);
+    const std::wstring prefix = AddTrailingDelim(item.path.substr(0, job->source.size()));
+    if (LowerCase(job->source) == LowerCase(prefix)) {
+      item.root = job->source;
     } else {
-      DropRoot = AddTrailingDelim(ExtractFileDrive(path));
-      root = DropRoot;
+      item.root = AddTrailingDelim(ExtractFileDrive(item.path));
+      item.outside = true;
     }
+    job->items.push_back(std::move(item));
+  }
+  waiting_.push_back(std::move(job));
+  StartNextDrop();
+}
 
-    const DWORD attributes = FileAttributes(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      const std::wstring folder = AddTrailingDelim(path);
-      // A link stays as it is; the destination, or a folder in it, would only push its
-      // files one level deeper on every drop.
-      if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !LiesInDestination(folder))
-        MoveTree(root, folder);
-      LastTargetDir = Label1.Caption() + folder.substr(std::min(root.size(), folder.size()));
-    } else {
-      const std::wstring relative = path.substr(std::min(root.size(), path.size()));
-      if (!MoveOneFile(root, relative)) FormColorNotice();
+// The worker's part of a drop: every item in order, until the end, a stop or a failure.
+void TForm1::RunDrop(DropJob& job) {
+  drop_ = DropState();
+  drop_.job = &job;
+  drop_.control.stop = &stop_;
+  drop_.control.percent = &job.copyPercent;
+  if (MoverHook)
+    drop_.control.beforeCopy = [](const std::wstring& from) { MoverHook(from, MoverStep::Copy); };
+  try {
+    for (const DropJob::Item& item : job.items) {
+      if (drop_.control.Stopping()) throw EAbort();
+      ++job.itemsStarted;
+      const DWORD attributes = FileAttributes(item.path);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        const std::wstring folder = AddTrailingDelim(item.path);
+        // A link stays as it is; the destination, or a folder in it, would only push its
+        // files one level deeper on every drop.
+        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !LiesInDestination(folder))
+          WalkTree(item.root, folder);
+        job.lastTargetDir =
+            job.destination + folder.substr(std::min(item.root.size(), folder.size()));
+      } else {
+        const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
+        if (!MoveFileOfDrop(item.root, relative))
+          job.collided.store(true, std::memory_order_relaxed);
+      }
+      job.movedAtItem = job.moved.load(std::memory_order_relaxed);
+      job.skippedAtItem = job.skipped.load(std::memory_order_relaxed);
+      ++job.itemsDone;
     }
-
-    ShowStatus(L"move:" + DecimalText<wchar_t>(MovedCount) +
-               L" / no move:" + DecimalText<wchar_t>(SkippedCount));
+  } catch (const EAbort&) {
+    job.stopped = true;
+  } catch (...) {
+    job.failure = std::current_exception();
   }
 }
 

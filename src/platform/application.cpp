@@ -101,6 +101,10 @@ bool TApplication::IsShortCut(const MSG& msg) {
   if (GetKeyState(VK_SHIFT) < 0) sc |= scShift;
   if (GetKeyState(VK_CONTROL) < 0) sc |= scCtrl;
   if (GetKeyState(VK_MENU) < 0) sc |= scAlt;
+  // A plain key (Esc) typed into an edit box is the box's own.
+  if (!(sc & (scCtrl | scAlt)) && msg.hwnd != mainForm_ &&
+      (SendMessageW(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+    return false;
   TMenuItem* item = shortcuts_->FindShortCut(sc);
   if (!item) return false;
   GuardedCall([item] { TPopupMenu::Click(*item); });

@@ -326,6 +326,7 @@ std::wstring ShortCutText(WORD shortcut) {
   if (shortcut & scShift) s += L"Shift+";
   if (shortcut & scCtrl) s += L"Ctrl+";
   if (shortcut & scAlt) s += L"Alt+";
+  if ((shortcut & 0xFF) == VK_ESCAPE) return s + L"Esc";
   s += static_cast<wchar_t>(shortcut & 0xFF);
   return s;
 }

@@ -28,6 +28,12 @@ class EInOutError : public Exception {
   int ErrorCode;
 };
 
+// A stop the user asked for: ends the work in hand without a box.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception(std::wstring()) {}
+};
+
 class EIniFileException : public Exception {
  public:
   using Exception::Exception;

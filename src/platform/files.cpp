@@ -176,8 +176,27 @@ bool RemadeTargetFolder(DWORD error, const std::wstring& to) {
   return true;
 }
 
-bool CopyToPartial(const std::wstring& from, const std::wstring& partial) {
-  return CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE) != FALSE;
+DWORD CALLBACK CopyProgress(LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER,
+                            DWORD, DWORD, HANDLE, HANDLE, void* data) {
+  const auto* control = static_cast<const MoveControl*>(data);
+  if (control->percent && total.QuadPart > 0)
+    control->percent->store(static_cast<int>(done.QuadPart * 100 / total.QuadPart),
+                            std::memory_order_relaxed);
+  return control->Stopping() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+}
+
+bool CopyToPartial(const std::wstring& from, const std::wstring& partial,
+                   const MoveControl* control) {
+  if (!control)
+    return CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE) != FALSE;
+  if (control->percent) control->percent->store(0, std::memory_order_relaxed);
+  // The stop flag is the copy's own cancel flag: a copy in flight is cut off at once.
+  const BOOL copied = CopyFileExW(LongPath(from).c_str(), LongPath(partial).c_str(),
+                                  CopyProgress, const_cast<MoveControl*>(control),
+                                  reinterpret_cast<BOOL*>(const_cast<LONG*>(control->stop)),
+                                  COPY_FILE_FAIL_IF_EXISTS);
+  if (control->percent) control->percent->store(-1, std::memory_order_relaxed);
+  return copied != FALSE;
 }
 
 // Open for the flush and the attributes, shared for deletion so that it can stay open while
@@ -195,14 +214,25 @@ bool SetAttributes(HANDLE h, DWORD attributes) {
   return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
-MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to) {
+MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
+                              const MoveControl* control) {
+  // A file at the target is a skip: looked for first, so that no byte is copied for it.
+  if (FileExists(to)) return MoveOutcome::TargetExists;
   const std::wstring partial = PartialCopyName(to);
-  bool copied = CopyToPartial(from, partial);
-  if (!copied && IsExistsError(GetLastError()) && FileExists(partial)) {
+  if (control && control->beforeCopy) control->beforeCopy(from);
+  const bool stopped = control && control->Stopping();
+  bool copied = !stopped && CopyToPartial(from, partial, control);
+  if (!copied && !stopped && IsExistsError(GetLastError()) && FileExists(partial)) {
     RemovePartial(partial);  // left by a copy that was cut off
-    copied = CopyToPartial(from, partial);
-  } else if (!copied && RemadeTargetFolder(GetLastError(), to)) {
-    copied = CopyToPartial(from, partial);
+    copied = CopyToPartial(from, partial, control);
+  } else if (!copied && !stopped && RemadeTargetFolder(GetLastError(), to)) {
+    copied = CopyToPartial(from, partial, control);
+  }
+  // A stop that came during the copy (or before it could be cut off) leaves the source as
+  // it was and no copy behind.
+  if (control && control->Stopping()) {
+    if (copied || GetLastError() == ERROR_REQUEST_ABORTED) RemovePartial(partial);
+    return MoveOutcome::Stopped;
   }
   if (!copied) {
     DWORD err = GetLastError();
@@ -251,16 +281,17 @@ std::wstring PartialCopyName(const std::wstring& target) {
   return folder + L"." + target.substr(folder.size()) + L".pathleap-partial";
 }
 
-MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint) {
+MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,
+                          const MoveControl* control) {
   if (hint && hint->crossesVolumes && ExtractFilePath(from) == hint->fromFolder &&
       ExtractFilePath(to) == hint->toFolder)
-    return CopyAcrossVolumes(from, to);
+    return CopyAcrossVolumes(from, to, control);
   DWORD err = Rename(from, to);
   if (RemadeTargetFolder(err, to)) err = Rename(from, to);
   if (err == 0) return MoveOutcome::Moved;
   if (err == ERROR_NOT_SAME_DEVICE) {
     if (hint) *hint = {true, ExtractFilePath(from), ExtractFilePath(to)};
-    return CopyAcrossVolumes(from, to);
+    return CopyAcrossVolumes(from, to, control);
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
   throw EInOutError(static_cast<int>(err), from);

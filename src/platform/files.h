@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 #include "platform/handles.h"
@@ -79,14 +81,28 @@ struct MoveHint {
   std::wstring fromFolder, toFolder;
 };
 
-enum class MoveOutcome { Moved, TargetExists };
+// What a move running on a worker thread is told and tells back.
+struct MoveControl {
+  // Set from another thread to stop: a copy in flight is cut off and its temporary copy
+  // deleted. Read and written only through the Interlocked calls.
+  volatile LONG* stop = nullptr;
+  // How far the copy across volumes in hand has come, in percent; -1 while none runs.
+  std::atomic<int>* percent = nullptr;
+  // Called just before a copy across volumes starts (the test bed holds the worker there).
+  std::function<void(const std::wstring& from)> beforeCopy;
+  bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
+};
+
+enum class MoveOutcome { Moved, TargetExists, Stopped };
 
 // Moves a file whole or not at all, never replacing one. On one volume: one rename. Onto
 // another: a hidden temporary copy beside the target, flushed and renamed into place, and
-// only then the source deleted. A file at the target gives TargetExists; every other
-// failure raises EInOutError naming the file, and leaves nothing new under the target's name.
+// only then the source deleted. A file at the target gives TargetExists, with no byte
+// copied; a stop during a copy gives Stopped, with the source untouched and no copy left.
+// Every other failure raises EInOutError naming the file, and leaves nothing new under the
+// target's name.
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to,
-                          MoveHint* hint = nullptr);
+                          MoveHint* hint = nullptr, const MoveControl* control = nullptr);
 
 // The name of the temporary copy of a move across volumes.
 std::wstring PartialCopyName(const std::wstring& target);

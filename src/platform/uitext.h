@@ -25,6 +25,7 @@ inline constexpr wchar_t kNewInstance[] = L"別プロセスを起動する(&N)";
 inline constexpr wchar_t kMakeShortcut[] = L"ショートカットの作成(&H)";
 inline constexpr wchar_t kVersionInfo[] = L"バージョン情報(&V)";
 inline constexpr wchar_t kExit[] = L"終了(&X)";
+inline constexpr wchar_t kStopMove[] = L"移動を中止(&Q)";
 
 // The folder chooser.
 inline constexpr wchar_t kSourceKind[] = L"移動元";

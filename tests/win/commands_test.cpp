@@ -20,7 +20,8 @@ class CommandTest : public plt::StartedFormTest {
 
 TEST_F(CommandTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
   const char* expected[][3] = {
-      {"popG", "移動先フォルダを起動(&G)", "G"}, {"N1", "-", ""},
+      {"popG", "移動先フォルダを起動(&G)", "G"}, {"popQ", "移動を中止(&Q)", "\x1b"},
+      {"N1", "-", ""},
       {"popF", "移動元フォルダ設定(&F)", "F"},   {"popT", "移動先フォルダ設定(&T)", "T"},
       {"popM", "移動先フォルダを作成(&M)", "M"}, {"popZ", "移動先フォルダ作成キャンセル(&Z)", "Z"},
       {"popE", "移動元・移動先入れ替え(&E)", "E"}, {"N3", "-", ""},
@@ -36,11 +37,13 @@ TEST_F(CommandTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(expected[i][0], items[i]->Name);
     EXPECT_EQ(FromUtf8(expected[i][1]), items[i]->Caption);
-    WORD sc = expected[i][2][0] ? static_cast<WORD>(0x4000 | expected[i][2][0]) : 0;
+    const char key = expected[i][2][0];
+    WORD sc = key == VK_ESCAPE ? key : key ? static_cast<WORD>(0x4000 | key) : 0;
     EXPECT_EQ(sc, items[i]->ShortCut) << items[i]->Name;
   }
   EXPECT_EQ(16455, form->popG->ShortCut);
   EXPECT_FALSE(form->popZ->Visible);
+  EXPECT_FALSE(form->popQ->Enabled);  // until a drop runs
 }
 
 TEST_F(CommandTest, SeparatorsNeverStandFirstLastOrTogether) {
@@ -49,11 +52,11 @@ TEST_F(CommandTest, SeparatorsNeverStandFirstLastOrTogether) {
     for (TMenuItem* i : form->PopupMenu1.ShownItems()) s += i->Name + " ";
     return s;
   };
-  EXPECT_EQ("popG N1 popF popT popM popE N3 popL popO popW popA N5 popB popS N6 popN popH N8 "
-            "popV N4 popX ",
+  EXPECT_EQ("popG popQ N1 popF popT popM popE N3 popL popO popW popA N5 popB popS N6 popN popH "
+            "N8 popV N4 popX ",
             names());
-  for (TMenuItem* i : {form->popG, form->popL, form->popO, form->popW, form->popA, form->popV,
-                       form->popX})
+  for (TMenuItem* i : {form->popG, form->popQ, form->popL, form->popO, form->popW, form->popA,
+                       form->popV, form->popX})
     i->Visible = false;
   EXPECT_EQ("popF popT popM popE N3 popB popS N6 popN popH ", names());
 }
@@ -84,10 +87,11 @@ TEST_F(CommandTest, RightClickOpensTheRealMenu) {
   SendMessageW(form->Label1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
   SendMessageW(form->Label1.Handle(), WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
   plt::Pump();
-  ASSERT_EQ(21u, captions.size());  // 15 shown items and 6 separators; popZ hidden
+  ASSERT_EQ(22u, captions.size());  // 16 shown items and 6 separators; popZ hidden
   EXPECT_EQ(L"移動先フォルダを起動(&G)\tCtrl+G", captions[0]);
-  EXPECT_EQ(L"", captions[1]);
-  EXPECT_EQ(L"終了(&X)\tCtrl+X", captions[20]);
+  EXPECT_EQ(L"移動を中止(&Q)\tEsc", captions[1]);
+  EXPECT_EQ(L"", captions[2]);
+  EXPECT_EQ(L"終了(&X)\tCtrl+X", captions[21]);
   EXPECT_TRUE(shot);
 }
 

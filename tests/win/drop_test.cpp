@@ -92,7 +92,7 @@ TEST_F(DropTest, MissingItemStopsTheDropAndKeepsThePreviousStatus) {
   ASSERT_EQ(L"move:1 / no move:0", Status());
   HDROP drop = plt::MakeDrop({src / L"gone.txt", src / L"later.txt"});
   SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
-  plt::Pump();
+  EXPECT_TRUE(plt::WaitForDrops());
   ASSERT_EQ(1u, ui.boxes.size());
   // The message on the first line, the file whose move was refused below it.
   EXPECT_EQ(L"ファイルが見つかりません.\n" + (src / L"gone.txt"), ui.boxes[0].text);

@@ -195,10 +195,60 @@ void PressKey(HWND target, char letter, bool ctrl, bool shift) {
   SetKeyboardState(saved);
 }
 
-void DropFiles(HWND window, const std::vector<std::wstring>& paths) {
+void SendDrop(HWND window, const std::vector<std::wstring>& paths) {
   SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
-  Pump();
 }
+
+void DropFiles(HWND window, const std::vector<std::wstring>& paths) {
+  SendDrop(window, paths);
+  EXPECT_TRUE(WaitForDrops());
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    pl::Application.ProcessMessages();
+  }
+  return true;
+}
+
+bool WaitForDrops() {
+  const bool idle = PumpUntil([] { return !pl::Form1 || !pl::Form1->DropsPending(); }, 120000);
+  Pump();
+  return idle;
+}
+
+WorkerHold::WorkerHold(std::function<bool(const std::wstring&)> at, pl::MoverStep step)
+    : at_(std::move(at)),
+      reached_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  pl::MoverHook = [this, step](const std::wstring& source, pl::MoverStep now) {
+    if (now != step || taken_ || !at_(source)) return;
+    taken_ = true;
+    held_ = source;
+    SetEvent(reached_);
+    for (int waited = 0; waited < 6000; ++waited)
+      if (WaitForSingleObject(release_, 10) == WAIT_OBJECT_0 ||
+          (pl::Form1 && pl::Form1->StopRequested()))
+        break;
+  };
+}
+
+WorkerHold::~WorkerHold() {
+  Release();
+  WaitForDrops();
+  pl::MoverHook = nullptr;
+  CloseHandle(reached_);
+  CloseHandle(release_);
+}
+
+bool WorkerHold::WaitReached() {
+  return PumpUntil([this] { return WaitForSingleObject(reached_, 0) == WAIT_OBJECT_0; }, 30000);
+}
+
+void WorkerHold::Release() { SetEvent(release_); }
 
 // ---- pictures and spies ------------------------------------------------------
 

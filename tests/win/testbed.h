@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -85,8 +86,37 @@ class RecordingUi : public pl::UiSeam {
 void Pump();
 // A key as the user types it with Ctrl (and Shift) held, sent to the focused window.
 void PressKey(HWND target, char letter, bool ctrl = true, bool shift = false);
-// Builds a drop handle as the shell does and sends it to the window.
+// Builds a drop handle as the shell does and sends it to the window, then waits, handling
+// messages, until the form has carried out every drop (and shown any box).
 void DropFiles(HWND window, const std::vector<std::wstring>& paths);
+// The same without waiting: the drop is taken and runs on the worker.
+void SendDrop(HWND window, const std::vector<std::wstring>& paths);
+// Handles messages until the form has no drop running or waiting; false after two minutes.
+bool WaitForDrops();
+// Handles messages until a condition holds; false after the time given.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+
+// Holds the form's worker just before it moves (or starts to copy) the first file for which
+// `at` is true, until released or until the form asks the drop to stop (as the file in hand
+// would end); at the latest when the hold goes out of scope, which also waits for the drops.
+class WorkerHold {
+ public:
+  explicit WorkerHold(std::function<bool(const std::wstring& source)> at,
+                      pl::MoverStep step = pl::MoverStep::Move);
+  ~WorkerHold();
+  WorkerHold(const WorkerHold&) = delete;
+  WorkerHold& operator=(const WorkerHold&) = delete;
+  // Handles messages until the worker is held; false after thirty seconds.
+  bool WaitReached();
+  void Release();
+  std::wstring HeldFile() const { return held_; }
+
+ private:
+  std::function<bool(const std::wstring&)> at_;
+  HANDLE reached_, release_;
+  std::atomic<bool> taken_{false};
+  std::wstring held_;
+};
 
 // A real form whose program path lies in a temporary folder, so its settings file is its own.
 class FormTest : public ::testing::Test {

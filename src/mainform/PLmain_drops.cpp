@@ -1,0 +1,130 @@
+// The window's side of drops: the queue, the worker thread, the progress shown meanwhile and
+// what a drop leaves on the window when it ends.
+#include "mainform/PLmain.h"
+#include "platform/guard.h"
+#include "platform/text.h"
+#include "rules/intread.h"
+
+namespace pl {
+
+namespace {
+
+// A copy across volumes that takes longer than this shows how far it has come.
+constexpr DWORD kShowPercentAfterMs = 500;
+constexpr UINT kProgressIntervalMs = 100;
+
+std::wstring CountsText(int32_t moved, int32_t skipped) {
+  return L"move:" + DecimalText<wchar_t>(moved) + L" / no move:" + DecimalText<wchar_t>(skipped);
+}
+
+}  // namespace
+
+std::wstring DropJob::InHand() {
+  AcquireSRWLockShared(&inHandLock_);
+  std::wstring path = inHand_;
+  ReleaseSRWLockShared(&inHandLock_);
+  return path;
+}
+
+void DropJob::SetInHand(const std::wstring& path) {
+  AcquireSRWLockExclusive(&inHandLock_);
+  inHand_ = path;
+  ReleaseSRWLockExclusive(&inHandLock_);
+  fileStart.store(GetTickCount(), std::memory_order_relaxed);
+}
+
+DWORD WINAPI TForm1::DropThread(void* form) {
+  auto* self = static_cast<TForm1*>(form);
+  self->RunDrop(*self->running_);
+  PostMessageW(self->hwnd_, kDropDoneMessage, 0, 0);
+  return 0;
+}
+
+void TForm1::StartNextDrop() {
+  if (running_ || waiting_.empty()) return;
+  running_ = std::move(waiting_.front());
+  waiting_.pop_front();
+  // What a drop resets at once: the counts and the notice of the drop before.
+  MovedCount = 0;
+  SkippedCount = 0;
+  SetColor(Label1.Color());
+  noticeShown_ = progressShown_ = false;
+  statusBefore_ = StatusBar1.PanelText();
+  InterlockedExchange(&stop_, 0);
+  popQ->Enabled = true;
+  worker_.reset(CreateThread(nullptr, 0, &TForm1::DropThread, this, 0, nullptr));
+  if (!worker_) {  // no thread to be had: the drop runs here, as it always could
+    RunDrop(*running_);
+    OnDropDone();
+    return;
+  }
+  SetTimer(hwnd_, kProgressTimer, kProgressIntervalMs, nullptr);
+}
+
+void TForm1::WaitForWorker() {
+  if (worker_) WaitForSingleObject(worker_.get(), INFINITE);
+  worker_.reset();
+}
+
+void TForm1::ShowCounts(int32_t moved, int32_t skipped) { ShowStatus(CountsText(moved, skipped)); }
+
+// The counts as they grow, the copy's percentage once it takes a while, and in the label's
+// tooltip the file in hand.
+void TForm1::ShowDropProgress() {
+  if (!running_) return;
+  DropJob& job = *running_;
+  MovedCount = job.moved.load(std::memory_order_relaxed);
+  SkippedCount = job.skipped.load(std::memory_order_relaxed);
+  std::wstring text = CountsText(MovedCount, SkippedCount);
+  const int percent = job.copyPercent.load(std::memory_order_relaxed);
+  if (percent >= 0 &&
+      GetTickCount() - job.fileStart.load(std::memory_order_relaxed) >= kShowPercentAfterMs)
+    text += L" (" + DecimalText<wchar_t>(percent) + L"%)";
+  if (text != StatusBar1.PanelText()) {
+    StatusBar1.SetPanelText(text);
+    FitStatusText();
+  }
+  const std::wstring inHand = job.InHand();
+  Label1.SetHint(inHand.empty() ? text : text + L"\n" + inHand);
+  progressShown_ = true;
+  if (job.collided.load(std::memory_order_relaxed) && !noticeShown_) {
+    FormColorNotice();
+    noticeShown_ = true;
+  }
+}
+
+// What the drop leaves is what it always left: the counts after its last whole item (or
+// what was moved, when it was stopped), the notice, the folder last moved into; then the
+// box of a refused move, and only after it the next drop.
+void TForm1::OnDropDone() {
+  WaitForWorker();
+  KillTimer(hwnd_, kProgressTimer);
+  if (!running_) return;
+  std::unique_ptr<DropJob> job = std::move(running_);
+  MovedCount = job->moved.load();
+  SkippedCount = job->skipped.load();
+  for (size_t i = 0; i < job->itemsStarted; ++i) {
+    DropName = job->items[i].path;
+    if (job->items[i].outside) DropRoot = job->items[i].root;
+  }
+  if (!job->lastTargetDir.empty()) LastTargetDir = job->lastTargetDir;
+  if (job->collided && !noticeShown_) FormColorNotice();
+  if (job->stopped)
+    ShowCounts(MovedCount, SkippedCount);
+  else if (job->itemsDone > 0)
+    ShowCounts(job->movedAtItem, job->skippedAtItem);
+  else if (progressShown_)
+    ShowStatus(statusBefore_);
+  popQ->Enabled = !waiting_.empty();
+  if (job->failure) GuardedCall([&job] { std::rethrow_exception(job->failure); });
+  StartNextDrop();
+}
+
+void TForm1::StopDrops() {
+  waiting_.clear();
+  if (running_) InterlockedExchange(&stop_, 1);
+}
+
+void TForm1::popQClick(void*) { StopDrops(); }
+
+}  // namespace pl

@@ -1,0 +1,303 @@
+// Drops carried out by the worker thread: the window answers meanwhile, shows the counts as
+// they grow, stops on Esc or close, and queues later drops. The worker is held at a known
+// file through the test bed's hook, never by waiting a while.
+#include <atomic>
+
+#include "platform/application.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "rules/intread.h"
+#include "testbed.h"
+
+using namespace pl;
+using plt::IsFile;
+using plt::ListFiles;
+using plt::ReadFile;
+using plt::TempDir;
+using plt::WorkerHold;
+
+namespace {
+
+std::wstring Num(int n) { return DecimalText<wchar_t>(n); }
+
+std::wstring Counts(int moved, int skipped) {
+  return L"move:" + Num(moved) + L" / no move:" + Num(skipped);
+}
+
+// Pings a window from another thread as another program would, and keeps the slowest answer.
+class Pinger {
+ public:
+  explicit Pinger(HWND window) : window_(window) {
+    thread_ = CreateThread(nullptr, 0, &Pinger::Run, this, 0, nullptr);
+  }
+  ~Pinger() { Stop(); }
+  void Stop() {
+    if (!thread_) return;
+    done_ = true;
+    // The window's thread keeps answering while the last ping comes back.
+    plt::PumpUntil([this] { return WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; });
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+  int answered() const { return answered_; }
+  int unanswered() const { return unanswered_; }
+  DWORD slowestMs() const { return slowest_; }
+
+ private:
+  static DWORD WINAPI Run(void* p) {
+    auto* self = static_cast<Pinger*>(p);
+    while (!self->done_) {
+      const DWORD start = GetTickCount();
+      DWORD_PTR result;
+      if (SendMessageTimeoutW(self->window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
+        ++self->answered_;
+      else
+        ++self->unanswered_;
+      const DWORD took = GetTickCount() - start;
+      if (took > self->slowest_) self->slowest_ = took;
+    }
+    return 0;
+  }
+  HWND window_;
+  HANDLE thread_ = nullptr;
+  std::atomic<bool> done_{false};
+  std::atomic<int> answered_{0}, unanswered_{0};
+  std::atomic<DWORD> slowest_{0};
+};
+
+bool EndsWith(const std::wstring& s, const std::wstring& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+class WorkerTest : public plt::StartedFormTest {
+ protected:
+  // n files of distinct contents in a few folders under src\t.
+  std::vector<std::wstring> MakeTree(int n, int perFolder = 10) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < n; ++i) {
+      const std::wstring name = L"t\\d" + Num(i / perFolder) + L"\\f" + Num(i) + L".txt";
+      src.Write(name, "data " + std::to_string(i));
+      names.push_back(name);
+    }
+    return names;
+  }
+  // Every file is whole, at its source or at its target, never both or neither.
+  void ExpectEachAtOnePlace(const std::vector<std::wstring>& names, int expectMoved) {
+    int moved = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const bool there = IsFile(dst / names[i]), here = IsFile(src / names[i]);
+      EXPECT_NE(there, here) << ToUtf8(names[i]);
+      EXPECT_EQ("data " + std::to_string(i), ReadFile((there ? dst : src) / names[i]));
+      moved += there;
+    }
+    EXPECT_EQ(expectMoved, moved);
+  }
+};
+
+TEST_F(WorkerTest, LongDropKeepsTheWindowAnsweringAndShowsGrowingCounts) {
+  constexpr int kFiles = 20000, kHeldAt = 12345;
+  MakeTree(kFiles, 100);
+  const std::wstring heldName = L"\\f" + Num(kHeldAt) + L".txt";
+  WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, heldName); });
+  Pinger pinger(form->Handle());
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  EXPECT_TRUE(form->DropsPending());
+  EXPECT_TRUE(form->popQ->Enabled);
+  // The status shows what has moved so far; the tooltip names the file in hand.
+  ASSERT_TRUE(plt::PumpUntil([&] {
+    return form->Label1.Hint().find(hold.HeldFile()) != std::wstring::npos;
+  }));
+  const int movedSoFar = MovedCount;
+  EXPECT_GT(movedSoFar, 0);
+  EXPECT_LT(movedSoFar, kFiles);
+  EXPECT_EQ(Counts(movedSoFar, 0), Status());
+  EXPECT_EQ(Status() + L"\n" + hold.HeldFile(), form->Label1.Hint());
+  const int answeredWhileHeld = pinger.answered();
+  ASSERT_TRUE(plt::PumpUntil([&] { return pinger.answered() > answeredWhileHeld + 3; }));
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  pinger.Stop();
+  EXPECT_EQ(0, pinger.unanswered());
+  RecordProperty("slowest_answer_ms", static_cast<int>(pinger.slowestMs()));
+  EXPECT_EQ(Counts(kFiles, 0), Status());
+  EXPECT_EQ(Status(), form->Label1.Hint());
+  EXPECT_FALSE(form->popQ->Enabled);
+  EXPECT_EQ(static_cast<size_t>(kFiles), ListFiles(dst.Path()).size());
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
+}
+
+TEST_F(WorkerTest, EscStopsAfterTheFileInHandAndLosesNothing) {
+  const auto names = MakeTree(40);
+  WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"\\f17.txt"); });
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  plt::PressKey(form->Handle(), VK_ESCAPE, false);
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  ExpectEachAtOnePlace(names, MovedCount);
+  EXPECT_LT(MovedCount, 40);
+  EXPECT_EQ(Counts(MovedCount, 0), Status());
+  EXPECT_FALSE(IsFile(dst / L"t\\d1\\f17.txt"));
+  EXPECT_FALSE(form->popQ->Enabled);
+}
+
+// In the edit box of the creation mode Esc is the box's own: the drop goes on.
+TEST_F(WorkerTest, EscInTheEditBoxLeavesTheDropRunning) {
+  const auto names = MakeTree(5);
+  WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"\\f2.txt"); });
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  plt::PressKey(form->Handle(), 'M');
+  ASSERT_TRUE(form->Edit1.Visible());
+  plt::PressKey(form->Edit1.Handle(), VK_ESCAPE, false);
+  EXPECT_FALSE(form->StopRequested());
+  EXPECT_TRUE(form->Edit1.Visible());
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  ExpectEachAtOnePlace(names, 5);
+}
+
+TEST_F(WorkerTest, LaterDropsWaitTheirTurnAndEscForgetsThem) {
+  const auto names = MakeTree(6);
+  src.Write(L"second.txt", "second");
+  src.Write(L"third.txt", "third");
+  {
+    WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"\\f3.txt"); });
+    plt::SendDrop(form->Handle(), {src / L"t"});
+    ASSERT_TRUE(hold.WaitReached());
+    plt::SendDrop(form->Handle(), {src / L"second.txt"});  // taken at once, run after
+    plt::Pump();
+    EXPECT_EQ("second", ReadFile(src / L"second.txt"));
+    hold.Release();
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  ExpectEachAtOnePlace(names, 6);
+  EXPECT_EQ("second", ReadFile(dst / L"second.txt"));
+  EXPECT_EQ(Counts(1, 0), Status());  // the last drop's counts
+  // Esc forgets the drops waiting behind the running one.
+  src.Write(L"second.txt", "again");
+  WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"third.txt"); });
+  plt::SendDrop(form->Handle(), {src / L"third.txt"});
+  ASSERT_TRUE(hold.WaitReached());
+  plt::SendDrop(form->Handle(), {src / L"second.txt"});
+  TPopupMenu::Click(*form->popQ);
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ("third", ReadFile(src / L"third.txt"));
+  EXPECT_EQ("again", ReadFile(src / L"second.txt"));
+  EXPECT_EQ(Counts(0, 0), Status());
+}
+
+// The box of a refused move comes from the window, and the drop waiting behind runs only
+// once it is closed.
+TEST_F(WorkerTest, RefusedMoveShowsItsBoxBeforeTheNextDropRuns) {
+  struct OrderUi : plt::RecordingUi {
+    std::wstring watched;
+    bool waitingWasUntouched = false;
+    int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption,
+                       UINT flags) override {
+      waitingWasUntouched = IsFile(watched);
+      return RecordingUi::ShowMessageBox(owner, text, caption, flags);
+    }
+  } order;
+  order.watched = src / L"next.txt";
+  SetUi(&order);
+  src.Write(L"first.txt", "1");
+  src.Write(L"next.txt", "n");
+  {
+    WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"first.txt"); });
+    plt::SendDrop(form->Handle(), {src / L"first.txt", src / L"gone.txt"});
+    ASSERT_TRUE(hold.WaitReached());
+    plt::SendDrop(form->Handle(), {src / L"next.txt"});
+    hold.Release();
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  SetUi(&ui);
+  ASSERT_EQ(1u, order.boxes.size());
+  EXPECT_EQ(0u, order.boxes[0].text.find(L"ファイルが見つかりません.\n" + (src / L"gone.txt")));
+  EXPECT_TRUE(order.waitingWasUntouched);
+  EXPECT_EQ("1", ReadFile(dst / L"first.txt"));
+  EXPECT_EQ("n", ReadFile(dst / L"next.txt"));
+  EXPECT_EQ(Counts(1, 0), Status());
+}
+
+// The running drop keeps the folders shown when it was dropped, whatever changes them.
+TEST_F(WorkerTest, DestinationChangedDuringADropTakesEffectForLaterDrops) {
+  TempDir other(L"other");
+  const std::vector<std::function<void()>> changes{
+      [&] { plt::PressKey(form->Handle(), 'E'); },  // swap
+      [&] {
+        ui.browseAnswers.push_back(plt::TrimLast(other.Path()));
+        plt::PressKey(form->Handle(), 'T');
+      },
+      [&] {
+        plt::PressKey(form->Handle(), 'M');
+        form->Edit1.SetText(other.Path() + L"made");
+        plt::PressKey(GetFocus(), 'M');
+      }};
+  for (size_t c = 0; c < changes.size(); ++c) {
+    SCOPED_TRACE(c);
+    Restart(Args());
+    src.Write(L"a.txt", "a");
+    src.Write(L"b.txt", "b");
+    {
+      WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"b.txt"); });
+      plt::SendDrop(form->Handle(), {src / L"a.txt", src / L"b.txt"});
+      ASSERT_TRUE(hold.WaitReached());
+      changes[c]();
+      EXPECT_NE(dst.Path(), form->Label1.Caption());
+      hold.Release();
+      ASSERT_TRUE(plt::WaitForDrops());
+    }
+    EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
+    EXPECT_EQ("b", ReadFile(dst / L"b.txt"));
+    DeleteFileW((dst / L"a.txt").c_str());
+    DeleteFileW((dst / L"b.txt").c_str());
+    // A later drop goes where the window now points.
+    const std::wstring now = form->Label1.Caption(), from = form->Caption();
+    plt::WriteFileData(from + L"c.txt", "c");
+    plt::DropFiles(form->Handle(), {from + L"c.txt"});
+    EXPECT_EQ("c", ReadFile(now + L"c.txt"));
+    DeleteFileW((now + L"c.txt").c_str());
+  }
+}
+
+// Closing during a drop stops it after the file in hand, saves the settings and loses
+// nothing, however it comes: the close message, Ctrl+X, or the end of the session.
+TEST_F(WorkerTest, ClosingDuringADropStopsItAndSavesTheSettings) {
+  const std::vector<std::function<void()>> closes{
+      [&] { PostMessageW(form->Handle(), WM_CLOSE, 0, 0); },
+      [&] { plt::PressKey(form->Handle(), 'X'); },
+      [&] { SendMessageW(form->Handle(), WM_ENDSESSION, TRUE, 0); }};
+  for (size_t c = 0; c < closes.size(); ++c) {
+    SCOPED_TRACE(c);
+    Restart(Args());
+    const auto names = MakeTree(30);
+    form->SetLeft(200 + static_cast<int>(c));
+    WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"\\f9.txt"); });
+    plt::SendDrop(form->Handle(), {src / L"t"});
+    ASSERT_TRUE(hold.WaitReached());
+    const DWORD start = GetTickCount();
+    closes[c]();
+    plt::Pump();
+    if (c < 2) {
+      EXPECT_TRUE(Application.Terminated());
+      form.reset();  // the end of the program: the worker is waited for, the settings saved
+    }
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_EQ(std::to_string(200 + c), IniValue(dst.Path(), "Left"));
+    if (c == 2) {
+      EXPECT_TRUE(form->StopRequested());
+    }
+    int moved = 0;
+    for (const auto& n : names) moved += IsFile(dst / n);
+    ExpectEachAtOnePlace(names, moved);
+    EXPECT_LT(moved, 30);
+    form.reset();
+    Application.ResetTerminated();
+    plt::RemoveTree(src / L"t");
+    plt::RemoveTree(dst / L"t");
+  }
+}
