@@ -93,17 +93,49 @@ int BareMove(const std::wstring& from, const std::wstring& to) {
   });
 }
 
-// What users compare a move onto another volume with: per file, a copy to a temporary name
-// beside the target, a rename to its name, and the deletion of the source.
+// The limit of a move onto another volume: per file, the system's copy (refusing to
+// replace) and the deletion of the source.
 int CopyDelete(const std::wstring& from, const std::wstring& to) {
   return EachFile(from, to, [](const std::wstring& source, const std::wstring& folder,
                                const wchar_t* name) {
-    const std::wstring temp = folder + L"." + name + L".tmp";
-    return CopyFileW(source.c_str(), temp.c_str(), TRUE) &&
-           MoveFileExW(temp.c_str(), (folder + name).c_str(), 0) &&
+    return CopyFileExW(source.c_str(), (folder + name).c_str(), nullptr, nullptr, nullptr,
+                       COPY_FILE_FAIL_IF_EXISTS) &&
            DeleteFileW(source.c_str());
   });
 }
+
+// Asks a window for an answer, as another program would, until stopped; keeps the slowest.
+class Pinger {
+ public:
+  explicit Pinger(HWND window) : window_(window) {
+    thread_ = CreateThread(nullptr, 0, &Pinger::Run, this, 0, nullptr);
+  }
+  // The window's thread goes on answering until the last ping is back.
+  double Stop() {
+    done_ = 1;
+    while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+      pl::Application.ProcessMessages();
+    CloseHandle(thread_);
+    return slowest_;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* p) {
+    auto* self = static_cast<Pinger*>(p);
+    while (!self->done_) {
+      const double t0 = Now();
+      DWORD_PTR result;
+      SendMessageTimeoutW(self->window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+      self->slowest_ = std::max(self->slowest_, Now() - t0);
+      Sleep(1);  // a ping a millisecond or so: enough to see any stall, not a load
+    }
+    return 0;
+  }
+  HWND window_;
+  HANDLE thread_;
+  volatile LONG done_ = 0;
+  double slowest_ = 0;
+};
 
 // A benchmark must not wait on a box: errors are printed instead.
 class PrintingUi : public pl::UiSeam {
@@ -114,9 +146,10 @@ class PrintingUi : public pl::UiSeam {
   }
 };
 
-// Child: moves one prepared tree from work\src\tree to dest\tree; prints "seconds files peakKiB".
+// Child: moves one prepared tree from work\src\tree to dest\tree; prints "seconds files
+// peakKiB slowestAnswerMs" (the window's slowest answer during the drop; 0 for the loops).
 int Child(const std::string& mode, const std::wstring& work, const std::wstring& dest) {
-  double seconds = 0;
+  double seconds = 0, slowest = 0;
   int files = 0;
   if (mode == "limit" || mode == "copy") {
     double t0 = Now();
@@ -130,6 +163,7 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     Application.Initialize();
     SetArgsForTesting(work + L"PathLeap.exe", L"p /F" + work + L"src\\ /T" + dest);
     TForm1 form;
+    Pinger pinger(form.Handle());
     double t0 = Now();
     SendMessageW(form.Handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
@@ -139,12 +173,14 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
       Application.ProcessMessages();
     }
     seconds = Now() - t0;
+    slowest = pinger.Stop();
     files = MovedCount;
   }
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
   GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-  std::printf("%.6f %d %zu\n", seconds, files, static_cast<size_t>(pmc.PeakWorkingSetSize / 1024));
+  std::printf("%.6f %d %zu %.1f\n", seconds, files,
+              static_cast<size_t>(pmc.PeakWorkingSetSize / 1024), slowest * 1000);
   return 0;
 }
 
@@ -155,7 +191,8 @@ std::wstring Quoted(const std::wstring& folder) {
 }
 
 bool RunChild(const std::wstring& self, const std::string& mode, const std::wstring& work,
-              const std::wstring& dest, double& seconds, int& files, size_t& peakKiB) {
+              const std::wstring& dest, double& seconds, int& files, size_t& peakKiB,
+              double& slowestMs) {
   const std::wstring out = work + W(mode) + L".txt";
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0,
@@ -177,9 +214,9 @@ bool RunChild(const std::wstring& self, const std::string& mode, const std::wstr
   CloseHandle(pi.hThread);
   FILE* f = _wfopen(out.c_str(), L"r");
   if (!f) return false;
-  int n = std::fscanf(f, "%lf %d %zu", &seconds, &files, &peakKiB);
+  int n = std::fscanf(f, "%lf %d %zu %lf", &seconds, &files, &peakKiB, &slowestMs);
   std::fclose(f);
-  return n == 3;
+  return n == 4;
 }
 
 struct Case {
@@ -194,6 +231,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
   const std::string label = std::to_string(c.files) + ":" + std::to_string(c.perFolder) +
                             (c.otherVolume ? " other volume" : "");
   std::vector<double> ratios;
+  double slowestAnswer = 0;
   for (int round = 0; round < rounds; ++round) {
     double secs[2] = {0, 0};
     // Alternate which of the two goes first, so neither always meets a warm cache.
@@ -209,10 +247,12 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       double seconds = 0;
       int files = 0;
       size_t peak = 0;
-      if (!RunChild(self, modes[m], work, dest, seconds, files, peak)) {
+      double slowestMs = 0;
+      if (!RunChild(self, modes[m], work, dest, seconds, files, peak, slowestMs)) {
         std::printf("%-22s %5d  %-6s failed\n", label.c_str(), round + 1, modes[m]);
       } else {
         secs[m] = seconds;
+        if (m == 0) slowestAnswer = std::max(slowestAnswer, slowestMs);
         std::printf("%-22s %5d  %-6s %10.3f %12.0f %10zu%s\n", label.c_str(), round + 1,
                     modes[m], seconds, seconds > 0 ? files / seconds : 0, peak,
                     files == c.files ? "" : "  (not every file moved)");
@@ -225,9 +265,12 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
   }
   if (!ratios.empty()) {
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%-22s time mover/%s: median %.2f, range %.2f-%.2f (%zu rounds)\n",
-                label.c_str(), modes[1], ratios[ratios.size() / 2], ratios.front(),
-                ratios.back(), ratios.size());
+    const size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    std::printf("%-22s time mover/%s: median %.2f, range %.2f-%.2f (%zu rounds); "
+                "window's slowest answer during a drop %.0f ms\n",
+                label.c_str(), modes[1], median, ratios.front(), ratios.back(), n,
+                slowestAnswer);
   }
   std::fflush(stdout);
 }

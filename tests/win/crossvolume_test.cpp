@@ -131,6 +131,40 @@ TEST_F(CrossVolumeTest, ExistingTargetIsASkipAndKept) {
   EXPECT_EQ((std::vector<std::wstring>{L"x.txt"}), ListFiles(vol.Path()));
 }
 
+// A file whose target exists is a skip before any byte is copied: on a volume too full for
+// its copy, it is counted as skipped, not refused.
+TEST_F(CrossVolumeTest, SkipOnANearlyFullVolumeCopiesNothing) {
+  vol.Write(L"fill.bin", Data(900 * 1024, 'f'));
+  vol.Write(L"t\\big.bin", "old");
+  for (const wchar_t* name : {L"t\\a.txt", L"t\\b.txt", L"t\\c.txt"}) src.Write(name, "small");
+  src.Write(L"t\\big.bin", Data(3 * 1024 * 1024, 'b'));
+  Drop({src / L"t"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:3 / no move:1", Status());
+  EXPECT_EQ("old", ReadFile(vol / L"t\\big.bin"));
+  EXPECT_EQ(Data(3 * 1024 * 1024, 'b'), ReadFile(src / L"t\\big.bin"));
+  EXPECT_EQ((std::vector<std::wstring>{L"fill.bin", L"t\\a.txt", L"t\\b.txt", L"t\\big.bin",
+                                       L"t\\c.txt"}),
+            ListFiles(vol.Path()));  // and no temporary copy
+}
+
+// Esc while a file is being copied onto the other volume: the copy is cut off and deleted,
+// the source stays whole, and nothing counts as moved.
+TEST_F(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
+  const std::string big = Data(600 * 1024, 'g');
+  src.Write(L"big.bin", big);
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
+                       MoverStep::Copy);
+  plt::SendDrop(form->Handle(), {src / L"big.bin"});
+  ASSERT_TRUE(hold.WaitReached());
+  plt::PressKey(form->Handle(), VK_ESCAPE, false);
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(big, ReadFile(src / L"big.bin"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());
+  EXPECT_EQ(L"move:0 / no move:0", Status());
+}
+
 // Links and the destination reached by other ways, on one volume.
 class LinkTest : public plt::FolderFormTest {
  protected:
