@@ -18,4 +18,11 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$(nproc)"
 export WINEPREFIX="$PWD/build/wineprefix"
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64
+# As root, the tests run without the right to read or write past permissions, as a user
+# would: a folder that cannot be listed is then really unlistable. Mounting stays allowed.
+asuser=()
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  asuser=(setpriv --inh-caps=-dac_override,-dac_read_search
+          --bounding-set=-dac_override,-dac_read_search --)
+fi
+"${asuser[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64

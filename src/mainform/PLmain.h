@@ -40,6 +40,7 @@ struct DropJob {
   // Written by the worker while it runs, read by the window's timer.
   std::atomic<int32_t> moved{0}, skipped{0};
   std::atomic<bool> collided{false};
+  std::atomic<int32_t> leftBehind{0};  // entries the walk passed over
   std::atomic<int> copyPercent{-1};
   std::atomic<DWORD> fileStart{0};  // tick count when the file in hand was taken
   std::wstring InHand();            // the file in hand
@@ -51,6 +52,7 @@ struct DropJob {
   std::wstring lastTargetDir;
   bool stopped = false;
   std::exception_ptr failure;
+  bool restRemains = false;  // a failure left entries of the drop not yet handled
 
  private:
   SRWLOCK inHandLock_ = SRWLOCK_INIT;
@@ -182,7 +184,7 @@ class TForm1 : public TWindow {
   bool MayBeDestination(const std::wstring& name);
   bool LiesInDestination(const std::wstring& folder);
   bool RootIsDestination(const std::wstring& root);
-  void ListOrFail(const DirListing& listing, const std::wstring& folder) const;
+  void LeaveBehind(const std::wstring& path);
   class MoveHere;
   bool MoveFileOfDrop(const std::wstring& root, const std::wstring& relative);
   void WalkTree(const std::wstring& root, const std::wstring& folder);

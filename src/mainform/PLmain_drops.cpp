@@ -1,8 +1,10 @@
 // The window's side of drops: the queue, the worker thread, the progress shown meanwhile and
 // what a drop leaves on the window when it ends.
 #include "mainform/PLmain.h"
+#include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/text.h"
+#include "platform/uitext.h"
 #include "rules/intread.h"
 
 namespace pl {
@@ -115,8 +117,25 @@ void TForm1::OnDropDone() {
     ShowCounts(job->movedAtItem, job->skippedAtItem);
   else if (progressShown_)
     ShowStatus(statusBefore_);
+  if (const int32_t left = job->leftBehind.load())
+    Label1.SetHint(StatusBar1.PanelText() + L"\n" + uitext::kLeftBehindPrefix +
+                   DecimalText<wchar_t>(left));
   popQ->Enabled = !waiting_.empty();
-  if (job->failure) GuardedCall([&job] { std::rethrow_exception(job->failure); });
+  if (job->failure) {
+    const bool restRemains = job->restRemains;
+    GuardedCall([&job, restRemains] {
+      try {
+        std::rethrow_exception(job->failure);
+      } catch (const EInOutError& e) {
+        // Under the message and the file: why, in the system's words, and what was not done.
+        std::wstring detail = e.Detail();
+        const std::wstring why = SystemExplanation(static_cast<unsigned long>(e.ErrorCode));
+        if (!why.empty()) detail += L"\n" + why;
+        if (restRemains) detail += L"\n" + std::wstring(uitext::kRestNotMoved);
+        throw EInOutError(e.ErrorCode, e.Message(), detail);
+      }
+    });
+  }
   StartNextDrop();
 }
 

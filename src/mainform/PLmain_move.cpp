@@ -120,7 +120,8 @@ bool TForm1::MoveFileOfDrop(const std::wstring& root, const std::wstring& relati
   job.lastTargetDir = ExtractFilePath(target);
   // Files of one folder share their target folder: it is made (or found) once for them.
   if (job.lastTargetDir != drop_.ensuredDir) {
-    EnsureFolder(job.lastTargetDir);
+    if (DWORD error = EnsureFolder(job.lastTargetDir))
+      throw EInOutError(static_cast<int>(error), uitext::kFolderPrefix + job.lastTargetDir);
     drop_.ensuredDir = job.lastTargetDir;
   }
   if (RootIsDestination(root) && FileExists(target)) {
@@ -138,10 +139,10 @@ bool TForm1::MoveFileOfDrop(const std::wstring& root, const std::wstring& relati
   return true;
 }
 
-// A folder that exists but cannot be listed would be left behind without a word.
-void TForm1::ListOrFail(const DirListing& listing, const std::wstring& folder) const {
-  if (DWORD error = listing.Error())
-    throw EInOutError(static_cast<int>(error), uitext::kFolderPrefix + folder);
+// An entry the walk passes over: dot names, hidden and system folders, links, folders that
+// cannot be listed. They stay where they are and are counted.
+void TForm1::LeaveBehind(const std::wstring&) {
+  drop_.job->leftBehind.fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -187,18 +188,28 @@ void TForm1::WalkTree(const std::wstring& root, const std::wstring& folder) {
   bool overBudget = false, complete = true;
   {
     DirListing listing(folder);
-    ListOrFail(listing, folder);
+    // A folder that cannot be listed is passed over; the walk goes on beside it.
+    if (listing.Error()) return LeaveBehind(folder);
     DirEntry entry;
     while (listing.Next(entry)) {
+      if (entry.name == L"." || entry.name == L"..") continue;
       if (!entry.IsFolder()) {
-        if (!complete || entry.IsDotName()) continue;
+        if (!complete) continue;
+        // A file link would move what it points to, from outside the tree.
+        if (entry.IsDotName() || entry.IsLink()) {
+          LeaveBehind(folder + entry.name);
+          continue;
+        }
         if (!overBudget && !kept.Take(entry.name.size() + kNameOverhead)) overBudget = true;
         files.push_back(std::move(entry.name));
         continue;
       }
       // Hidden, system and dot folders stay; links lead out of the tree, and the
       // destination would be walked again with the files already moved into it.
-      if (entry.IsHiddenOrSystem() || entry.IsDotName() || entry.IsLink()) continue;
+      if (entry.IsHiddenOrSystem() || entry.IsDotName() || entry.IsLink()) {
+        LeaveBehind(folder + entry.name);
+        continue;
+      }
       const std::wstring sub = AddTrailingDelim(folder + entry.name);
       if (MayBeDestination(entry.name) && IsDestination(sub)) continue;
       if (overBudget && complete) {
@@ -212,10 +223,10 @@ void TForm1::WalkTree(const std::wstring& root, const std::wstring& folder) {
   // Second pass: this folder's own files, hidden and system ones included.
   if (!complete) {
     DirListing listing(folder);
-    ListOrFail(listing, folder);
+    if (listing.Error()) return LeaveBehind(folder);
     DirEntry entry;
     while (listing.Next(entry))
-      if (!entry.IsFolder() && !entry.IsDotName()) files.push_back(entry.name);
+      if (!entry.IsFolder() && !entry.IsDotName() && !entry.IsLink()) files.push_back(entry.name);
   }
   for (const std::wstring& name : files) {
     const std::wstring relative = (folder + name).substr(root.size());
@@ -271,8 +282,12 @@ void TForm1::RunDrop(DropJob& job) {
     for (const DropJob::Item& item : job.items) {
       if (drop_.control.Stopping()) throw EAbort();
       ++job.itemsStarted;
-      const DWORD attributes = FileAttributes(item.path);
+      // Whatever stops the drop from here leaves the rest of it unmoved, unless this is
+      // its last item and a single file.
+      job.restRemains = job.itemsStarted < job.items.size();
+      const DWORD attributes = EntryAttributes(item.path);
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        job.restRemains = true;
         const std::wstring folder = AddTrailingDelim(item.path);
         // A link stays as it is; the destination, or a folder in it, would only push its
         // files one level deeper on every drop.
@@ -280,7 +295,11 @@ void TForm1::RunDrop(DropJob& job) {
           WalkTree(item.root, folder);
         job.lastTargetDir =
             job.destination + folder.substr(std::min(item.root.size(), folder.size()));
-      } else {
+      } else if (attributes != INVALID_FILE_ATTRIBUTES &&
+                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        LeaveBehind(item.path);  // a file link stays, as a folder link does
+      } else if (!LiesInDestination(ExtractFilePath(item.path))) {
+        // A file in the destination would only go one level deeper on every drop.
         const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
         if (!MoveFileOfDrop(item.root, relative))
           job.collided.store(true, std::memory_order_relaxed);

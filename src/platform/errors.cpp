@@ -27,13 +27,11 @@ std::wstring InOutErrorMessage(int code) {
 EInOutError::EInOutError(int code, std::wstring detail)
     : Exception(InOutErrorMessage(code), std::move(detail)), ErrorCode(code) {}
 
-namespace {
-std::wstring OleMessage(long hr) {
+std::wstring SystemExplanation(unsigned long code) {
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text),
-                           0, nullptr);
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring msg;
   if (n && text) {
     msg.assign(text, n);
@@ -41,6 +39,12 @@ std::wstring OleMessage(long hr) {
       msg.pop_back();
   }
   if (text) LocalFree(text);
+  return msg;
+}
+
+namespace {
+std::wstring OleMessage(long hr) {
+  std::wstring msg = SystemExplanation(static_cast<DWORD>(hr));
   if (msg.empty()) {
     static const wchar_t digits[] = L"0123456789abcdef";
     std::wstring hex(8, L'0');

@@ -51,5 +51,8 @@ class EIntfCastError : public Exception {
 };
 
 std::wstring InOutErrorMessage(int code);
+// The system's own explanation of an error code, in the user's language; empty when it has
+// none.
+std::wstring SystemExplanation(unsigned long code);
 
 }  // namespace pl

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <cwctype>
+
 #include "platform/errors.h"
 #include "platform/uitext.h"
 #include "rules/pathrules.h"
@@ -16,8 +18,37 @@ std::wstring FullPath(const std::wstring& path) {
   return buf;
 }
 
+namespace {
+
+// A full path the system would take as it is: a drive or a share, no "/" and no "." or ".."
+// parts (nor an empty part but the last).
+bool IsNormalFullPath(const std::wstring& p) {
+  size_t start;
+  if (p.size() >= 3 && p[1] == L':' && p[2] == L'\\' && iswalpha(p[0]))
+    start = 3;
+  else if (p.size() > 2 && p[0] == L'\\' && p[1] == L'\\' && p[2] != L'?' && p[2] != L'.')
+    start = 2;
+  else
+    return false;
+  if (p.find(L'/') != std::wstring::npos) return false;
+  for (size_t i = start; i < p.size();) {
+    size_t end = p.find(L'\\', i);
+    if (end == std::wstring::npos) end = p.size();
+    const size_t n = end - i;
+    if (n == 0 && end < p.size()) return false;
+    if ((n == 1 && p[i] == L'.') || (n == 2 && p[i] == L'.' && p[i + 1] == L'.')) return false;
+    i = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::wstring LongPath(const std::wstring& path) {
-  if (path.size() < MAX_PATH || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (IsNormalFullPath(path))
+    return path[0] == L'\\' ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
+  if (path.size() < MAX_PATH) return path;
   std::wstring full = FullPath(path);
   if (full.compare(0, 4, L"\\\\?\\") == 0) return full;
   if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
@@ -26,6 +57,14 @@ std::wstring LongPath(const std::wstring& path) {
 
 DWORD FileAttributes(const std::wstring& path) {
   return GetFileAttributesW(LongPath(path).c_str());
+}
+
+DWORD EntryAttributes(const std::wstring& path) {
+  const DWORD a = FileAttributes(path);
+  if (a != INVALID_FILE_ATTRIBUTES) return a;
+  WIN32_FIND_DATAW data;
+  FindHandle h(FindFirstFileW(LongPath(path).c_str(), &data));
+  return h ? data.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
 bool DirectoryExists(const std::wstring& path) {
@@ -57,17 +96,21 @@ bool ForceDirectories(const std::wstring& path) {
 }
 
 // Made from the deepest folder up: each missing folder costs one call, the others none.
-void EnsureFolder(const std::wstring& path) {
+DWORD EnsureFolder(const std::wstring& path) {
   const std::wstring dir = ExcludeTrailingDelim(path);
-  if (CreateFolder(dir)) return;
-  const DWORD error = GetLastError();
-  if (error == ERROR_ALREADY_EXISTS) return;
+  if (CreateFolder(dir)) return 0;
+  DWORD error = GetLastError();
+  // Something by that name: a folder is what was asked for; a file is in the way.
+  if (error == ERROR_ALREADY_EXISTS) return DirectoryExists(dir) ? 0 : error;
   const std::wstring parent = ExtractFilePath(dir);
   if (error == ERROR_PATH_NOT_FOUND && dir.size() >= 3 && parent.size() < dir.size()) {
-    EnsureFolder(parent);
-    if (CreateFolder(dir) || GetLastError() == ERROR_ALREADY_EXISTS) return;
+    if (DWORD parentError = EnsureFolder(parent)) return parentError;
+    if (CreateFolder(dir)) return 0;
+    error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) return DirectoryExists(dir) ? 0 : error;
   }
-  ForceDirectories(dir);
+  if (ForceDirectories(dir) && DirectoryExists(dir)) return 0;
+  return error ? error : static_cast<DWORD>(ERROR_PATH_NOT_FOUND);
 }
 
 // A file or folder opened only to ask what it is, whatever else has it open.
@@ -77,17 +120,12 @@ static FileHandle OpenToInspect(const std::wstring& path) {
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
+static bool FinalPathOf(HANDLE h, std::wstring& final);
+
 bool GetFinalName(const std::wstring& path, std::wstring& name) {
   FileHandle h = OpenToInspect(path);
-  if (!h) return false;
-  std::wstring final(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(h.get(), &final[0], static_cast<DWORD>(final.size()), 0);
-  if (n >= final.size()) {
-    final.assign(n + 1, L'\0');
-    n = GetFinalPathNameByHandleW(h.get(), &final[0], static_cast<DWORD>(final.size()), 0);
-  }
-  if (n == 0 || n >= final.size()) return false;
-  final.resize(n);
+  std::wstring final;
+  if (!h || !FinalPathOf(h.get(), final)) return false;
   final = ExcludeTrailingDelim(final);
   const size_t slash = final.find_last_of(L'\\');
   // "\\?\C:" is a volume's root: no folder name.
@@ -101,11 +139,26 @@ bool SameFileName(const std::wstring& a, const std::wstring& b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+static bool FinalPathOf(HANDLE h, std::wstring& final) {
+  final.assign(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, &final[0], static_cast<DWORD>(final.size()), 0);
+  if (n >= final.size()) {
+    final.assign(n + 1, L'\0');
+    n = GetFinalPathNameByHandleW(h, &final[0], static_cast<DWORD>(final.size()), 0);
+  }
+  if (n == 0 || n >= final.size()) return false;
+  final.resize(n);
+  return true;
+}
+
 bool GetFileId(const std::wstring& path, FileId& id) {
   FileHandle h = OpenToInspect(path);
   BY_HANDLE_FILE_INFORMATION info;
   if (!h || !GetFileInformationByHandle(h.get(), &info)) return false;
-  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, {}};
+  // Some volumes give no serial number: equal file numbers on two of them are no proof.
+  if (id.volume == 0 && FinalPathOf(h.get(), id.finalPath))
+    CharUpperBuffW(&id.finalPath[0], static_cast<DWORD>(id.finalPath.size()));
   return true;
 }
 
@@ -140,6 +193,16 @@ bool DirListing::Next(DirEntry& entry) {
 namespace {
 
 bool IsExistsError(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
+
+// A move the system refused: the file, and where it was to go when the refusal can lie on
+// the target's side (no access, a write-protected or full volume) and the file is still there.
+EInOutError RefusedMove(DWORD err, const std::wstring& from, const std::wstring& to) {
+  const bool targetSide = err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT ||
+                          err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL;
+  if (!targetSide || FileAttributes(from) == INVALID_FILE_ATTRIBUTES)
+    return EInOutError(static_cast<int>(err), from);
+  return EInOutError(static_cast<int>(err), from + L"\n" + uitext::kTargetPrefix + to);
+}
 
 DWORD Rename(const std::wstring& from, const std::wstring& to) {
   // Neither replacing nor copying: a rename within one volume, atomic.
@@ -237,14 +300,14 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   if (!copied) {
     DWORD err = GetLastError();
     RemovePartial(partial);
-    throw EInOutError(static_cast<int>(err), from);
+    throw RefusedMove(err, from, to);
   }
-  // The copy takes the source's attributes; it stays hidden until it has its name. One
-  // handle flushes it, hides it and, once renamed, gives it the source's attributes back.
-  DWORD attrs = INVALID_FILE_ATTRIBUTES;
+  // The copy stays hidden until it has its name. One handle flushes it, hides it and, once
+  // renamed, gives it the source's attributes: the source's own, since a volume may report
+  // the copy's temporary dot name as hidden.
+  DWORD attrs = FileAttributes(from);
   FileHandle h = OpenCopy(partial);
   if (!h) {  // a read-only copy is made writable first
-    attrs = GetFileAttributesW(LongPath(partial).c_str());
     SetFileAttributesW(LongPath(partial).c_str(), FILE_ATTRIBUTE_HIDDEN);
     h = OpenCopy(partial);
   }
@@ -267,7 +330,10 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
     if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
     throw EInOutError(static_cast<int>(err), from);
   }
-  SetAttributes(h.get(), attrs);
+  // The hidden mark goes before a read-only one: a volume may refuse to change a read-only
+  // file's other marks.
+  SetAttributes(h.get(), attrs & ~FILE_ATTRIBUTE_READONLY);
+  if (attrs & FILE_ATTRIBUTE_READONLY) SetAttributes(h.get(), attrs);
   h.reset();
   if (DWORD err = DeleteSource(from))
     throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::kCopiedTo + to);
@@ -294,7 +360,9 @@ MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, Move
     return CopyAcrossVolumes(from, to, control);
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
-  throw EInOutError(static_cast<int>(err), from);
+  if (IsExistsError(err) && DirectoryExists(to))
+    throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::kFolderInTheWay + to);
+  throw RefusedMove(err, from, to);
 }
 
 }  // namespace pl

@@ -11,13 +11,18 @@
 
 namespace pl {
 
-// The \\?\ (or \\?\UNC\) form of a path of MAX_PATH characters or more; shorter paths as
-// they are.
+// The form a path reaches the system in. A full path already in its normal form (no "." or
+// ".." parts, no "/") gets the \\?\ (or \\?\UNC\) prefix whatever its length, so that a
+// name ending in a dot or a space is taken as it is; other paths of MAX_PATH characters or
+// more are made full first; shorter ones stay as they are.
 std::wstring LongPath(const std::wstring& path);
 std::wstring FullPath(const std::wstring& path);
 
 // INVALID_FILE_ATTRIBUTES when the attributes cannot be read.
 DWORD FileAttributes(const std::wstring& path);
+// The attributes of an entry as its folder lists them: a link that leads nowhere has them
+// too. INVALID_FILE_ATTRIBUTES when there is no such entry.
+DWORD EntryAttributes(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 // An entry that is not a folder.
 bool FileExists(const std::wstring& path);
@@ -27,15 +32,18 @@ bool CreateFolder(const std::wstring& path);
 // An empty path raises EInOutError "ディレクトリを作成できません".
 bool ForceDirectories(const std::wstring& path);
 // Makes a folder whose parent usually exists, in one call when it does or when the folder
-// is already there; otherwise as ForceDirectories.
-void EnsureFolder(const std::wstring& path);
+// is already there; otherwise as ForceDirectories. 0 when the folder is there afterwards,
+// else why it could not be made.
+DWORD EnsureFolder(const std::wstring& path);
 
 // A folder or file by identity: two spellings, links and short names of one folder give
 // the same identity.
 struct FileId {
   DWORD volume = 0, high = 0, low = 0;
+  // Where the volume gives no serial number, the entry's final path tells volumes apart.
+  std::wstring finalPath;
   bool operator==(const FileId& o) const {
-    return volume == o.volume && high == o.high && low == o.low;
+    return volume == o.volume && high == o.high && low == o.low && finalPath == o.finalPath;
   }
 };
 // False when the entry cannot be opened.

@@ -49,6 +49,12 @@ inline constexpr wchar_t kInterfaceNotSupported[] = L"Interface はサポート�
 // Second lines of a refused move's box.
 inline constexpr wchar_t kCopiedTo[] = L"コピー先: ";
 inline constexpr wchar_t kFolderPrefix[] = L"フォルダ: ";
+inline constexpr wchar_t kTargetPrefix[] = L"移動先: ";
+inline constexpr wchar_t kFolderInTheWay[] = L"移動先に同じ名前のフォルダがあります: ";
+// The last line of the box of a drop that stopped before its end.
+inline constexpr wchar_t kRestNotMoved[] = L"この後の項目は移動していません。";
+// The tooltip's line under the counts when a drop left entries where they were.
+inline constexpr wchar_t kLeftBehindPrefix[] = L"移動せずに残した項目: ";
 
 // The default face of the window's own font.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

@@ -94,8 +94,11 @@ TEST_F(DropTest, MissingItemStopsTheDropAndKeepsThePreviousStatus) {
   SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
   EXPECT_TRUE(plt::WaitForDrops());
   ASSERT_EQ(1u, ui.boxes.size());
-  // The message on the first line, the file whose move was refused below it.
-  EXPECT_EQ(L"ファイルが見つかりません.\n" + (src / L"gone.txt"), ui.boxes[0].text);
+  // The message on the first line, the file whose move was refused below it, the
+  // system's explanation, and that the rest of the drop was not moved.
+  EXPECT_EQ(0u, ui.boxes[0].text.find(L"ファイルが見つかりません.\n" + (src / L"gone.txt") + L"\n"));
+  EXPECT_EQ(L"この後の項目は移動していません。",
+            ui.boxes[0].text.substr(ui.boxes[0].text.rfind(L'\n') + 1));
   EXPECT_EQ(L"PathLeap", ui.boxes[0].caption);
   EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONSTOP), ui.boxes[0].flags);
   EXPECT_EQ(L"move:1 / no move:0", Status());

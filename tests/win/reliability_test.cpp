@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/text.h"
+#include "platform/uitext.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -78,7 +79,10 @@ TEST_F(ReliabilityTest, FileHeldOpenStopsTheDropLosingNothing) {
   plt::DropFiles(form->Handle(), {src / L"t"});
   CloseHandle(held);
   ASSERT_EQ(1u, ui.boxes.size());
-  EXPECT_EQ(L"I/O エラー (32)\n" + (src / L"t\\f7.txt"), ui.boxes[0].text);
+  // The message, the file, then why and that the rest of the drop was not moved.
+  EXPECT_EQ(0u, ui.boxes[0].text.find(L"I/O エラー (32)\n" + (src / L"t\\f7.txt") + L"\n"));
+  EXPECT_EQ(std::wstring(uitext::kRestNotMoved),
+            ui.boxes[0].text.substr(ui.boxes[0].text.rfind(L'\n') + 1));
   EXPECT_EQ("content 7", ReadFile(src / L"t\\f7.txt"));
   ExpectEachFileOnce(originals, src.Path(), dst.Path());
   for (const auto& f : ListFiles(dst.Path())) EXPECT_TRUE(originals.count(f)) << f;
