@@ -21,6 +21,7 @@ add_library(pl_core STATIC
   src/platform/args.cpp
   src/platform/inifile.cpp
   src/platform/files.cpp
+  src/platform/record.cpp
   src/platform/graphics.cpp
   src/platform/window.cpp
   src/platform/controls.cpp
@@ -30,6 +31,7 @@ add_library(pl_core STATIC
   src/mainform/PLmain.cpp
   src/mainform/PLmain_move.cpp
   src/mainform/PLmain_drops.cpp
+  src/mainform/PLmain_record.cpp
   src/mainform/PLmain_settings.cpp
   src/mainform/PLmain_layout.cpp
   src/mainform/PLmain_commands.cpp

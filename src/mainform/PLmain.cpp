@@ -13,6 +13,8 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr WORD Ctrl(char letter) { return static_cast<WORD>(scCtrl | letter); }
+// The record is read once the window is up, not on the way there.
+constexpr UINT kRecordDelayMs = 200;
 }  // namespace
 
 void TForm1::CreateParams(TBorderStyle style, DWORD& windowStyle, DWORD& exStyle) {
@@ -81,6 +83,8 @@ void TForm1::CreateMenu() {
   popG = m.Add("popG", t::kOpenDestination, Ctrl('G'), [this] { popGClick(popG); });
   popQ = m.Add("popQ", t::kStopMove, VK_ESCAPE, [this] { popQClick(popQ); });
   popQ->Enabled = false;  // while a drop runs or waits
+  popU = m.Add("popU", t::kUndoMove, Ctrl('Z'), [this] { popUClick(popU); });
+  popU->Enabled = false;  // while the record holds a drop to undo, outside the creation mode
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", t::kChooseSource, Ctrl('F'), [this] { popFClick(popF); });
   popT = m.Add("popT", t::kChooseDestination, Ctrl('T'), [this] { popTClick(popT); });
@@ -165,6 +169,7 @@ void TForm1::FormCreate(void*) {
   }
   Label1.ReleaseLayout();
   FitWindow();
+  SetTimer(hwnd_, kRecordTimer, kRecordDelayMs, nullptr);
 }
 
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }
@@ -221,6 +226,11 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kProgressTimer) {
         ShowDropProgress();
+        return 0;
+      }
+      if (wp == kRecordTimer) {
+        KillTimer(hwnd_, kRecordTimer);
+        ReadRecordAtStart();
         return 0;
       }
       break;

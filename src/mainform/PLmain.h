@@ -27,9 +27,27 @@ enum TBorderStyle { bsNone, bsSingle };
 // The system command that drags a window: move (SC_MOVE) from the caption (HTCAPTION).
 constexpr WPARAM kScDragMove = SC_MOVE | HTCAPTION;
 
-// One drop, taken by the window and carried out by the worker thread. The worker touches
-// no window: it moves files and updates the counters, which the window reads on a timer.
+class RecordFile;
+class EInOutError;
+
+// One drop (or the undoing of one), taken by the window and carried out by the worker
+// thread. The worker touches no window: it moves files, writes the record and updates the
+// counters, which the window reads on a timer.
 struct DropJob {
+  enum Kind { Drop, Undo };
+  Kind kind = Drop;
+  std::wstring id;                      // names the drop in the record
+  std::unique_ptr<RecordFile> record;   // null: nothing is recorded
+  // An undo: the files the drop moved, in the order they moved, and the folders it made.
+  struct Moved {
+    std::wstring source, target;
+    FileStamp stamp;
+  };
+  std::vector<Moved> undoMoves;
+  std::vector<std::wstring> undoFolders;
+  DropJob();
+  ~DropJob();
+
   struct Item {
     std::wstring path, root;
     bool outside = false;  // not in the source folder: its root is its drive's
@@ -59,6 +77,17 @@ struct DropJob {
   std::wstring inHand_;
 };
 
+// "move:N / no move:M", or for an undo "undo:N / no undo:M".
+std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone);
+// What the error box says below a refused move's message: the file, the system's own
+// explanation, and whether the rest of the drop was left; and the whole box's text.
+std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);
+std::wstring BoxText(const EInOutError& e, bool restRemains);
+// The local time as the record writes it; a new drop's name in it (when it began, and
+// which process ran it).
+std::wstring RecordTime();
+std::wstring NewJobId();
+
 // The test bed's hold on the worker, called on the worker thread: before each file is
 // moved, and before a copy across volumes starts.
 enum class MoverStep { Move, Copy };
@@ -87,7 +116,7 @@ class TForm1 : public TWindow {
   TFontDialog FontDialog1;
   TColorDialog ColorDialog1;
   TMenuItem *popG, *N1, *popF, *popT, *popM, *popZ, *popE, *N3, *popL, *popO, *popW, *popA,
-      *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ;
+      *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ, *popU;
 
   // Life cycle.
   void FormCreate(void* Sender);
@@ -108,6 +137,10 @@ class TForm1 : public TWindow {
   // Stops the running drop after the file in hand and forgets the waiting ones.
   void StopDrops();
   void popQClick(void* Sender);
+  // Undo: the latest drop in the record not yet undone moves back.
+  void popUClick(void* Sender);
+  // The record of drops, beside the settings file.
+  std::wstring RecordPath() const;
 
   // Settings.
   void LoadSettings(const std::wstring& section);
@@ -185,8 +218,18 @@ class TForm1 : public TWindow {
   bool LiesInDestination(const std::wstring& folder);
   bool RootIsDestination(const std::wstring& root);
   void LeaveBehind(const std::wstring& path);
+  void Note(const std::vector<std::wstring>& fields);
+  void RunUndo(DropJob& job);
+  // What the record tells at start: temporary copies cut off with the program are removed,
+  // and whether a drop can be undone.
+  void ReadRecordAtStart();
+  void UpdateUndoItem();
+  // Whether the record still holds a drop to undo.
+  void RecordedDropCheck();
+  bool undoable_ = false;
   class MoveHere;
-  bool MoveFileOfDrop(const std::wstring& root, const std::wstring& relative);
+  bool MoveFileOfDrop(const std::wstring& root, const std::wstring& relative,
+                      const FileStamp* stamp);
   void WalkTree(const std::wstring& root, const std::wstring& folder);
   void RunDrop(DropJob& job);
   static DWORD WINAPI DropThread(void* form);
@@ -194,7 +237,6 @@ class TForm1 : public TWindow {
   void OnDropDone();
   void ShowDropProgress();
   void WaitForWorker();
-  void ShowCounts(int32_t moved, int32_t skipped);
 
   TBorderStyle borderStyle_ = bsSingle;
   TColor color_ = clNavy;
@@ -224,6 +266,8 @@ class TForm1 : public TWindow {
 // Posted by the worker when its drop has ended; the timer that shows a drop's progress.
 constexpr UINT kDropDoneMessage = WM_APP + 1;
 constexpr UINT_PTR kProgressTimer = 1;
+// Once the window is up, the record is read for what a start must know.
+constexpr UINT_PTR kRecordTimer = 2;
 
 extern TForm1* Form1;
 

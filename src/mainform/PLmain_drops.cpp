@@ -3,6 +3,7 @@
 #include "mainform/PLmain.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
+#include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
 #include "rules/intread.h"
@@ -15,11 +16,25 @@ namespace {
 constexpr DWORD kShowPercentAfterMs = 500;
 constexpr UINT kProgressIntervalMs = 100;
 
-std::wstring CountsText(int32_t moved, int32_t skipped) {
-  return L"move:" + DecimalText<wchar_t>(moved) + L" / no move:" + DecimalText<wchar_t>(skipped);
+}  // namespace
+
+std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone) {
+  const bool undo = kind == DropJob::Undo;
+  return (undo ? L"undo:" : L"move:") + DecimalText<wchar_t>(done) +
+         (undo ? L" / no undo:" : L" / no move:") + DecimalText<wchar_t>(notDone);
 }
 
-}  // namespace
+std::wstring ExplainedDetail(const EInOutError& e, bool restRemains) {
+  std::wstring detail = e.Detail();
+  const std::wstring why = SystemExplanation(static_cast<unsigned long>(e.ErrorCode));
+  if (!why.empty()) detail += L"\n" + why;
+  if (restRemains) detail += L"\n" + std::wstring(uitext::kRestNotMoved);
+  return detail;
+}
+
+std::wstring BoxText(const EInOutError& e, bool restRemains) {
+  return WithFinalPeriod(e.Message()) + L"\n" + ExplainedDetail(e, restRemains);
+}
 
 std::wstring DropJob::InHand() {
   AcquireSRWLockShared(&inHandLock_);
@@ -37,7 +52,10 @@ void DropJob::SetInHand(const std::wstring& path) {
 
 DWORD WINAPI TForm1::DropThread(void* form) {
   auto* self = static_cast<TForm1*>(form);
-  self->RunDrop(*self->running_);
+  if (self->running_->kind == DropJob::Undo)
+    self->RunUndo(*self->running_);
+  else
+    self->RunDrop(*self->running_);
   PostMessageW(self->hwnd_, kDropDoneMessage, 0, 0);
   return 0;
 }
@@ -56,8 +74,7 @@ void TForm1::StartNextDrop() {
   popQ->Enabled = true;
   worker_.reset(CreateThread(nullptr, 0, &TForm1::DropThread, this, 0, nullptr));
   if (!worker_) {  // no thread to be had: the drop runs here, as it always could
-    RunDrop(*running_);
-    OnDropDone();
+    DropThread(this);
     return;
   }
   SetTimer(hwnd_, kProgressTimer, kProgressIntervalMs, nullptr);
@@ -68,7 +85,6 @@ void TForm1::WaitForWorker() {
   worker_.reset();
 }
 
-void TForm1::ShowCounts(int32_t moved, int32_t skipped) { ShowStatus(CountsText(moved, skipped)); }
 
 // The counts as they grow, the copy's percentage once it takes a while, and in the label's
 // tooltip the file in hand.
@@ -77,7 +93,7 @@ void TForm1::ShowDropProgress() {
   DropJob& job = *running_;
   MovedCount = job.moved.load(std::memory_order_relaxed);
   SkippedCount = job.skipped.load(std::memory_order_relaxed);
-  std::wstring text = CountsText(MovedCount, SkippedCount);
+  std::wstring text = CountsText(job.kind, MovedCount, SkippedCount);
   const int percent = job.copyPercent.load(std::memory_order_relaxed);
   if (percent >= 0 &&
       GetTickCount() - job.fileStart.load(std::memory_order_relaxed) >= kShowPercentAfterMs)
@@ -111,15 +127,26 @@ void TForm1::OnDropDone() {
   }
   if (!job->lastTargetDir.empty()) LastTargetDir = job->lastTargetDir;
   if (job->collided && !noticeShown_) FormColorNotice();
-  if (job->stopped)
-    ShowCounts(MovedCount, SkippedCount);
+  if (job->stopped || job->kind == DropJob::Undo)
+    ShowStatus(CountsText(job->kind, MovedCount, SkippedCount));
   else if (job->itemsDone > 0)
-    ShowCounts(job->movedAtItem, job->skippedAtItem);
+    ShowStatus(CountsText(job->kind, job->movedAtItem, job->skippedAtItem));
   else if (progressShown_)
     ShowStatus(statusBefore_);
+  // Under the counts: what the drop left where it was, and a record that could not be kept.
+  std::wstring hint = StatusBar1.PanelText();
   if (const int32_t left = job->leftBehind.load())
-    Label1.SetHint(StatusBar1.PanelText() + L"\n" + uitext::kLeftBehindPrefix +
-                   DecimalText<wchar_t>(left));
+    hint += L"\n" + std::wstring(uitext::kLeftBehindPrefix) + DecimalText<wchar_t>(left) +
+            uitext::kRecordedIn + RecordPath();
+  if (job->record && job->record->Failed())
+    hint += L"\n" + std::wstring(uitext::kRecordNotWritten) + RecordPath();
+  if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
+  if (job->kind == DropJob::Undo) {
+    RecordedDropCheck();
+  } else if (MovedCount > 0 && job->record && !job->record->Failed()) {
+    undoable_ = true;
+    UpdateUndoItem();
+  }
   popQ->Enabled = !waiting_.empty();
   if (job->failure) {
     const bool restRemains = job->restRemains;
@@ -128,11 +155,7 @@ void TForm1::OnDropDone() {
         std::rethrow_exception(job->failure);
       } catch (const EInOutError& e) {
         // Under the message and the file: why, in the system's words, and what was not done.
-        std::wstring detail = e.Detail();
-        const std::wstring why = SystemExplanation(static_cast<unsigned long>(e.ErrorCode));
-        if (!why.empty()) detail += L"\n" + why;
-        if (restRemains) detail += L"\n" + std::wstring(uitext::kRestNotMoved);
-        throw EInOutError(e.ErrorCode, e.Message(), detail);
+        throw EInOutError(e.ErrorCode, e.Message(), ExplainedDetail(e, restRemains));
       }
     });
   }

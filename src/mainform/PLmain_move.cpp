@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "platform/ui_seam.h"
 #include "platform/uitext.h"
+#include "platform/record.h"
 #include "rules/intread.h"
 
 namespace pl {
@@ -101,7 +102,7 @@ class TForm1::MoveHere {
 
 bool TForm1::MoveOneFile(const std::wstring& root, const std::wstring& relative) {
   MoveHere here(*this, false);
-  return MoveFileOfDrop(root, relative);
+  return MoveFileOfDrop(root, relative, nullptr);
 }
 
 void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
@@ -109,8 +110,14 @@ void TForm1::MoveTree(const std::wstring& root, const std::wstring& folder) {
   WalkTree(root, folder);
 }
 
-// Runs on the worker: the counts go to the drop, which the window shows.
-bool TForm1::MoveFileOfDrop(const std::wstring& root, const std::wstring& relative) {
+void TForm1::Note(const std::vector<std::wstring>& fields) {
+  if (drop_.job->record) drop_.job->record->Add(fields);
+}
+
+// Runs on the worker: the counts go to the drop, which the window shows, and each file to
+// the record. The stamp is what the file's listing said of it (null: asked here).
+bool TForm1::MoveFileOfDrop(const std::wstring& root, const std::wstring& relative,
+                            const FileStamp* stamp) {
   DropJob& job = *drop_.job;
   const std::wstring source = root + relative;
   job.SetInHand(source);
@@ -120,29 +127,40 @@ bool TForm1::MoveFileOfDrop(const std::wstring& root, const std::wstring& relati
   job.lastTargetDir = ExtractFilePath(target);
   // Files of one folder share their target folder: it is made (or found) once for them.
   if (job.lastTargetDir != drop_.ensuredDir) {
-    if (DWORD error = EnsureFolder(job.lastTargetDir))
+    std::vector<std::wstring> made;
+    const DWORD error = EnsureFolder(job.lastTargetDir, &made);
+    for (const std::wstring& folder : made) Note({L"folder", folder});
+    if (error)
       throw EInOutError(static_cast<int>(error), uitext::kFolderPrefix + job.lastTargetDir);
     drop_.ensuredDir = job.lastTargetDir;
   }
   if (RootIsDestination(root) && FileExists(target)) {
     job.skipped.fetch_add(1, std::memory_order_relaxed);
+    Note({L"exists", source, target});
     return false;
   }
+  FileStamp asked;
+  if (!stamp && job.record && GetFileStamp(source, asked)) stamp = &asked;
   switch (MoveFileWhole(source, target, &drop_.moveHint, &drop_.control)) {
     case MoveOutcome::TargetExists:
       job.skipped.fetch_add(1, std::memory_order_relaxed);
+      Note({L"exists", source, target});
       return false;
     case MoveOutcome::Stopped: throw EAbort();
     case MoveOutcome::Moved: break;
   }
   job.moved.fetch_add(1, std::memory_order_relaxed);
+  if (job.record)
+    Note({L"moved", source, target, stamp ? DecimalText<wchar_t>(stamp->size) : L"",
+          stamp ? DecimalText<wchar_t>(stamp->written) : L""});
   return true;
 }
 
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that
-// cannot be listed. They stay where they are and are counted.
-void TForm1::LeaveBehind(const std::wstring&) {
+// cannot be listed. They stay where they are, are counted and go to the record.
+void TForm1::LeaveBehind(const std::wstring& path) {
   drop_.job->leftBehind.fetch_add(1, std::memory_order_relaxed);
+  Note({L"left", path});
 }
 
 namespace {
@@ -152,7 +170,11 @@ namespace {
 // lists its files again after its sub-folders, so memory stays bounded by the largest
 // folder whatever the depth.
 constexpr size_t kKeptNamesBudget = 64 * 1024;
-constexpr size_t kNameOverhead = sizeof(std::wstring) / sizeof(wchar_t);
+struct KeptFile {
+  std::wstring name;
+  FileStamp stamp;
+};
+constexpr size_t kNameOverhead = sizeof(KeptFile) / sizeof(wchar_t);
 
 // One folder's share of the kept names, given back however the folder is left.
 class KeptNames {
@@ -183,7 +205,7 @@ void TForm1::WalkTree(const std::wstring& root, const std::wstring& folder) {
   // First pass: the sub-folders. The names of the files are kept on the way, so that the
   // folder is listed once. A folder whose names do not fit what is left of the budget
   // lets them go before it walks a sub-folder and lists its files again afterwards.
-  std::vector<std::wstring> files;
+  std::vector<KeptFile> files;
   KeptNames kept(drop_.keptNames);
   bool overBudget = false, complete = true;
   {
@@ -201,7 +223,7 @@ void TForm1::WalkTree(const std::wstring& root, const std::wstring& folder) {
           continue;
         }
         if (!overBudget && !kept.Take(entry.name.size() + kNameOverhead)) overBudget = true;
-        files.push_back(std::move(entry.name));
+        files.push_back({std::move(entry.name), entry.stamp});
         continue;
       }
       // Hidden, system and dot folders stay; links lead out of the tree, and the
@@ -215,7 +237,7 @@ void TForm1::WalkTree(const std::wstring& root, const std::wstring& folder) {
       if (overBudget && complete) {
         complete = false;
         kept.Release();
-        std::vector<std::wstring>().swap(files);
+        std::vector<KeptFile>().swap(files);
       }
       WalkTree(root, sub);
     }
@@ -226,11 +248,12 @@ void TForm1::WalkTree(const std::wstring& root, const std::wstring& folder) {
     if (listing.Error()) return LeaveBehind(folder);
     DirEntry entry;
     while (listing.Next(entry))
-      if (!entry.IsFolder() && !entry.IsDotName() && !entry.IsLink()) files.push_back(entry.name);
+      if (!entry.IsFolder() && !entry.IsDotName() && !entry.IsLink())
+        files.push_back({entry.name, entry.stamp});
   }
-  for (const std::wstring& name : files) {
-    const std::wstring relative = (folder + name).substr(root.size());
-    if (!MoveFileOfDrop(root, relative))
+  for (const KeptFile& file : files) {
+    const std::wstring relative = (folder + file.name).substr(root.size());
+    if (!MoveFileOfDrop(root, relative, &file.stamp))
       drop_.job->collided.store(true, std::memory_order_relaxed);
   }
 }
@@ -253,6 +276,8 @@ void TForm1::WMDropFiles(HDROP drop) {
   auto job = std::make_unique<DropJob>();
   job->source = Caption();
   job->destination = Label1.Caption();
+  job->id = NewJobId();
+  job->record = std::make_unique<RecordFile>(RecordPath());
   const UINT count = shell::DroppedCount(drop);
   for (UINT i = 0; i < count; ++i) {
     DropJob::Item item;
@@ -276,8 +301,17 @@ void TForm1::RunDrop(DropJob& job) {
   drop_.job = &job;
   drop_.control.stop = &stop_;
   drop_.control.percent = &job.copyPercent;
-  if (MoverHook)
-    drop_.control.beforeCopy = [](const std::wstring& from) { MoverHook(from, MoverStep::Copy); };
+  // The temporary copy's name goes to the record before the copy starts, so that a copy cut
+  // off with the program can be found and removed at the next start.
+  drop_.control.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
+    if (drop_.job->record) {
+      Note({L"partial", partial});
+      drop_.job->record->Flush();
+    }
+    if (MoverHook) MoverHook(from, MoverStep::Copy);
+  };
+  if (job.record && job.record->Open())
+    Note({L"drop", RecordTime(), job.source, job.destination, job.id});
   try {
     for (const DropJob::Item& item : job.items) {
       if (drop_.control.Stopping()) throw EAbort();
@@ -291,7 +325,9 @@ void TForm1::RunDrop(DropJob& job) {
         const std::wstring folder = AddTrailingDelim(item.path);
         // A link stays as it is; the destination, or a folder in it, would only push its
         // files one level deeper on every drop.
-        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !LiesInDestination(folder))
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+          LeaveBehind(item.path);
+        else if (!LiesInDestination(folder))
           WalkTree(item.root, folder);
         job.lastTargetDir =
             job.destination + folder.substr(std::min(item.root.size(), folder.size()));
@@ -301,7 +337,7 @@ void TForm1::RunDrop(DropJob& job) {
       } else if (!LiesInDestination(ExtractFilePath(item.path))) {
         // A file in the destination would only go one level deeper on every drop.
         const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
-        if (!MoveFileOfDrop(item.root, relative))
+        if (!MoveFileOfDrop(item.root, relative, nullptr))
           job.collided.store(true, std::memory_order_relaxed);
       }
       job.movedAtItem = job.moved.load(std::memory_order_relaxed);
@@ -310,8 +346,17 @@ void TForm1::RunDrop(DropJob& job) {
     }
   } catch (const EAbort&) {
     job.stopped = true;
+    Note({L"stopped"});
+  } catch (const EInOutError& e) {
+    job.failure = std::current_exception();
+    Note({L"failed", BoxText(e, job.restRemains)});
   } catch (...) {
     job.failure = std::current_exception();
+  }
+  if (job.record) {
+    Note({L"end", job.id, CountsText(job.kind, job.moved, job.skipped),
+          L"left:" + DecimalText<wchar_t>(job.leftBehind.load())});
+    job.record->Close();
   }
 }
 

@@ -297,11 +297,18 @@ TMenuItem* TPopupMenu::FindCommand(UINT command) const {
   return nullptr;
 }
 
+// Items may share a key where only one of them is in use at a time: the one shown and
+// enabled answers, else the one shown, else the first.
 TMenuItem* TPopupMenu::FindShortCut(WORD shortcut) const {
   if (shortcut == 0) return nullptr;
-  for (const auto& i : items_)
-    if (i->ShortCut == shortcut) return i.get();
-  return nullptr;
+  TMenuItem *shown = nullptr, *first = nullptr;
+  for (const auto& i : items_) {
+    if (i->ShortCut != shortcut) continue;
+    if (i->Visible && i->Enabled) return i.get();
+    if (i->Visible && !shown) shown = i.get();
+    if (!first) first = i.get();
+  }
+  return shown ? shown : first;
 }
 
 std::vector<TMenuItem*> TPopupMenu::ShownItems() const {

@@ -96,16 +96,22 @@ bool ForceDirectories(const std::wstring& path) {
 }
 
 // Made from the deepest folder up: each missing folder costs one call, the others none.
-DWORD EnsureFolder(const std::wstring& path) {
+DWORD EnsureFolder(const std::wstring& path, std::vector<std::wstring>* made) {
   const std::wstring dir = ExcludeTrailingDelim(path);
-  if (CreateFolder(dir)) return 0;
+  if (CreateFolder(dir)) {
+    if (made) made->push_back(AddTrailingDelim(dir));
+    return 0;
+  }
   DWORD error = GetLastError();
   // Something by that name: a folder is what was asked for; a file is in the way.
   if (error == ERROR_ALREADY_EXISTS) return DirectoryExists(dir) ? 0 : error;
   const std::wstring parent = ExtractFilePath(dir);
   if (error == ERROR_PATH_NOT_FOUND && dir.size() >= 3 && parent.size() < dir.size()) {
-    if (DWORD parentError = EnsureFolder(parent)) return parentError;
-    if (CreateFolder(dir)) return 0;
+    if (DWORD parentError = EnsureFolder(parent, made)) return parentError;
+    if (CreateFolder(dir)) {
+      if (made) made->push_back(AddTrailingDelim(dir));
+      return 0;
+    }
     error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS) return DirectoryExists(dir) ? 0 : error;
   }
@@ -174,6 +180,18 @@ DirListing::DirListing(const std::wstring& folder)
     error_ = err;
 }
 
+static ULONGLONG Join(DWORD high, DWORD low) {
+  return (static_cast<ULONGLONG>(high) << 32) | low;
+}
+
+bool GetFileStamp(const std::wstring& path, FileStamp& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  stamp = {Join(data.nFileSizeHigh, data.nFileSizeLow),
+           Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
+  return true;
+}
+
 bool DirListing::Next(DirEntry& entry) {
   WIN32_FIND_DATAW data;
   const WIN32_FIND_DATAW* found = &data;
@@ -185,6 +203,8 @@ bool DirListing::Next(DirEntry& entry) {
   }
   entry.name = found->cFileName;
   entry.attributes = found->dwFileAttributes;
+  entry.stamp = {Join(found->nFileSizeHigh, found->nFileSizeLow),
+                 Join(found->ftLastWriteTime.dwHighDateTime, found->ftLastWriteTime.dwLowDateTime)};
   return true;
 }
 
@@ -282,15 +302,11 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (FileExists(to)) return MoveOutcome::TargetExists;
   const std::wstring partial = PartialCopyName(to);
-  if (control && control->beforeCopy) control->beforeCopy(from);
+  if (control && control->beforeCopy) control->beforeCopy(from, partial);
   const bool stopped = control && control->Stopping();
   bool copied = !stopped && CopyToPartial(from, partial, control);
-  if (!copied && !stopped && IsExistsError(GetLastError()) && FileExists(partial)) {
-    RemovePartial(partial);  // left by a copy that was cut off
+  if (!copied && !stopped && RemadeTargetFolder(GetLastError(), to))
     copied = CopyToPartial(from, partial, control);
-  } else if (!copied && !stopped && RemadeTargetFolder(GetLastError(), to)) {
-    copied = CopyToPartial(from, partial, control);
-  }
   // A stop that came during the copy (or before it could be cut off) leaves the source as
   // it was and no copy behind.
   if (control && control->Stopping()) {
@@ -299,7 +315,7 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   }
   if (!copied) {
     DWORD err = GetLastError();
-    RemovePartial(partial);
+    if (!IsExistsError(err)) RemovePartial(partial);  // a name taken is not ours to delete
     throw RefusedMove(err, from, to);
   }
   // The copy stays hidden until it has its name. One handle flushes it, hides it and, once
@@ -342,9 +358,35 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
 
 }  // namespace
 
+namespace {
+constexpr wchar_t kPartialSuffix[] = L".pathleap-partial";
+
+std::wstring Hex(ULONGLONG v) {
+  static const wchar_t digits[] = L"0123456789abcdef";
+  std::wstring s;
+  do {
+    s.insert(s.begin(), digits[v & 0xF]);
+    v >>= 4;
+  } while (v);
+  return s;
+}
+}  // namespace
+
 std::wstring PartialCopyName(const std::wstring& target) {
+  static std::atomic<unsigned> counter{0};
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const std::wstring token = Hex(GetCurrentProcessId()) + L"-" + Hex(Join(now.dwHighDateTime, now.dwLowDateTime)) +
+                             L"-" + Hex(++counter);
   const std::wstring folder = ExtractFilePath(target);
-  return folder + L"." + target.substr(folder.size()) + L".pathleap-partial";
+  return folder + L"." + target.substr(folder.size()) + L"." + token + kPartialSuffix;
+}
+
+bool IsPartialCopyName(const std::wstring& path) {
+  const std::wstring name = path.substr(ExtractFilePath(path).size());
+  const size_t n = sizeof kPartialSuffix / sizeof kPartialSuffix[0] - 1;
+  return name.size() > n + 1 && name[0] == L'.' &&
+         name.compare(name.size() - n, n, kPartialSuffix) == 0;
 }
 
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/handles.h"
 
@@ -34,7 +35,8 @@ bool ForceDirectories(const std::wstring& path);
 // Makes a folder whose parent usually exists, in one call when it does or when the folder
 // is already there; otherwise as ForceDirectories. 0 when the folder is there afterwards,
 // else why it could not be made.
-DWORD EnsureFolder(const std::wstring& path);
+// Each folder it made is added to `made`, outermost first.
+DWORD EnsureFolder(const std::wstring& path, std::vector<std::wstring>* made = nullptr);
 
 // A folder or file by identity: two spellings, links and short names of one folder give
 // the same identity.
@@ -54,9 +56,19 @@ bool GetFinalName(const std::wstring& path, std::wstring& name);
 // Two names of entries in one folder that the file system takes for the same name.
 bool SameFileName(const std::wstring& a, const std::wstring& b);
 
+// What a file's listing says of its content: a moved file that still has both is taken to
+// be the file that was moved.
+struct FileStamp {
+  ULONGLONG size = 0, written = 0;  // bytes; last write, in 100 ns since 1601
+  bool operator==(const FileStamp& o) const { return size == o.size && written == o.written; }
+};
+// False when the entry cannot be read.
+bool GetFileStamp(const std::wstring& path, FileStamp& stamp);
+
 struct DirEntry {
   std::wstring name;
   DWORD attributes = 0;
+  FileStamp stamp;
   bool IsFolder() const { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
   bool IsHiddenOrSystem() const {
     return attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
@@ -96,8 +108,8 @@ struct MoveControl {
   volatile LONG* stop = nullptr;
   // How far the copy across volumes in hand has come, in percent; -1 while none runs.
   std::atomic<int>* percent = nullptr;
-  // Called just before a copy across volumes starts (the test bed holds the worker there).
-  std::function<void(const std::wstring& from)> beforeCopy;
+  // Called just before a copy across volumes starts, with the name of its temporary copy.
+  std::function<void(const std::wstring& from, const std::wstring& partial)> beforeCopy;
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 
@@ -112,7 +124,10 @@ enum class MoveOutcome { Moved, TargetExists, Stopped };
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to,
                           MoveHint* hint = nullptr, const MoveControl* control = nullptr);
 
-// The name of the temporary copy of a move across volumes.
+// The name of the temporary copy of a move across volumes: hidden beside the target, and
+// unique to this move, so that it never meets a file the program did not make.
 std::wstring PartialCopyName(const std::wstring& target);
+// A name PartialCopyName could have given.
+bool IsPartialCopyName(const std::wstring& path);
 
 }  // namespace pl

@@ -26,6 +26,7 @@ inline constexpr wchar_t kMakeShortcut[] = L"ショートカットの作成(&H)"
 inline constexpr wchar_t kVersionInfo[] = L"バージョン情報(&V)";
 inline constexpr wchar_t kExit[] = L"終了(&X)";
 inline constexpr wchar_t kStopMove[] = L"移動を中止(&Q)";
+inline constexpr wchar_t kUndoMove[] = L"移動を元に戻す(&U)";
 
 // The folder chooser.
 inline constexpr wchar_t kSourceKind[] = L"移動元";
@@ -55,6 +56,8 @@ inline constexpr wchar_t kFolderInTheWay[] = L"移動先に同じ名前のフォ
 inline constexpr wchar_t kRestNotMoved[] = L"この後の項目は移動していません。";
 // The tooltip's line under the counts when a drop left entries where they were.
 inline constexpr wchar_t kLeftBehindPrefix[] = L"移動せずに残した項目: ";
+inline constexpr wchar_t kRecordedIn[] = L"  記録: ";
+inline constexpr wchar_t kRecordNotWritten[] = L"記録を書き込めませんでした: ";
 
 // The default face of the window's own font.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

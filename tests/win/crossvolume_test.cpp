@@ -105,17 +105,17 @@ TEST_F(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
   EXPECT_EQ(static_cast<size_t>(moved), ListFiles(vol.Path()).size());  // no partial file left
 }
 
-// A temporary copy left by a copy that was cut off (power loss) is replaced, not kept.
-TEST_F(CrossVolumeTest, LeftoverTemporaryCopyIsReplaced) {
+// A file of the user's that happens to be named like a temporary copy is never deleted or
+// replaced by a move: the program's temporary copies have names of their own.
+TEST_F(CrossVolumeTest, UserFileNamedLikeATemporaryCopySurvives) {
   src.Write(L"y.txt", "whole");
-  vol.Write(L".y.txt.pathleap-partial", "cut");
-  SetFileAttributesW((vol / L".y.txt.pathleap-partial").c_str(),
-                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  vol.Write(L".y.txt.pathleap-partial", "mine");
   Drop({src / L"y.txt"});
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ("whole", ReadFile(vol / L"y.txt"));
   EXPECT_FALSE(IsFile(src / L"y.txt"));
-  EXPECT_EQ((std::vector<std::wstring>{L"y.txt"}), ListFiles(vol.Path()));
+  EXPECT_EQ("mine", ReadFile(vol / L".y.txt.pathleap-partial"));
+  EXPECT_EQ((std::vector<std::wstring>{L".y.txt.pathleap-partial", L"y.txt"}), ListFiles(vol.Path()));
   EXPECT_EQ(L"move:1 / no move:0", Status());
 }
 

@@ -77,7 +77,8 @@ class FailureTest : public plt::FolderFormTest {
     });
   }
   std::wstring LeftLine(int n) const {
-    return std::wstring(uitext::kLeftBehindPrefix) + std::to_wstring(n);
+    return std::wstring(uitext::kLeftBehindPrefix) + std::to_wstring(n) + uitext::kRecordedIn +
+           form->RecordPath();
   }
   std::vector<std::string> mounts_;
   TempDir vola{L"vola"}, volb{L"volb"};  // removed after their mounts are gone

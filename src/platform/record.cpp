@@ -1,0 +1,90 @@
+#include "platform/record.h"
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace pl {
+
+namespace {
+constexpr DWORD kFlushEveryMs = 1000;
+constexpr size_t kFlushAtBytes = 64 * 1024;
+}  // namespace
+
+std::wstring RecordField(const std::wstring& text) {
+  std::wstring field = text;
+  for (wchar_t& c : field)
+    if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+  return field;
+}
+
+bool RecordFile::Open() {
+  if (file_) return true;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(LongPath(path_).c_str(), GetFileExInfoStandard, &data) &&
+      (data.nFileSizeHigh != 0 || data.nFileSizeLow > kRotateSize))
+    MoveFileExW(LongPath(path_).c_str(), LongPath(path_ + L".1").c_str(),
+                MOVEFILE_REPLACE_EXISTING);
+  file_.reset(CreateFileW(LongPath(path_).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  failed_ = !file_;
+  lastFlush_ = GetTickCount();
+  return !failed_;
+}
+
+void RecordFile::Add(const std::vector<std::wstring>& fields) {
+  if (failed_) return;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) buffer_ += '\t';
+    buffer_ += ToUtf8(RecordField(fields[i]));
+  }
+  buffer_ += "\r\n";
+  if (buffer_.size() >= kFlushAtBytes || GetTickCount() - lastFlush_ >= kFlushEveryMs) Flush();
+}
+
+void RecordFile::Flush() {
+  lastFlush_ = GetTickCount();
+  if (buffer_.empty() || failed_) return;
+  DWORD written = 0;
+  failed_ = !file_ ||
+            !WriteFile(file_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &written,
+                       nullptr) ||
+            written != buffer_.size();
+  buffer_.clear();
+}
+
+void RecordFile::Close() {
+  Flush();
+  file_.reset();
+}
+
+std::vector<std::vector<std::wstring>> RecordFile::ReadAll(const std::wstring& path) {
+  std::vector<std::vector<std::wstring>> lines;
+  for (const std::wstring& name : {path + L".1", path}) {
+    FileHandle h(CreateFileW(LongPath(name).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+    if (!h) continue;
+    std::string data;
+    char chunk[65536];
+    DWORD n = 0;
+    while (ReadFile(h.get(), chunk, sizeof chunk, &n, nullptr) && n) data.append(chunk, n);
+    for (size_t start = 0; start < data.size();) {
+      size_t end = data.find('\n', start);
+      if (end == std::string::npos) end = data.size();
+      std::string line = data.substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::vector<std::wstring> fields;
+      for (size_t f = 0;;) {
+        const size_t tab = line.find('\t', f);
+        fields.push_back(FromUtf8(line.substr(f, tab == std::string::npos ? tab : tab - f)));
+        if (tab == std::string::npos) break;
+        f = tab + 1;
+      }
+      lines.push_back(std::move(fields));
+    }
+  }
+  return lines;
+}
+
+}  // namespace pl
