@@ -76,6 +76,7 @@ if(PATHLEAP_TESTS)
     tests/win/drop_test.cpp
     tests/win/worker_test.cpp
     tests/win/failures_test.cpp
+    tests/win/record_test.cpp
     tests/win/window_test.cpp
     tests/win/settings_test.cpp
     tests/win/commands_test.cpp

@@ -385,8 +385,27 @@ std::wstring PartialCopyName(const std::wstring& target) {
 bool IsPartialCopyName(const std::wstring& path) {
   const std::wstring name = path.substr(ExtractFilePath(path).size());
   const size_t n = sizeof kPartialSuffix / sizeof kPartialSuffix[0] - 1;
-  return name.size() > n + 1 && name[0] == L'.' &&
-         name.compare(name.size() - n, n, kPartialSuffix) == 0;
+  if (name.size() <= n + 1 || name[0] != L'.' ||
+      name.compare(name.size() - n, n, kPartialSuffix) != 0)
+    return false;
+  // The token before the suffix: three runs of hexadecimal digits joined by "-".
+  const std::wstring rest = name.substr(0, name.size() - n);
+  const size_t dot = rest.rfind(L'.');
+  if (dot == std::wstring::npos || dot == 0) return false;
+  int runs = 1;
+  size_t digits = 0;
+  for (size_t i = dot + 1; i < rest.size(); ++i) {
+    const wchar_t c = rest[i];
+    if (c == L'-' && digits > 0) {
+      ++runs;
+      digits = 0;
+    } else if ((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')) {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return runs == 3 && digits > 0;
 }
 
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,

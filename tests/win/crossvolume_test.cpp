@@ -165,6 +165,21 @@ TEST_F(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
   EXPECT_EQ(L"move:0 / no move:0", Status());
 }
 
+// Undo brings files back from the other volume the same way they went: whole or not at all.
+TEST_F(CrossVolumeTest, UndoBringsFilesBackAcrossVolumes) {
+  src.Write(L"t\\a.txt", "a");
+  src.Write(L"t\\s\\b.txt", "b");
+  Drop({src / L"t"});
+  ASSERT_EQ(L"move:2 / no move:0", Status());
+  plt::PressKey(form->Handle(), 'Z');
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
+  EXPECT_EQ("b", ReadFile(src / L"t\\s\\b.txt"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());
+  EXPECT_FALSE(IsDir(vol / L"t"));
+}
+
 // Links and the destination reached by other ways, on one volume.
 class LinkTest : public plt::FolderFormTest {
  protected:
