@@ -220,6 +220,8 @@ class TForm1 : public TWindow {
   void LeaveBehind(const std::wstring& path);
   void Note(const std::vector<std::wstring>& fields);
   void RunUndo(DropJob& job);
+  // Fills an undo from the record; false when it holds nothing to undo.
+  bool PrepareUndo(DropJob& job);
   // What the record tells at start: temporary copies cut off with the program are removed,
   // and whether a drop can be undone.
   void ReadRecordAtStart();

@@ -61,9 +61,18 @@ DWORD WINAPI TForm1::DropThread(void* form) {
 }
 
 void TForm1::StartNextDrop() {
-  if (running_ || waiting_.empty()) return;
-  running_ = std::move(waiting_.front());
-  waiting_.pop_front();
+  if (running_) return;
+  for (;;) {
+    if (waiting_.empty()) {
+      popQ->Enabled = false;
+      return;
+    }
+    running_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (running_->kind != DropJob::Undo || PrepareUndo(*running_)) break;
+    running_.reset();  // nothing on record to undo
+    RecordedDropCheck();
+  }
   // What a drop resets at once: the counts and the notice of the drop before.
   MovedCount = 0;
   SkippedCount = 0;

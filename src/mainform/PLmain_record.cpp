@@ -165,24 +165,26 @@ void TForm1::ReadRecordAtStart() {
   RecordedDropCheck();
 }
 
+// The undo waits its turn like a drop; which drop it takes back is read from the record
+// when it starts, so that a drop running meanwhile, or an undo before it, counts.
 void TForm1::popUClick(void*) {
-  RecordedDrop latest;
-  undoable_ = LatestUndoable(RecordPath(), latest);
-  UpdateUndoItem();
-  if (!undoable_ || Edit1.Visible()) return;
+  if (Edit1.Visible()) return;
   auto job = std::make_unique<DropJob>();
   job->kind = DropJob::Undo;
-  job->id = latest.id;
-  job->source = latest.source;
-  job->destination = latest.destination;
-  job->undoMoves = std::move(latest.moves);
-  job->undoFolders = std::move(latest.folders);
-  job->record = std::make_unique<RecordFile>(RecordPath());
-  // Taken now: a second Ctrl+Z while this one waits goes one drop further back.
-  undoable_ = false;
-  UpdateUndoItem();
   waiting_.push_back(std::move(job));
   StartNextDrop();
+}
+
+bool TForm1::PrepareUndo(DropJob& job) {
+  RecordedDrop latest;
+  if (!LatestUndoable(RecordPath(), latest)) return false;
+  job.id = latest.id;
+  job.source = latest.source;
+  job.destination = latest.destination;
+  job.undoMoves = std::move(latest.moves);
+  job.undoFolders = std::move(latest.folders);
+  job.record = std::make_unique<RecordFile>(RecordPath());
+  return true;
 }
 
 // Runs on the worker: each file the drop moved goes back, the last moved first, whole or

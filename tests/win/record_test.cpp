@@ -230,3 +230,23 @@ TEST_F(RecordTest, DamagedRecordUndoesOnlyWhatItSafelyCan) {
   EXPECT_TRUE(IsDir(other.Path()));
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
 }
+
+// Ctrl+Z during a drop waits its turn and then takes back that very drop.
+TEST_F(RecordTest, UndoDuringADropTakesItBackOnceItEnds) {
+  src.Write(L"old.txt", "old");
+  Drop({src / L"old.txt"});
+  src.Write(L"a.txt", "a");
+  src.Write(L"b.txt", "b");
+  {
+    plt::WorkerHold hold([](const std::wstring& s) { return s.find(L"b.txt") != std::wstring::npos; });
+    plt::SendDrop(form->Handle(), {src / L"a.txt", src / L"b.txt"});
+    ASSERT_TRUE(hold.WaitReached());
+    plt::PressKey(form->Handle(), 'Z');
+    hold.Release();
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  EXPECT_EQ("b", ReadFile(src / L"b.txt"));
+  EXPECT_EQ("old", ReadFile(dst / L"old.txt"));  // the drop before stays
+}
