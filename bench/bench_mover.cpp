@@ -127,7 +127,9 @@ class Pinger {
       DWORD_PTR result;
       SendMessageTimeoutW(self->window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
       self->slowest_ = std::max(self->slowest_, Now() - t0);
-      Sleep(1);  // a ping a millisecond or so: enough to see any stall, not a load
+      // Twenty pings a second see any stall that matters (a tenth of a second and more)
+      // without loading the system the mover shares.
+      Sleep(50);
     }
     return 0;
   }

@@ -254,6 +254,7 @@ class TForm1 : public TWindow {
     bool limitsKnown = false;
   } fitWidth_;
   void FitToLimits(WINDOWPOS& pos);
+  int WorkAreaWidth() const;
   DropState drop_;
 
   // The drops: the one the worker carries out, those waiting their turn.

@@ -72,10 +72,13 @@ void TForm1::popAClick(void*) { SaveSettings(L"Standard"); }
 
 void TForm1::popNClick(void*) { Ui().StartProgram(hwnd_, L"Open", ParamStr(0), L"", L"", SW_SHOW); }
 
+// Owned by the window, so that the keys go back to it when the box is closed.
 void TForm1::popVClick(void*) {
   ModalScope modal;
-  Ui().ShowMessageBox(nullptr, uitext::kVersion, Application.Title(),
-                      MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
+  const std::wstring text = std::wstring(uitext::kVersion) + L"\n" +
+                            (sizeof(void*) == 8 ? uitext::kBuild64 : uitext::kBuild32) + L"\n" +
+                            uitext::kSettingsFileLabel + SettingsFileName();
+  Ui().ShowMessageBox(hwnd_, text, Application.Title(), MB_OK | MB_SETFOREGROUND);
 }
 
 void TForm1::popXClick(void*) { Close(); }

@@ -24,6 +24,9 @@ void TForm1::FitWindow() {
     // titled window's narrowest, and so a client area.
     if (ClientWidth() <= 0 || ClientHeight() <= 0) SetClientWidth(Label1.Width());
     const int frameWidth = Width() - ClientWidth();
+    // The window never grows past its screen's work area: a longer path is shortened.
+    const int workWidth = WorkAreaWidth();
+    Label1.SetMaxWidth(workWidth > 0 ? std::max(1, workWidth - frameWidth - 4) : 0);
     fitWidth_.margin = 4;
     fitWidth_.atLeast = frameWidth + StatusTextWidth();
     const int height = Height() - ClientHeight() + Label1.Height() + 4 +
@@ -44,7 +47,16 @@ void TForm1::FitToLimits(WINDOWPOS& pos) {
   if (fitWidth_.limitsKnown)
     width = std::min<int>(std::max<int>(width, fitWidth_.limits.ptMinTrackSize.x),
                           fitWidth_.limits.ptMaxTrackSize.x);
+  if (const int workWidth = WorkAreaWidth()) width = std::min(width, workWidth);
   pos.cx = width;
+}
+
+// The width of the work area of the screen the window is on; 0 when unknown.
+int TForm1::WorkAreaWidth() const {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &info)) return 0;
+  return info.rcWork.right - info.rcWork.left;
 }
 
 // The client width the status bar's counts need; none while it is hidden.

@@ -1,4 +1,6 @@
 // Typing a new destination folder in place.
+#include <algorithm>
+
 #include "common/MyCommon.h"
 #include "mainform/PLmain.h"
 #include "platform/uitext.h"
@@ -23,7 +25,8 @@ void TForm1::popMClick(void*) {
     Edit1.SetLeft(0);
     Edit1.SetVisible(true);
     TFont font = Label1.Font();
-    font.SetSize(Label1.Font().Size() - 6);
+    // Smaller than the label, but never smaller than the window's own text.
+    font.SetSize(std::max(Label1.Font().Size() - 6, Font.Size()));
     Edit1.SetFont(font, dpi_);
     Edit1.SetWidth(ClientWidth());
     SetClientHeight(Label1.Height() + (StatusBar1.Visible() ? StatusBar1.Height() : 0));

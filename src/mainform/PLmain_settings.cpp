@@ -1,6 +1,8 @@
 // The look and position of the window, remembered per destination folder.
 #include "mainform/PLmain.h"
+#include "common/MyCommon.h"
 #include "platform/args.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "rules/intread.h"
 #include "rules/pathrules.h"
@@ -9,7 +11,52 @@ namespace pl {
 
 std::unique_ptr<TIniFile> SettingsFile;
 
-std::wstring SettingsFileName() { return ChangeFileExt(ParamStr(0), L".ini"); }
+namespace {
+
+// The folder beside the program takes new files, or the file there can be written.
+bool CanWriteBeside(const std::wstring& file) {
+  FileHandle probe(CreateFileW(LongPath(ExtractFilePath(file) + L"PathLeap.probe").c_str(),
+                               GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (probe) return true;
+  FileHandle h(CreateFileW(LongPath(file).c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(h);
+}
+
+// The user's own settings folder, made when first needed, with the file beside the
+// program as its starting point; empty where there is none.
+std::wstring UserSettingsFile(const std::wstring& beside) {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"APPDATA", buf, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  const std::wstring folder = AddTrailingDelim(std::wstring(buf, n)) + L"PathLeap\\";
+  const std::wstring file = folder + L"PathLeap.ini";
+  if (!FileExists(file)) {
+    EnsureFolder(folder);
+    if (FileExists(beside)) CopyFileW(LongPath(beside).c_str(), LongPath(file).c_str(), TRUE);
+  }
+  return file;
+}
+
+}  // namespace
+
+// Beside the program, as it has always been, where that can be written; otherwise (a
+// program folder such as Program Files) in the user's own settings folder.
+std::wstring SettingsFileName() {
+  static std::wstring program, chosen;  // asked once per program path
+  const std::wstring self = ParamStr(0);
+  if (self == program && !chosen.empty()) return chosen;
+  const std::wstring beside = ChangeFileExt(self, L".ini");
+  chosen = beside;
+  if (!CanWriteBeside(beside)) {
+    const std::wstring user = UserSettingsFile(beside);
+    if (!user.empty()) chosen = user;
+  }
+  program = self;
+  return chosen;
+}
 
 namespace {
 

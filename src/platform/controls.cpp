@@ -69,8 +69,51 @@ void TLabel::SetHintDetail(const std::wstring& detail) {
 }
 
 std::wstring TLabel::TipText() const {
-  if (hintDetail_.empty()) return hint_;
-  return hint_.empty() ? hintDetail_ : hint_ + L"\r\n" + hintDetail_;
+  std::wstring text = hint_;
+  for (const std::wstring* line : {&hintDetail_, shown_ != caption_ ? &caption_ : nullptr}) {
+    if (!line || line->empty()) continue;
+    text += (text.empty() ? L"" : L"\r\n") + *line;
+  }
+  return text;
+}
+
+void TLabel::SetMaxWidth(int width) {
+  if (width == maxWidth_) return;
+  maxWidth_ = width;
+  AdjustBounds();
+}
+
+SIZE TLabel::Measure(HDC dc, const std::wstring& text) const {
+  const std::wstring measured = text.empty() ? std::wstring(L" ") : text;
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// The drive (or share) and the last folder stay whole; the middle gives way from its start,
+// behind an ellipsis, until the text fits.
+std::wstring TLabel::Shortened(HDC dc) const {
+  const std::wstring path = caption_;
+  size_t headEnd = 0;
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
+    headEnd = 3;
+  } else if (path.compare(0, 2, L"\\\\") == 0) {
+    const size_t server = path.find(L'\\', 2);
+    const size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
+    headEnd = share == std::wstring::npos ? 0 : share + 1;
+  }
+  const std::wstring trimmed = path.size() > 1 && path.back() == L'\\' ? path.substr(0, path.size() - 1) : path;
+  const size_t lastSep = trimmed.rfind(L'\\');
+  if (headEnd == 0 || lastSep == std::wstring::npos || lastSep < headEnd) return path;
+  const std::wstring head = path.substr(0, headEnd), tail = path.substr(lastSep);
+  const std::wstring middle = path.substr(headEnd, lastSep - headEnd);
+  std::wstring text = head + L"\u2026" + tail;
+  for (size_t cut = 1; cut <= middle.size(); ++cut) {
+    std::wstring candidate = head + L"\u2026" + middle.substr(cut) + tail;
+    if (Measure(dc, candidate).cx <= maxWidth_) return candidate;
+  }
+  return text;
 }
 
 void TLabel::UpdateTip() {
@@ -111,12 +154,15 @@ void TLabel::AdjustBounds() {
   }
   WindowDC dc(hwnd_);
   if (hfont_) dc.Select(hfont_.get());
-  std::wstring text = caption_.empty() ? std::wstring(L" ") : caption_;
-  RECT r{0, 0, 0, 0};
-  DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
-            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
-  size_ = {r.right - r.left, r.bottom - r.top};
+  const std::wstring before = shown_;
+  shown_ = caption_;
+  size_ = Measure(dc.get(), shown_);
+  if (maxWidth_ > 0 && size_.cx > maxWidth_) {
+    shown_ = Shortened(dc.get());
+    size_ = Measure(dc.get(), shown_);
+  }
   Place(Left(), Top());
+  if (shown_ != before) UpdateTip();
 }
 
 void TLabel::Paint(HDC dc) {
@@ -126,7 +172,7 @@ void TLabel::Paint(HDC dc) {
   SelectedObject font(dc, hfont_.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(font_.Color));
-  DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r,
+  DrawTextW(dc, shown_.c_str(), static_cast<int>(shown_.size()), &r,
             DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
 }
 

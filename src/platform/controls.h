@@ -22,6 +22,11 @@ class TLabel : public TWindow {
 
   const std::wstring& Caption() const { return caption_; }
   void SetCaption(const std::wstring& caption);
+  // What it shows: the caption, or a path too wide for the room given shortened in the
+  // middle, its drive and last folder kept whole.
+  const std::wstring& DisplayText() const { return shown_; }
+  // The widest it may grow, in pixels (0: no limit); the tooltip then shows the caption.
+  void SetMaxWidth(int width);
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
   // The screen density its font is made for.
@@ -61,7 +66,10 @@ class TLabel : public TWindow {
   void MakeTip();
   void UpdateTip();
 
-  std::wstring caption_, hint_, hintDetail_;
+  std::wstring caption_, shown_, hint_, hintDetail_;
+  int maxWidth_ = 0;
+  SIZE Measure(HDC dc, const std::wstring& text) const;
+  std::wstring Shortened(HDC dc) const;
   TFont font_;
   FontHandle hfont_;
   int dpi_ = 96;

@@ -10,13 +10,6 @@ constexpr DWORD kFlushEveryMs = 1000;
 constexpr size_t kFlushAtBytes = 64 * 1024;
 }  // namespace
 
-std::wstring RecordField(const std::wstring& text) {
-  std::wstring field = text;
-  for (wchar_t& c : field)
-    if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
-  return field;
-}
-
 bool RecordFile::Open() {
   if (file_) return true;
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -31,11 +24,22 @@ bool RecordFile::Open() {
   return !failed_;
 }
 
+// Converted straight onto the end of the buffer: a line is added for every file moved.
 void RecordFile::Add(const std::vector<std::wstring>& fields) {
   if (failed_) return;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i) buffer_ += '\t';
-    buffer_ += ToUtf8(RecordField(fields[i]));
+    const std::wstring& field = fields[i];
+    if (field.empty()) continue;
+    const size_t at = buffer_.size();
+    buffer_.resize(at + field.size() * 3);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, field.data(), static_cast<int>(field.size()),
+                                      &buffer_[at], static_cast<int>(field.size() * 3), nullptr,
+                                      nullptr);
+    buffer_.resize(at + static_cast<size_t>(n > 0 ? n : 0));
+    // Tabs and line ends would split the line; in UTF-8 they are single bytes.
+    for (size_t k = at; k < buffer_.size(); ++k)
+      if (buffer_[k] == '\t' || buffer_[k] == '\r' || buffer_[k] == '\n') buffer_[k] = ' ';
   }
   buffer_ += "\r\n";
   if (buffer_.size() >= kFlushAtBytes || GetTickCount() - lastFlush_ >= kFlushEveryMs) Flush();

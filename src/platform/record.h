@@ -42,7 +42,4 @@ class RecordFile {
   bool failed_ = false;
 };
 
-// A field as it is written: tabs and line ends would split the line, so they become blanks.
-std::wstring RecordField(const std::wstring& text);
-
 }  // namespace pl

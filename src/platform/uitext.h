@@ -6,6 +6,9 @@ namespace pl::uitext {
 
 inline constexpr wchar_t kAppTitle[] = L"PathLeap";
 inline constexpr wchar_t kVersion[] = L"PathLeap ver.1.0 Copyright (C) 2026 PathLeap developers";
+inline constexpr wchar_t kBuild32[] = L"32 ビット版";
+inline constexpr wchar_t kBuild64[] = L"64 ビット版";
+inline constexpr wchar_t kSettingsFileLabel[] = L"設定ファイル: ";
 
 // The command menu.
 inline constexpr wchar_t kOpenDestination[] = L"移動先フォルダを起動(&G)";

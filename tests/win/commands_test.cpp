@@ -229,6 +229,8 @@ TEST_F(CommandTest, NewInstanceVersionAndExit) {
   Key('V');
   ASSERT_EQ(1u, ui.boxes.size());
   EXPECT_EQ(0u, ui.boxes[0].text.find(L"PathLeap ver.1.0 "));
+  // Under the version: the build, and the settings file in use.
+  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(L"\n64 ビット版\n設定ファイル: " + IniPath()));
   EXPECT_EQ(L"PathLeap", ui.boxes[0].caption);
   EXPECT_EQ(0u, ui.boxes[0].flags & (MB_ICONMASK | MB_TYPEMASK));
   form->SetLeft(250);
@@ -236,4 +238,34 @@ TEST_F(CommandTest, NewInstanceVersionAndExit) {
   EXPECT_TRUE(Application.Terminated());
   form.reset();  // the form's destruction saves the settings
   EXPECT_EQ("250", IniValue(dst.Path(), "Left"));
+}
+
+// The real version box is the window's own: once it is closed, the keys reach the window
+// again without a click.
+TEST_F(CommandTest, KeysWorkAgainAfterTheVersionBox) {
+  static bool boxSeen;
+  static HWND owner;
+  boxSeen = false;
+  owner = nullptr;
+  SetForegroundWindow(form->Handle());
+  SetFocus(form->Handle());
+  SetUi(nullptr);
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND box = FindWindowW(L"#32770", L"PathLeap");
+    boxSeen = box != nullptr;
+    if (box) {
+      owner = GetWindow(box, GW_OWNER);
+      SendMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+  });
+  Key('V');
+  SetUi(&ui);
+  EXPECT_TRUE(boxSeen);
+  EXPECT_EQ(form->Handle(), owner);
+  HWND focus = GetFocus();
+  ASSERT_TRUE(focus == form->Handle() || IsChild(form->Handle(), focus));
+  const TColor back = form->Label1.Color();
+  plt::PressKey(focus, 'W');
+  EXPECT_NE(back, form->Label1.Color());
 }

@@ -57,16 +57,8 @@ class FailureTest : public plt::FolderFormTest {
   }
   // The folder made read-only by a bind mount of itself; false where that is not allowed.
   bool MountReadOnly(const std::wstring& folder) {
-    const std::string point = plt::UnixPath(folder);
-    plt::RunUnix("/bin/mount --bind " + point + " " + point);
-    const bool ok = Mount("/bin/mount -o remount,ro,bind " + point, [&] {
-      HANDLE h = CreateFileW((folder + L"probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-      if (h == INVALID_HANDLE_VALUE) return true;
-      CloseHandle(h);
-      return false;
-    });
-    mounts_.push_back(point);
+    const bool ok = plt::BindReadOnly(folder);
+    mounts_.push_back(plt::UnixPath(folder));
     return ok;
   }
   bool Link(const std::wstring& link, const std::wstring& target) {

@@ -1,4 +1,6 @@
 // Typing a new destination folder in place, on real folders.
+#include <algorithm>
+
 #include "platform/application.h"
 #include "platform/text.h"
 #include "testbed.h"
@@ -34,7 +36,7 @@ TEST_F(NewDirTest, EnteringStylesTheEditBoxFromTheLabel) {
   EXPECT_EQ(dst.Path().size(), selEnd);
   EXPECT_FALSE(form->Label1.Visible());
   EXPECT_EQ(0x00336699, form->Edit1.Color());
-  EXPECT_EQ(form->Label1.Font().Size() - 6, form->Edit1.Font().Size());
+  EXPECT_EQ(std::max(form->Label1.Font().Size() - 6, 9), form->Edit1.Font().Size());
   EXPECT_EQ(0, form->Edit1.Left());
   EXPECT_EQ(0, form->Edit1.Top());
   EXPECT_EQ(clientWidth, form->Edit1.Width());
@@ -64,6 +66,21 @@ TEST_F(NewDirTest, ConfirmCreatesMissingLevelsAndSetsTheDestination) {
   EXPECT_EQ(height, form->ClientHeight());  // no refit
   EXPECT_EQ("<absent>", IniValue(dst / L"new\\a\\b\\", "Top"));  // no load, no save
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The edit box is the label's size less six points, but never below the window's own
+// nine points: with a small label it stays readable.
+TEST_F(NewDirTest, EditBoxFontNeverBelowTheWindowsOwnSize) {
+  for (const auto& c : std::vector<std::pair<int, int>>{{9, 9}, {14, 9}, {15, 9}, {16, 10}, {24, 18}}) {
+    TFont font = form->Label1.Font();
+    font.SetSize(c.first);
+    form->Label1.SetFont(font);
+    PressKey(form->Handle(), 'M');
+    ASSERT_TRUE(InMode());
+    EXPECT_EQ(c.second, form->Edit1.Font().Size()) << c.first;
+    Key('Z');
+    ASSERT_FALSE(InMode());
+  }
 }
 
 TEST_F(NewDirTest, ExistingFolderBecomesTheDestinationUnchanged) {

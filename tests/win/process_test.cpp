@@ -269,3 +269,29 @@ TEST(ProgramFile, ClassIconsComeInBothSizes) {
   }
   FreeLibrary(exe);
 }
+
+// The version resource says who made the program and what it does, not just its name.
+TEST(ProgramFile, VersionResourceSaysWhatAndWhose) {
+  HMODULE exe = LoadLibraryExW(ProgramUnderTest().c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(nullptr, exe);
+  HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(VS_VERSION_INFO), reinterpret_cast<LPCWSTR>(RT_VERSION));
+  ASSERT_NE(nullptr, info);
+  const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(exe, info)));
+  const DWORD size = SizeofResource(exe, info);
+  // The values are UTF-16 after their keys; the resource is searched as it stands.
+  const std::wstring text(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t));
+  auto value = [&](const std::wstring& key) {
+    size_t at = text.find(key + L'\0');
+    if (at == std::wstring::npos) return std::wstring();
+    at += key.size() + 1;
+    while (at < text.size() && text[at] == L'\0') ++at;
+    return std::wstring(text.c_str() + at);
+  };
+  EXPECT_EQ(L"PathLeap developers", value(L"CompanyName"));
+  EXPECT_NE(std::wstring::npos, value(L"LegalCopyright").find(L"Copyright"));
+  const std::wstring description = value(L"FileDescription");
+  EXPECT_NE(L"PathLeap", description);
+  EXPECT_NE(std::wstring::npos, description.find(L"moves dropped files"));
+  FreeLibrary(exe);
+}

@@ -277,3 +277,31 @@ TEST_F(SettingsTest, FailedSaveAtExitShowsABoxThatWaits) {
   EXPECT_EQ(3, static_cast<int>(quit.wParam));
   RemoveDirectoryW(IniPath().c_str());
 }
+
+// A program folder that cannot be written (as under Program Files): no box at start or
+// exit, and the look is kept in the user's own settings folder, from the file beside the
+// program as its starting point.
+TEST_F(SettingsTest, ReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder) {
+  wchar_t appData[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH);
+  ASSERT_TRUE(n > 0 && n < MAX_PATH);
+  const std::wstring userIni = std::wstring(appData) + L"\\PathLeap\\PathLeap.ini";
+  DeleteFileW(userIni.c_str());
+  Put(L"Standard", "Size", "11");  // the file beside the program, from before
+  if (!plt::BindReadOnly(dir.Path())) GTEST_SKIP() << "mounting is not allowed here";
+  Start(Args());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(userIni, SettingsFileName());
+  EXPECT_EQ(11, form->Label1.Font().Size());  // read from the file beside the program
+  const TColor back = form->Label1.Color();
+  plt::PressKey(form->Handle(), 'W');  // swap the colours: saved at once
+  const TColor swapped = form->Label1.Color();
+  ASSERT_NE(back, swapped);
+  Restart(Args());
+  EXPECT_EQ(swapped, form->Label1.Color());
+  form.reset();  // the exit saves once more
+  EXPECT_TRUE(ui.boxes.empty());
+  plt::Unmount(dir.Path());
+  DeleteFileW(userIni.c_str());
+  DeleteFileW((std::wstring(appData) + L"\\PathLeap\\PathLeap.log").c_str());
+}

@@ -120,6 +120,23 @@ bool WaitFor(const std::function<bool()>& done) {
   return done();
 }
 
+bool BindReadOnly(const std::wstring& folder) {
+  const std::string point = UnixPath(folder);
+  if (point.empty()) return false;
+  RunUnix("/bin/mount --bind " + point + " " + point);
+  RunUnix("/bin/mount -o remount,ro,bind " + point);
+  const std::wstring probe = (folder.back() == L'\\' ? folder : folder + L"\\") + L"probe";
+  return WaitFor([&] {
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(h);
+    return false;
+  });
+}
+
+void Unmount(const std::wstring& folder) { RunUnix("/bin/umount " + UnixPath(folder)); }
+
 // ---- RecordingUi ------------------------------------------------------------
 
 int RecordingUi::ShowMessageBox(HWND, const std::wstring& text, const std::wstring& caption,

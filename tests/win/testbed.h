@@ -49,6 +49,10 @@ int RunUnix(const std::string& commandLine);
 // Polls a condition for up to five seconds: a Linux program started through Wine is not
 // waited for.
 bool WaitFor(const std::function<bool()>& done);
+// A folder made read-only by a bind mount of itself (false where mounting is not allowed),
+// and the mount taken away again.
+bool BindReadOnly(const std::wstring& folder);
+void Unmount(const std::wstring& folder);
 
 // Records what would block or start programs, and answers from queues.
 class RecordingUi : public pl::UiSeam {

@@ -201,7 +201,12 @@ TEST_F(WindowTest, FitKeepsTheWidthsTheSystemAllows) {
     if (c.titleBar && &c.caption == &longCaption) {
       EXPECT_LT(widest, label);
     }
-    EXPECT_EQ(std::min(std::max(narrowest, label) + 4, widest), form->Width());
+    // Never wider than the screen's work area either.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const int work = monitor.rcWork.right - monitor.rcWork.left;
+    EXPECT_EQ(std::min({std::max(narrowest, label) + 4, widest, work}), form->Width());
     EXPECT_EQ(form->Label1.Height() + 4, form->ClientHeight());
     EXPECT_EQ(2, form->Label1.Left());
   }
@@ -360,4 +365,32 @@ TEST_F(WindowTest, SettingsRoundTripKeepsTheFontSizeAtEveryDpi) {
     form->SaveSettings(plain.Path());
     EXPECT_EQ("9", IniValue(plain.Path(), "Size")) << dpi;
   }
+}
+
+// A destination too long for the screen: the window stays within the work area, the label
+// shows the path shortened in the middle with its drive and last folder whole, and the
+// tooltip and the stored look keep the whole path.
+TEST_F(WindowTest, LongDestinationIsShortenedToFitTheScreen) {
+  std::wstring deep = dst.Path();
+  while (deep.size() < 200) deep += L"a-rather-long-folder-name\\";
+  deep += L"last folder\\";
+  ASSERT_TRUE(plt::WriteFileData(deep + L"x", ""));
+  ASSERT_GE(deep.size(), 220u);
+  Restart(L"/F" + src.Path() + L" /T\"" + deep + L"\"");
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), &info));
+  RECT r;
+  GetWindowRect(form->Handle(), &r);
+  EXPECT_LE(r.right - r.left, info.rcWork.right - info.rcWork.left);
+  EXPECT_EQ(deep, form->Label1.Caption());
+  const std::wstring shown = form->Label1.DisplayText();
+  EXPECT_NE(std::wstring::npos, shown.find(L"\u2026"));
+  EXPECT_EQ(0u, shown.find(L"C:\\"));
+  EXPECT_EQ(L"\\last folder\\", shown.substr(shown.size() - 13));
+  EXPECT_NE(std::wstring::npos, form->Label1.TipText().find(deep));
+  EXPECT_EQ("9", IniValue(deep, "Size"));
+  // A short destination is shown whole again.
+  Restart(Args());
+  EXPECT_EQ(dst.Path(), form->Label1.DisplayText());
 }
