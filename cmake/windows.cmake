@@ -15,6 +15,7 @@ target_link_libraries(pl_pure PUBLIC pl_windows)
 add_library(pl_core STATIC
   src/platform/text.cpp
   src/platform/errors.cpp
+  src/platform/uitext.cpp
   src/platform/ui_seam.cpp
   src/platform/system_library.cpp
   src/platform/shell.cpp

@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/uitext.h"
 
 namespace pl {
@@ -13,6 +14,20 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr WORD Ctrl(char letter) { return static_cast<WORD>(scCtrl | letter); }
+
+// The window's own face: the Japanese one where the code page spells it, else the
+// system's message font, which every system has and which draws a backslash as one.
+std::wstring DefaultFaceName() {
+  std::string ansi;
+  if (ToAnsiExact(uitext::kFormFontName, ansi)) return uitext::kFormFontName;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
+      metrics.lfMessageFont.lfFaceName[0] &&
+      ToAnsiExact(metrics.lfMessageFont.lfFaceName, ansi))
+    return metrics.lfMessageFont.lfFaceName;
+  return L"Tahoma";
+}
 // The record is read once the window is up, not on the way there.
 constexpr UINT kRecordDelayMs = 200;
 }  // namespace
@@ -25,7 +40,7 @@ void TForm1::CreateParams(TBorderStyle style, DWORD& windowStyle, DWORD& exStyle
 
 TForm1::TForm1() {
   // Layout definition.
-  Font.Name = uitext::kFormFontName;
+  Font.Name = DefaultFaceName();
   Font.Points = 9;
   Font.Charset = SHIFTJIS_CHARSET;
   Font.Color = clWindowText;
@@ -80,33 +95,33 @@ void TForm1::CreateControls() {
 void TForm1::CreateMenu() {
   namespace t = uitext;
   auto& m = PopupMenu1;
-  popG = m.Add("popG", t::kOpenDestination, Ctrl('G'), [this] { popGClick(popG); });
-  popQ = m.Add("popQ", t::kStopMove, VK_ESCAPE, [this] { popQClick(popQ); });
+  popG = m.Add("popG", T(t::kOpenDestination), Ctrl('G'), [this] { popGClick(popG); });
+  popQ = m.Add("popQ", T(t::kStopMove), VK_ESCAPE, [this] { popQClick(popQ); });
   popQ->Enabled = false;  // while a drop runs or waits
-  popU = m.Add("popU", t::kUndoMove, Ctrl('Z'), [this] { popUClick(popU); });
+  popU = m.Add("popU", T(t::kUndoMove), Ctrl('Z'), [this] { popUClick(popU); });
   popU->Enabled = false;  // while the record holds a drop to undo, outside the creation mode
   N1 = m.AddSeparator("N1");
-  popF = m.Add("popF", t::kChooseSource, Ctrl('F'), [this] { popFClick(popF); });
-  popT = m.Add("popT", t::kChooseDestination, Ctrl('T'), [this] { popTClick(popT); });
-  popM = m.Add("popM", t::kMakeDestination, Ctrl('M'), [this] { popMClick(popM); });
-  popZ = m.Add("popZ", t::kCancelMakeDestination, Ctrl('Z'), [this] { popZClick(popZ); });
+  popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
+  popT = m.Add("popT", T(t::kChooseDestination), Ctrl('T'), [this] { popTClick(popT); });
+  popM = m.Add("popM", T(t::kMakeDestination), Ctrl('M'), [this] { popMClick(popM); });
+  popZ = m.Add("popZ", T(t::kCancelMakeDestination), Ctrl('Z'), [this] { popZClick(popZ); });
   popZ->Visible = false;
-  popE = m.Add("popE", t::kSwapFolders, Ctrl('E'), [this] { popEClick(popE); });
+  popE = m.Add("popE", T(t::kSwapFolders), Ctrl('E'), [this] { popEClick(popE); });
   N3 = m.AddSeparator("N3");
-  popL = m.Add("popL", t::kLabelColor, Ctrl('L'), [this] { popLClick(popL); });
-  popO = m.Add("popO", t::kLabelFont, Ctrl('O'), [this] { popOClick(popO); });
-  popW = m.Add("popW", t::kSwapColors, Ctrl('W'), [this] { popWClick(popW); });
-  popA = m.Add("popA", t::kMakeStandard, Ctrl('A'), [this] { popAClick(popA); });
+  popL = m.Add("popL", T(t::kLabelColor), Ctrl('L'), [this] { popLClick(popL); });
+  popO = m.Add("popO", T(t::kLabelFont), Ctrl('O'), [this] { popOClick(popO); });
+  popW = m.Add("popW", T(t::kSwapColors), Ctrl('W'), [this] { popWClick(popW); });
+  popA = m.Add("popA", T(t::kMakeStandard), Ctrl('A'), [this] { popAClick(popA); });
   N5 = m.AddSeparator("N5");
-  popB = m.Add("popB", t::kTitleBar, Ctrl('B'), [this] { popBClick(popB); });
-  popS = m.Add("popS", t::kStatusBar, Ctrl('S'), [this] { popSClick(popS); });
+  popB = m.Add("popB", T(t::kTitleBar), Ctrl('B'), [this] { popBClick(popB); });
+  popS = m.Add("popS", T(t::kStatusBar), Ctrl('S'), [this] { popSClick(popS); });
   N6 = m.AddSeparator("N6");
-  popN = m.Add("popN", t::kNewInstance, Ctrl('N'), [this] { popNClick(popN); });
-  popH = m.Add("popH", t::kMakeShortcut, Ctrl('H'), [this] { popHClick(popH); });
+  popN = m.Add("popN", T(t::kNewInstance), Ctrl('N'), [this] { popNClick(popN); });
+  popH = m.Add("popH", T(t::kMakeShortcut), Ctrl('H'), [this] { popHClick(popH); });
   N8 = m.AddSeparator("N8");
-  popV = m.Add("popV", t::kVersionInfo, Ctrl('V'), [this] { popVClick(popV); });
+  popV = m.Add("popV", T(t::kVersionInfo), Ctrl('V'), [this] { popVClick(popV); });
   N4 = m.AddSeparator("N4");
-  popX = m.Add("popX", t::kExit, Ctrl('X'), [this] { popXClick(popX); });
+  popX = m.Add("popX", T(t::kExit), Ctrl('X'), [this] { popXClick(popX); });
 }
 
 // ---- properties -------------------------------------------------------------

@@ -76,8 +76,8 @@ void TForm1::popNClick(void*) { Ui().StartProgram(hwnd_, L"Open", ParamStr(0), L
 void TForm1::popVClick(void*) {
   ModalScope modal;
   const std::wstring text = std::wstring(uitext::kVersion) + L"\n" +
-                            (sizeof(void*) == 8 ? uitext::kBuild64 : uitext::kBuild32) + L"\n" +
-                            uitext::kSettingsFileLabel + SettingsFileName();
+                            (sizeof(void*) == 8 ? uitext::T(uitext::kBuild64) : uitext::T(uitext::kBuild32)) + L"\n" +
+                            uitext::T(uitext::kSettingsFileLabel) + SettingsFileName();
   Ui().ShowMessageBox(hwnd_, text, Application.Title(), MB_OK | MB_SETFOREGROUND);
 }
 
@@ -95,7 +95,7 @@ std::wstring TForm1::PickFolder(const std::wstring& kind) {
   info.pidlRoot = desktopList;
   info.pszDisplayName = static_cast<wchar_t*>(buffer.get());
   info.lpszTitle =
-      kind == uitext::kSourceKind ? uitext::kChooseSourceTitle : uitext::kChooseDestinationTitle;
+      kind == uitext::kSourceKind ? uitext::T(uitext::kChooseSourceTitle) : uitext::T(uitext::kChooseDestinationTitle);
   info.ulFlags = 0;
   PIDLIST_ABSOLUTE chosenList;
   {

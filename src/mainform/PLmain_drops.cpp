@@ -28,7 +28,7 @@ std::wstring ExplainedDetail(const EInOutError& e, bool restRemains) {
   std::wstring detail = e.Detail();
   const std::wstring why = SystemExplanation(static_cast<unsigned long>(e.ErrorCode));
   if (!why.empty()) detail += L"\n" + why;
-  if (restRemains) detail += L"\n" + std::wstring(uitext::kRestNotMoved);
+  if (restRemains) detail += L"\n" + std::wstring(uitext::T(uitext::kRestNotMoved));
   return detail;
 }
 
@@ -145,10 +145,10 @@ void TForm1::OnDropDone() {
   // Under the counts: what the drop left where it was, and a record that could not be kept.
   std::wstring hint = StatusBar1.PanelText();
   if (const int32_t left = job->leftBehind.load())
-    hint += L"\n" + std::wstring(uitext::kLeftBehindPrefix) + DecimalText<wchar_t>(left) +
-            uitext::kRecordedIn + RecordPath();
+    hint += L"\n" + std::wstring(uitext::T(uitext::kLeftBehindPrefix)) + DecimalText<wchar_t>(left) +
+            uitext::T(uitext::kRecordedIn) + RecordPath();
   if (job->record && job->record->Failed())
-    hint += L"\n" + std::wstring(uitext::kRecordNotWritten) + RecordPath();
+    hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   if (job->kind == DropJob::Undo) {
     RecordedDropCheck();

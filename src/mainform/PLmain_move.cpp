@@ -131,7 +131,7 @@ bool TForm1::MoveFileOfDrop(const std::wstring& root, const std::wstring& relati
     const DWORD error = EnsureFolder(job.lastTargetDir, &made);
     for (const std::wstring& folder : made) Note({L"folder", folder});
     if (error)
-      throw EInOutError(static_cast<int>(error), uitext::kFolderPrefix + job.lastTargetDir);
+      throw EInOutError(static_cast<int>(error), uitext::T(uitext::kFolderPrefix) + job.lastTargetDir);
     drop_.ensuredDir = job.lastTargetDir;
   }
   if (RootIsDestination(root) && FileExists(target)) {

@@ -33,7 +33,7 @@ void TForm1::popMClick(void*) {
     Edit1.SetText(Label1.Caption());
     Edit1.SetFocusAndSelectAll();
     Label1.SetVisible(false);
-    popM->Caption = uitext::kMakeAndSetDestination;
+    popM->Caption = uitext::T(uitext::kMakeAndSetDestination);
     popZ->Visible = true;
     KeepStatusBarOnTop();
     return;
@@ -47,7 +47,7 @@ void TForm1::popZClick(void*) {
   SetCreationLock(false);
   Edit1.SetVisible(false);
   Label1.SetVisible(true);
-  popM->Caption = uitext::kMakeDestination;
+  popM->Caption = uitext::T(uitext::kMakeDestination);
   popZ->Visible = false;
   KeepStatusBarOnTop();
 }

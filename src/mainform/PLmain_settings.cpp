@@ -106,7 +106,9 @@ void TForm1::LoadSettings(const std::wstring& destination) {
     const int32_t top = readInt("Top", Top());
     SetPosition(readInt("Left", Left()), top);
     TFont font = Label1.Font();
-    font.SetAnsiName(readString("Name", Font.AnsiName()));
+    std::string ownFace;
+    const std::string face = ToAnsiExact(Font.Name, ownFace) ? ownFace : std::string();
+    font.SetAnsiName(readString("Name", face));
     font.SetSize(readInt("Size", Font.Size()));
     font.Color = readInt("Color", Font.Color);
     const std::optional<int32_t> ownStyle = ownNumber("Style");
@@ -136,8 +138,10 @@ void TForm1::SaveSettings(const std::wstring& destination) {
     if (own) {
       saveInt("Top", Top());
       saveInt("Left", Left());
-      const std::string name = Label1.Font().AnsiName();
-      if (ini.ReadString(section, "Name", "") != name) ini.WriteString(section, "Name", name);
+      // A face the code page cannot spell exactly is never stored: its key keeps what it had.
+      std::string name;
+      if (ToAnsiExact(Label1.Font().Name, name) && ini.ReadString(section, "Name", "") != name)
+        ini.WriteString(section, "Name", name);
       saveInt("Size", Label1.Font().Size());
       saveInt("Color", Label1.Font().Color);
       if ((ini.ReadInteger(section, "Style", 9) & 0xFF) != Label1.Font().Style)

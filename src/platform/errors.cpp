@@ -13,14 +13,14 @@ Exception::Exception(std::wstring message, std::wstring detail)
 
 std::wstring InOutErrorMessage(int code) {
   switch (code) {
-    case 2: return uitext::kFileNotFound;
-    case 3: return uitext::kInvalidFileName;
-    case 4: return uitext::kTooManyOpenFiles;
-    case 5: return uitext::kAccessDenied;
-    case 100: return uitext::kReadBeyondEnd;
-    case 101: return uitext::kDiskFull;
-    case 106: return uitext::kNotANumber;
-    default: return uitext::kIoErrorPrefix + DecimalText<wchar_t>(code) + L")";
+    case 2: return uitext::T(uitext::kFileNotFound);
+    case 3: return uitext::T(uitext::kInvalidFileName);
+    case 4: return uitext::T(uitext::kTooManyOpenFiles);
+    case 5: return uitext::T(uitext::kAccessDenied);
+    case 100: return uitext::T(uitext::kReadBeyondEnd);
+    case 101: return uitext::T(uitext::kDiskFull);
+    case 106: return uitext::T(uitext::kNotANumber);
+    default: return uitext::T(uitext::kIoErrorPrefix) + DecimalText<wchar_t>(code) + L")";
   }
 }
 
@@ -50,7 +50,7 @@ std::wstring OleMessage(long hr) {
     std::wstring hex(8, L'0');
     for (int i = 7, v = 0; i >= 0; --i, v += 4)
       hex[static_cast<size_t>(i)] = digits[(static_cast<unsigned long>(hr) >> v) & 0xF];
-    msg = uitext::kOleErrorPrefix + hex;
+    msg = uitext::T(uitext::kOleErrorPrefix) + hex;
   }
   return msg;
 }
@@ -58,6 +58,6 @@ std::wstring OleMessage(long hr) {
 
 EOleSysError::EOleSysError(long hr) : Exception(OleMessage(hr)), ErrorCode(hr) {}
 
-EIntfCastError::EIntfCastError() : Exception(uitext::kInterfaceNotSupported) {}
+EIntfCastError::EIntfCastError() : Exception(uitext::T(uitext::kInterfaceNotSupported)) {}
 
 }  // namespace pl

@@ -88,7 +88,7 @@ bool CreateFolder(const std::wstring& path) {
 }
 
 bool ForceDirectories(const std::wstring& path) {
-  if (path.empty()) throw EInOutError(3, uitext::kCannotMakeFolder, {});
+  if (path.empty()) throw EInOutError(3, uitext::T(uitext::kCannotMakeFolder), {});
   std::wstring dir = ExcludeTrailingDelim(path);
   std::wstring parent = ExtractFilePath(dir);
   if (dir.size() < 3 || DirectoryExists(dir) || parent == dir) return true;
@@ -221,7 +221,7 @@ EInOutError RefusedMove(DWORD err, const std::wstring& from, const std::wstring&
                           err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL;
   if (!targetSide || FileAttributes(from) == INVALID_FILE_ATTRIBUTES)
     return EInOutError(static_cast<int>(err), from);
-  return EInOutError(static_cast<int>(err), from + L"\n" + uitext::kTargetPrefix + to);
+  return EInOutError(static_cast<int>(err), from + L"\n" + uitext::T(uitext::kTargetPrefix) + to);
 }
 
 DWORD Rename(const std::wstring& from, const std::wstring& to) {
@@ -352,7 +352,7 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   if (attrs & FILE_ATTRIBUTE_READONLY) SetAttributes(h.get(), attrs);
   h.reset();
   if (DWORD err = DeleteSource(from))
-    throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::kCopiedTo + to);
+    throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::T(uitext::kCopiedTo) + to);
   return MoveOutcome::Moved;
 }
 
@@ -422,7 +422,7 @@ MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, Move
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
   if (IsExistsError(err) && DirectoryExists(to))
-    throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::kFolderInTheWay + to);
+    throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::T(uitext::kFolderInTheWay) + to);
   throw RefusedMove(err, from, to);
 }
 

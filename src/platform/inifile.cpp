@@ -154,7 +154,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   for (Listing& listing : listed_)
     if (listing.section == section) listing.whole = false;
   if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), ansiName_.c_str()))
-    throw EIniFileException(fileName_ + uitext::kCannotWriteSuffix);
+    throw EIniFileException(fileName_ + uitext::T(uitext::kCannotWriteSuffix));
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {

@@ -1,68 +1,90 @@
 // Every text the program shows, in UTF-16, so that it reads right whatever the system's
-// code page.
+// code page: in Japanese where the user's language is Japanese, in English elsewhere, from
+// this one table.
 #pragma once
 
 namespace pl::uitext {
 
+struct Text {
+  const wchar_t* ja;
+  const wchar_t* en;
+};
+
+// The user's UI language is Japanese (GetUserDefaultUILanguage), asked once.
+bool Japanese();
+// Tests choose the language: 1 Japanese, 0 English, -1 the user's again.
+void SetJapaneseForTesting(int japanese);
+// A text in the user's language.
+inline const wchar_t* T(const Text& text) { return Japanese() ? text.ja : text.en; }
+
 inline constexpr wchar_t kAppTitle[] = L"PathLeap";
 inline constexpr wchar_t kVersion[] = L"PathLeap ver.1.0 Copyright (C) 2026 PathLeap developers";
-inline constexpr wchar_t kBuild32[] = L"32 ビット版";
-inline constexpr wchar_t kBuild64[] = L"64 ビット版";
-inline constexpr wchar_t kSettingsFileLabel[] = L"設定ファイル: ";
+inline constexpr Text kBuild32{L"32 ビット版", L"32-bit build"};
+inline constexpr Text kBuild64{L"64 ビット版", L"64-bit build"};
+inline constexpr Text kSettingsFileLabel{L"設定ファイル: ", L"Settings file: "};
 
-// The command menu.
-inline constexpr wchar_t kOpenDestination[] = L"移動先フォルダを起動(&G)";
-inline constexpr wchar_t kChooseSource[] = L"移動元フォルダ設定(&F)";
-inline constexpr wchar_t kChooseDestination[] = L"移動先フォルダ設定(&T)";
-inline constexpr wchar_t kMakeDestination[] = L"移動先フォルダを作成(&M)";
-inline constexpr wchar_t kMakeAndSetDestination[] = L"移動先フォルダを作成・設定(&M)";
-inline constexpr wchar_t kCancelMakeDestination[] = L"移動先フォルダ作成キャンセル(&Z)";
-inline constexpr wchar_t kSwapFolders[] = L"移動元・移動先入れ替え(&E)";
-inline constexpr wchar_t kLabelColor[] = L"色の設定(&L)";
-inline constexpr wchar_t kLabelFont[] = L"フォント(&O)";
-inline constexpr wchar_t kSwapColors[] = L"色を入れ替える(&W)";
-inline constexpr wchar_t kMakeStandard[] = L"標準設定とする(&A)";
-inline constexpr wchar_t kTitleBar[] = L"タイトルバー(&B)";
-inline constexpr wchar_t kStatusBar[] = L"ステータスバー(&S)";
-inline constexpr wchar_t kNewInstance[] = L"別プロセスを起動する(&N)";
-inline constexpr wchar_t kMakeShortcut[] = L"ショートカットの作成(&H)";
-inline constexpr wchar_t kVersionInfo[] = L"バージョン情報(&V)";
-inline constexpr wchar_t kExit[] = L"終了(&X)";
-inline constexpr wchar_t kStopMove[] = L"移動を中止(&Q)";
-inline constexpr wchar_t kUndoMove[] = L"移動を元に戻す(&U)";
+// The command menu: the same "&" letters in both languages, as the keys are the same.
+inline constexpr Text kOpenDestination{L"移動先フォルダを起動(&G)", L"&Go to the destination folder"};
+inline constexpr Text kStopMove{L"移動を中止(&Q)", L"&Quit moving"};
+inline constexpr Text kUndoMove{L"移動を元に戻す(&U)", L"&Undo the last move"};
+inline constexpr Text kChooseSource{L"移動元フォルダ設定(&F)", L"Choose the source &folder"};
+inline constexpr Text kChooseDestination{L"移動先フォルダ設定(&T)", L"Choose the &target folder"};
+inline constexpr Text kMakeDestination{L"移動先フォルダを作成(&M)", L"&Make a destination folder"};
+inline constexpr Text kMakeAndSetDestination{L"移動先フォルダを作成・設定(&M)",
+                                             L"&Make and set the destination folder"};
+inline constexpr Text kCancelMakeDestination{L"移動先フォルダ作成キャンセル(&Z)",
+                                             L"Cancel making the folder(&Z)"};
+inline constexpr Text kSwapFolders{L"移動元・移動先入れ替え(&E)", L"&Exchange source and destination"};
+inline constexpr Text kLabelColor{L"色の設定(&L)", L"&Label colour"};
+inline constexpr Text kLabelFont{L"フォント(&O)", L"F&ont"};
+inline constexpr Text kSwapColors{L"色を入れ替える(&W)", L"S&wap the colours"};
+inline constexpr Text kMakeStandard{L"標準設定とする(&A)", L"Use &as the standard look"};
+inline constexpr Text kTitleBar{L"タイトルバー(&B)", L"Title &bar"};
+inline constexpr Text kStatusBar{L"ステータスバー(&S)", L"&Status bar"};
+inline constexpr Text kNewInstance{L"別プロセスを起動する(&N)", L"Start a &new window"};
+inline constexpr Text kMakeShortcut{L"ショートカットの作成(&H)", L"Make a s&hortcut"};
+inline constexpr Text kVersionInfo{L"バージョン情報(&V)", L"&Version"};
+inline constexpr Text kExit{L"終了(&X)", L"E&xit"};
 
 // The folder chooser.
-inline constexpr wchar_t kSourceKind[] = L"移動元";
+inline constexpr wchar_t kSourceKind[] = L"移動元";  // which folder is chosen; never shown
 inline constexpr wchar_t kDestinationKind[] = L"移動先";
-inline constexpr wchar_t kChooseSourceTitle[] = L"移動元フォルダを指定して下さい。";
-inline constexpr wchar_t kChooseDestinationTitle[] = L"移動先フォルダを指定して下さい。";
+inline constexpr Text kChooseSourceTitle{L"移動元フォルダを指定して下さい。",
+                                         L"Choose the source folder."};
+inline constexpr Text kChooseDestinationTitle{L"移動先フォルダを指定して下さい。",
+                                              L"Choose the destination folder."};
 
 // Error messages.
-inline constexpr wchar_t kFileNotFound[] = L"ファイルが見つかりません";
-inline constexpr wchar_t kInvalidFileName[] = L"ファイル名の指定が間違っています";
-inline constexpr wchar_t kTooManyOpenFiles[] = L"オープンしたファイルが多すぎます";
-inline constexpr wchar_t kAccessDenied[] = L"ファイルへのアクセスが拒否されました";
-inline constexpr wchar_t kReadBeyondEnd[] = L"ファイルの末尾以降を読み込みました";
-inline constexpr wchar_t kDiskFull[] = L"ディスクがいっぱいです";
-inline constexpr wchar_t kNotANumber[] = L"入力値が数値ではありません";
-inline constexpr wchar_t kIoErrorPrefix[] = L"I/O エラー (";  // followed by the code and ")"
-inline constexpr wchar_t kCannotMakeFolder[] = L"ディレクトリを作成できません";
-inline constexpr wchar_t kCannotWriteSuffix[] = L" に書き込めません";  // after the file's path
-inline constexpr wchar_t kOleErrorPrefix[] = L"OLE エラー ";          // then eight hex digits
-inline constexpr wchar_t kInterfaceNotSupported[] = L"Interface はサポートされていません";
+inline constexpr Text kFileNotFound{L"ファイルが見つかりません", L"File not found"};
+inline constexpr Text kInvalidFileName{L"ファイル名の指定が間違っています", L"Invalid file name"};
+inline constexpr Text kTooManyOpenFiles{L"オープンしたファイルが多すぎます", L"Too many open files"};
+inline constexpr Text kAccessDenied{L"ファイルへのアクセスが拒否されました", L"File access denied"};
+inline constexpr Text kReadBeyondEnd{L"ファイルの末尾以降を読み込みました", L"Read beyond end of file"};
+inline constexpr Text kDiskFull{L"ディスクがいっぱいです", L"Disk full"};
+inline constexpr Text kNotANumber{L"入力値が数値ではありません", L"Invalid numeric input"};
+inline constexpr Text kIoErrorPrefix{L"I/O エラー (", L"I/O error ("};  // then the code and ")"
+inline constexpr Text kCannotMakeFolder{L"ディレクトリを作成できません", L"Unable to create directory"};
+inline constexpr Text kCannotWriteSuffix{L" に書き込めません", L" cannot be written"};  // after a path
+inline constexpr Text kOleErrorPrefix{L"OLE エラー ", L"OLE error "};  // then eight hex digits
+inline constexpr Text kInterfaceNotSupported{L"Interface はサポートされていません",
+                                             L"Interface not supported"};
 // Second lines of a refused move's box.
-inline constexpr wchar_t kCopiedTo[] = L"コピー先: ";
-inline constexpr wchar_t kFolderPrefix[] = L"フォルダ: ";
-inline constexpr wchar_t kTargetPrefix[] = L"移動先: ";
-inline constexpr wchar_t kFolderInTheWay[] = L"移動先に同じ名前のフォルダがあります: ";
+inline constexpr Text kCopiedTo{L"コピー先: ", L"Copied to: "};
+inline constexpr Text kFolderPrefix{L"フォルダ: ", L"Folder: "};
+inline constexpr Text kTargetPrefix{L"移動先: ", L"Destination: "};
+inline constexpr Text kFolderInTheWay{L"移動先に同じ名前のフォルダがあります: ",
+                                      L"A folder of that name is in the way: "};
 // The last line of the box of a drop that stopped before its end.
-inline constexpr wchar_t kRestNotMoved[] = L"この後の項目は移動していません。";
-// The tooltip's line under the counts when a drop left entries where they were.
-inline constexpr wchar_t kLeftBehindPrefix[] = L"移動せずに残した項目: ";
-inline constexpr wchar_t kRecordedIn[] = L"  記録: ";
-inline constexpr wchar_t kRecordNotWritten[] = L"記録を書き込めませんでした: ";
+inline constexpr Text kRestNotMoved{L"この後の項目は移動していません。",
+                                    L"The rest of this drop was not moved."};
+// The tooltip's lines under the counts: entries a drop left where they were, a record
+// that could not be kept.
+inline constexpr Text kLeftBehindPrefix{L"移動せずに残した項目: ", L"Left where they were: "};
+inline constexpr Text kRecordedIn{L"  記録: ", L"  Record: "};
+inline constexpr Text kRecordNotWritten{L"記録を書き込めませんでした: ",
+                                        L"The record could not be written: "};
 
-// The default face of the window's own font.
+// The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";
 
 }  // namespace pl::uitext

@@ -2,6 +2,7 @@
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/text.h"
+#include "platform/uitext.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -268,4 +269,35 @@ TEST_F(CommandTest, KeysWorkAgainAfterTheVersionBox) {
   const TColor back = form->Label1.Color();
   plt::PressKey(focus, 'W');
   EXPECT_NE(back, form->Label1.Color());
+}
+
+// Where the user's language is not Japanese, the menu and the boxes speak English, from the
+// same table, with the same keys and the same "&" letters.
+TEST_F(CommandTest, OtherLanguagesGetTheSameMenuInEnglish) {
+  std::vector<std::pair<std::wstring, WORD>> before;
+  for (const auto& i : form->PopupMenu1.Items()) before.push_back({i->Caption, i->ShortCut});
+  struct English {
+    English() { uitext::SetJapaneseForTesting(0); }
+    ~English() { uitext::SetJapaneseForTesting(-1); }
+  } english;
+  Restart(Args());
+  const auto& items = form->PopupMenu1.Items();
+  ASSERT_EQ(before.size(), items.size());
+  auto letter = [](const std::wstring& caption) {
+    const size_t amp = caption.find(L'&');
+    return amp == std::wstring::npos ? L'\0' : static_cast<wchar_t>(towupper(caption[amp + 1]));
+  };
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(before[i].second, items[i]->ShortCut) << items[i]->Name;
+    EXPECT_EQ(letter(before[i].first), letter(items[i]->Caption)) << items[i]->Name;
+    if (!items[i]->IsSeparator()) {
+      EXPECT_NE(before[i].first, items[i]->Caption) << items[i]->Name;
+    }
+  }
+  EXPECT_EQ(L"&Go to the destination folder", form->popG->Caption);
+  EXPECT_EQ(L"E&xit", form->popX->Caption);
+  // An error box in English too: a dropped file that is gone.
+  plt::DropFiles(form->Handle(), {src / L"gone.txt"});
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_EQ(0u, ui.boxes[0].text.find(L"File not found.\n" + (src / L"gone.txt")));
 }

@@ -69,7 +69,7 @@ class FailureTest : public plt::FolderFormTest {
     });
   }
   std::wstring LeftLine(int n) const {
-    return std::wstring(uitext::kLeftBehindPrefix) + std::to_wstring(n) + uitext::kRecordedIn +
+    return std::wstring(uitext::T(uitext::kLeftBehindPrefix)) + std::to_wstring(n) + uitext::T(uitext::kRecordedIn) +
            form->RecordPath();
   }
   std::vector<std::string> mounts_;
@@ -172,7 +172,7 @@ TEST_F(FailureTest, ReadOnlyDestinationSaysWhatAndWhere) {
   ASSERT_EQ(1u, ui.boxes.size());
   std::vector<std::wstring> lines = Lines(ui.boxes[0].text);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(uitext::kFolderPrefix + (dst / L"sub\\"), lines[1]);
+  EXPECT_EQ(uitext::T(uitext::kFolderPrefix) + (dst / L"sub\\"), lines[1]);
   EXPECT_NE(FirstLine(3), lines[0]);  // not "the file name is wrong"
   EXPECT_EQ("a", ReadFile(src / L"sub\\a.txt"));
   Drop({src / L"b.txt"});
@@ -180,7 +180,7 @@ TEST_F(FailureTest, ReadOnlyDestinationSaysWhatAndWhere) {
   lines = Lines(ui.boxes[1].text);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(src / L"b.txt", lines[1]);
-  EXPECT_EQ(uitext::kTargetPrefix + (dst / L"b.txt"), lines[2]);
+  EXPECT_EQ(uitext::T(uitext::kTargetPrefix) + (dst / L"b.txt"), lines[2]);
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
   EXPECT_EQ(L"", Status());
 }
@@ -195,9 +195,9 @@ TEST_F(FailureTest, FolderInTheWaySaysSoAndWhere) {
   const std::vector<std::wstring> lines = Lines(ui.boxes[0].text);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(src / L"a.txt", lines[1]);
-  EXPECT_EQ(uitext::kFolderInTheWay + (dst / L"a.txt"), lines[2]);
+  EXPECT_EQ(uitext::T(uitext::kFolderInTheWay) + (dst / L"a.txt"), lines[2]);
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
-  EXPECT_NE(uitext::kRestNotMoved, lines.back());  // the drop's only item
+  EXPECT_NE(uitext::T(uitext::kRestNotMoved), lines.back());  // the drop's only item
 }
 
 // A drop stopped on its second item says that the rest was not moved; the system's own
@@ -212,7 +212,7 @@ TEST_F(FailureTest, DropStoppedBeforeItsEndSaysTheRestWasNotMoved) {
   const std::wstring why = SystemExplanation(ERROR_FILE_NOT_FOUND);
   std::vector<std::wstring> expected{FirstLine(2), src / L"gone.txt"};
   if (!why.empty()) expected.push_back(why);
-  expected.push_back(uitext::kRestNotMoved);
+  expected.push_back(uitext::T(uitext::kRestNotMoved));
   EXPECT_EQ(expected, lines);
   EXPECT_EQ("c", ReadFile(src / L"c.txt"));
   EXPECT_EQ(L"move:1 / no move:0", Status());

@@ -295,3 +295,78 @@ TEST(ProgramFile, VersionResourceSaysWhatAndWhose) {
   EXPECT_NE(std::wstring::npos, description.find(L"moves dropped files"));
   FreeLibrary(exe);
 }
+
+namespace {
+
+// The text of the program's error box, once it shows, closed after reading; empty when no
+// box came.
+std::wstring ReadErrorBox() {
+  for (int i = 0; i < 400; ++i) {
+    for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", L"PathLeap"); box;
+         box = FindWindowExW(nullptr, box, L"#32770", L"PathLeap")) {
+      wchar_t text[2048] = L"";
+      GetDlgItemTextW(box, 0xFFFF, text, 2048);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      return text;
+    }
+    Sleep(50);
+  }
+  return std::wstring();
+}
+
+// The program started under Wine from the Linux side with another locale (Wine takes the
+// user's language and code page from LC_ALL when it starts). A new start of Wine, not a
+// child of this process: the server socket is not handed down. Wine gives no handle for a
+// Linux program, so the program is found by its window.
+void StartWithLocale(const std::wstring& exe, const std::wstring& args, const char* locale) {
+  std::wstring line = L"/usr/bin/env -u WINESERVERSOCKET -u WINELOADERNOEXEC LC_ALL=" +
+                      pl::FromUtf8(locale) + L" /usr/lib/wine/wine64 \"" + exe + L"\" " + args;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessW(L"Z:\\usr\\bin\\env", &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                     nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
+// The program's main window, whichever process shows it.
+HWND FindForm() {
+  for (int i = 0; i < 400; ++i) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"TForm1", nullptr))
+      if (IsWindowVisible(w)) return w;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// On an English system (code page 1252): the texts are English, and the first start
+// stores a face the code page spells, never a mangled Japanese one.
+TEST_F(ProcessTest, EnglishSystemGetsEnglishTextsAndAFaceItCanSpell) {
+  StartWithLocale(exe, L"/F" + in.Path() + L" /T" + out.Path(), "en_US.UTF-8");
+  HWND window = FindForm();
+  ASSERT_NE(nullptr, window);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(plt::WaitFor([&] { return !IsWindow(window); }));
+  const std::string face = Ini(out.Path(), "Name");
+  EXPECT_NE("<absent>", face);
+  EXPECT_EQ(std::string::npos, face.find('?')) << face;
+  EXPECT_TRUE(std::all_of(face.begin(), face.end(), [](char c) { return c >= ' ' && c < 127; }))
+      << face;
+  // A settings file that cannot be written: the box says so in English.
+  const std::wstring ini = home / L"PathLeap.ini";
+  ASSERT_TRUE(DeleteFileW(ini.c_str()));
+  ASSERT_TRUE(CreateDirectoryW(ini.c_str(), nullptr));
+  StartWithLocale(exe, L"", "en_US.UTF-8");
+  EXPECT_EQ(ini + L" cannot be written.", ReadErrorBox());
+  HWND w = FindForm();
+  ASSERT_NE(nullptr, w);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ini + L" cannot be written.", ReadErrorBox());  // the save at exit
+  EXPECT_TRUE(plt::WaitFor([&] { return !IsWindow(w); }));
+  RemoveDirectoryW(ini.c_str());
+}

@@ -55,7 +55,7 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
   dst.Write(L"t\\b.txt", "old");
   Drop({src / L"t"});
   EXPECT_EQ(L"move:2 / no move:1", Status());
-  EXPECT_EQ(Status() + L"\n" + uitext::kLeftBehindPrefix + L"2" + uitext::kRecordedIn + Log(),
+  EXPECT_EQ(Status() + L"\n" + uitext::T(uitext::kLeftBehindPrefix) + L"2" + uitext::T(uitext::kRecordedIn) + Log(),
             form->Label1.Hint());
   const std::vector<std::string> lines = LogLines();
   ASSERT_EQ(7u, lines.size());
@@ -99,7 +99,7 @@ TEST_F(RecordTest, UnwritableRecordLeavesTheDropWhole) {
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(L"move:2 / no move:0", Status());
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"s\\b.txt"}), ListFiles(dst.Path()));
-  EXPECT_EQ(Status() + L"\n" + uitext::kRecordNotWritten + Log(), form->Label1.Hint());
+  EXPECT_EQ(Status() + L"\n" + uitext::T(uitext::kRecordNotWritten) + Log(), form->Label1.Hint());
   EXPECT_FALSE(form->popU->Enabled);
 }
 

@@ -81,7 +81,7 @@ TEST_F(ReliabilityTest, FileHeldOpenStopsTheDropLosingNothing) {
   ASSERT_EQ(1u, ui.boxes.size());
   // The message, the file, then why and that the rest of the drop was not moved.
   EXPECT_EQ(0u, ui.boxes[0].text.find(L"I/O エラー (32)\n" + (src / L"t\\f7.txt") + L"\n"));
-  EXPECT_EQ(std::wstring(uitext::kRestNotMoved),
+  EXPECT_EQ(std::wstring(uitext::T(uitext::kRestNotMoved)),
             ui.boxes[0].text.substr(ui.boxes[0].text.rfind(L'\n') + 1));
   EXPECT_EQ("content 7", ReadFile(src / L"t\\f7.txt"));
   ExpectEachFileOnce(originals, src.Path(), dst.Path());
