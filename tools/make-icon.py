@@ -1,37 +1,74 @@
 #!/usr/bin/env python3
-"""Draws the program's icon (a white arrow on a blue square) at every size Windows asks for
-and writes src/app/PathLeap.ico: 16, 24, 32 and 48 pixels as 32-bit bitmaps, 256 as PNG.
-Python's standard library only; run it again after changing the drawing."""
+"""Draws the program's icon (a folder with a blue arrow moving into it, on a transparent
+ground) at every size Windows asks for and writes src/app/PathLeap.ico: 16 to 64 pixels as
+32-bit bitmaps with alpha, 256 as PNG. The smallest sizes are drawn without smoothing, on
+whole pixels, so that they stay crisp. Python's standard library only; run it again after
+changing the drawing."""
 import struct
 import sys
 import zlib
 
-BLUE = (30, 80, 160)
-WHITE = (255, 255, 255)
-SIZES = (16, 24, 32, 48, 256)
+OUTLINE = (120, 80, 10, 255)
+BACK = (224, 168, 48, 255)
+FRONT = (250, 204, 84, 255)
+ARROW = (24, 88, 200, 255)
+ARROW_EDGE = (255, 255, 255, 255)
+SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 
 
-def inside_arrow(x, y):
-    """The arrow on a unit square, y downwards."""
-    if 0.16 <= x <= 0.55 and 0.39 <= y <= 0.61:
+def in_folder(x, y, inset=0.0):
+    """The folder's outline on a unit square (y downwards): a tab and a body."""
+    tab = 0.06 + inset <= x <= 0.44 - inset and 0.14 + inset <= y <= 0.30
+    body = 0.06 + inset <= x <= 0.94 - inset and 0.24 + inset <= y <= 0.88 - inset
+    return tab or body
+
+
+def in_front(x, y):
+    return 0.06 <= x <= 0.94 and 0.40 <= y <= 0.88
+
+
+def in_arrow(x, y, grow=0.0):
+    """An arrow pointing right, into the folder."""
+    cy = 0.64
+    if 0.16 - grow <= x <= 0.56 and abs(y - cy) <= 0.075 + grow:
         return True
-    if 0.52 <= x <= 0.86:
-        half = 0.32 * (0.86 - x) / 0.34  # the head narrows from 0.32 to nothing at the tip
-        return abs(y - 0.5) <= half
+    if 0.50 - grow <= x <= 0.84 + grow * 1.6:
+        half = 0.20 * (0.84 - x) / 0.34 + grow
+        return abs(y - cy) <= half
     return False
 
 
+def color_at(x, y, pixel):
+    """The colour of a point, or None where the ground shows through."""
+    if in_arrow(x, y):
+        return ARROW
+    if in_arrow(x, y, pixel):
+        return ARROW_EDGE
+    if in_folder(x, y):
+        if not in_folder(x, y, pixel):
+            return OUTLINE
+        return FRONT if in_front(x, y) else BACK
+    return None
+
+
 def render(size):
-    """Rows of (r, g, b, a), top row first, with 4x4 samples per pixel at the arrow's edges."""
-    n = 4
+    """Rows of (r, g, b, a), top row first; larger sizes take 4x4 samples per pixel."""
+    n = 1 if size <= 24 else 4
+    pixel = 1.0 / size
     rows = []
     for py in range(size):
         row = []
         for px in range(size):
-            hits = sum(inside_arrow((px + (i + 0.5) / n) / size, (py + (j + 0.5) / n) / size)
-                       for i in range(n) for j in range(n))
-            t = hits / (n * n)
-            row.append(tuple(round(b + (w - b) * t) for b, w in zip(BLUE, WHITE)) + (255,))
+            samples = [color_at((px + (i + 0.5) / n) / size, (py + (j + 0.5) / n) / size, pixel)
+                       for i in range(n) for j in range(n)]
+            seen = [c for c in samples if c]
+            if not seen:
+                row.append((0, 0, 0, 0))
+                continue
+            alpha = len(seen) / len(samples)
+            # Colours averaged over the covered samples; coverage becomes alpha.
+            r, g, b = (round(sum(c[k] for c in seen) / len(seen)) for k in range(3))
+            row.append((r, g, b, round(255 * alpha)))
         rows.append(row)
     return rows
 
@@ -41,7 +78,16 @@ def bitmap(rows):
     header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
     pixels = b''.join(bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row)
     mask_row = ((size + 31) // 32) * 4
-    return header + pixels + bytes(mask_row * size)  # all opaque
+    # The AND mask marks the fully transparent pixels, for those who read no alpha.
+    mask = b''
+    for row in reversed(rows):
+        bits = 0
+        line = bytearray(mask_row)
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                line[x // 8] |= 0x80 >> (x % 8)
+        mask += bytes(line)
+    return header + pixels + mask
 
 
 def png(rows):

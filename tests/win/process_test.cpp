@@ -238,7 +238,25 @@ TEST(ProgramFile, IconCarriesEverySize) {
   std::vector<int> widths;
   for (WORD i = 0; i < count; ++i) widths.push_back(dir[6 + 14 * i] == 0 ? 256 : dir[6 + 14 * i]);
   std::sort(widths.begin(), widths.end());
-  EXPECT_EQ((std::vector<int>{16, 24, 32, 48, 256}), widths);
+  EXPECT_EQ((std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}), widths);
+  // Real transparency: the 32-pixel image has see-through and solid pixels in its alpha.
+  for (WORD i = 0; i < count; ++i) {
+    if (dir[6 + 14 * i] != 32) continue;
+    const WORD id = *reinterpret_cast<const WORD*>(dir + 6 + 14 * i + 12);
+    HRSRC image = FindResourceW(exe, MAKEINTRESOURCEW(id), reinterpret_cast<LPCWSTR>(RT_ICON));
+    ASSERT_NE(nullptr, image);
+    const auto* header =
+        static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(exe, image)));
+    ASSERT_EQ(32, header->biBitCount);
+    const BYTE* pixels = reinterpret_cast<const BYTE*>(header) + header->biSize;
+    int clear = 0, solid = 0;
+    for (int p = 0; p < 32 * 32; ++p) {
+      clear += pixels[4 * p + 3] == 0;
+      solid += pixels[4 * p + 3] == 255;
+    }
+    EXPECT_GT(clear, 0);
+    EXPECT_GT(solid, 0);
+  }
   HICON large = static_cast<HICON>(LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, 256, 256, 0));
   EXPECT_NE(nullptr, large);
   if (large) DestroyIcon(large);
