@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's icon (a folder with a blue arrow moving into it, on a transparent
-ground) at every size Windows asks for and writes src/app/PathLeap.ico: 16 to 64 pixels as
-32-bit bitmaps with alpha, 256 as PNG. The smallest sizes are drawn without smoothing, on
-whole pixels, so that they stay crisp. Python's standard library only; run it again after
-changing the drawing."""
+ground) at every size Windows asks for and writes src/app/PathLeap.ico: 16 to 32 pixels as
+32-bit bitmaps with alpha, 40 pixels and more as PNG. The smallest sizes are drawn without
+smoothing, on whole pixels, so that they stay crisp. Python's standard library only; run it
+again after changing the drawing."""
 import struct
 import sys
 import zlib
@@ -103,7 +103,8 @@ def png(rows):
 
 
 def main(path):
-    images = [png(render(s)) if s >= 256 else bitmap(render(s)) for s in SIZES]
+    # From 40 pixels on, PNG: a fraction of the size, and read by every system since Vista.
+    images = [png(render(s)) if s >= 40 else bitmap(render(s)) for s in SIZES]
     out = struct.pack('<HHH', 0, 1, len(SIZES))
     offset = 6 + 16 * len(SIZES)
     for s, data in zip(SIZES, images):
