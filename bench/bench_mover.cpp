@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fsutil.h"
+#include "pinger.h"
 #include "platform/text.h"
 #include "mainform/PLmain.h"
 #include "platform/application.h"
@@ -104,41 +105,6 @@ int CopyDelete(const std::wstring& from, const std::wstring& to) {
   });
 }
 
-// Asks a window for an answer, as another program would, until stopped; keeps the slowest.
-class Pinger {
- public:
-  explicit Pinger(HWND window) : window_(window) {
-    thread_ = CreateThread(nullptr, 0, &Pinger::Run, this, 0, nullptr);
-  }
-  // The window's thread goes on answering until the last ping is back.
-  double Stop() {
-    done_ = 1;
-    while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
-      pl::Application.ProcessMessages();
-    CloseHandle(thread_);
-    return slowest_;
-  }
-
- private:
-  static DWORD WINAPI Run(void* p) {
-    auto* self = static_cast<Pinger*>(p);
-    while (!self->done_) {
-      const double t0 = Now();
-      DWORD_PTR result;
-      SendMessageTimeoutW(self->window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
-      self->slowest_ = std::max(self->slowest_, Now() - t0);
-      // Twenty pings a second see any stall that matters (a tenth of a second and more)
-      // without loading the system the mover shares.
-      Sleep(50);
-    }
-    return 0;
-  }
-  HWND window_;
-  HANDLE thread_;
-  volatile LONG done_ = 0;
-  double slowest_ = 0;
-};
-
 // A benchmark must not wait on a box: errors are printed instead.
 class PrintingUi : public pl::UiSeam {
  public:
@@ -165,7 +131,9 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     Application.Initialize();
     SetArgsForTesting(work + L"PathLeap.exe", L"p /F" + work + L"src\\ /T" + dest);
     TForm1 form;
-    Pinger pinger(form.Handle());
+    // Twenty pings a second see any stall that matters (a tenth of a second and more)
+    // without loading the system the mover shares.
+    plt::Pinger pinger(form.Handle(), 50, 60000);
     double t0 = Now();
     SendMessageW(form.Handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
@@ -175,7 +143,8 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
       Application.ProcessMessages();
     }
     seconds = Now() - t0;
-    slowest = pinger.Stop();
+    pinger.Stop();
+    slowest = pinger.slowestMs() / 1000;
     files = MovedCount;
   }
   PROCESS_MEMORY_COUNTERS pmc{};

@@ -58,7 +58,7 @@ if(PATHLEAP_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
   # What the Windows tests and the benchmark share: folders, files, drops.
-  add_library(pl_testsupport STATIC tests/support/fsutil.cpp)
+  add_library(pl_testsupport STATIC tests/support/fsutil.cpp tests/support/pinger.cpp)
   target_include_directories(pl_testsupport PUBLIC tests/support)
   target_link_libraries(pl_testsupport PUBLIC pl_core)
 

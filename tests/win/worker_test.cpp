@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "rules/intread.h"
+#include "pinger.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -23,47 +24,6 @@ std::wstring Num(int n) { return DecimalText<wchar_t>(n); }
 std::wstring Counts(int moved, int skipped) {
   return L"move:" + Num(moved) + L" / no move:" + Num(skipped);
 }
-
-// Pings a window from another thread as another program would, and keeps the slowest answer.
-class Pinger {
- public:
-  explicit Pinger(HWND window) : window_(window) {
-    thread_ = CreateThread(nullptr, 0, &Pinger::Run, this, 0, nullptr);
-  }
-  ~Pinger() { Stop(); }
-  void Stop() {
-    if (!thread_) return;
-    done_ = true;
-    // The window's thread keeps answering while the last ping comes back.
-    plt::PumpUntil([this] { return WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; });
-    CloseHandle(thread_);
-    thread_ = nullptr;
-  }
-  int answered() const { return answered_; }
-  int unanswered() const { return unanswered_; }
-  DWORD slowestMs() const { return slowest_; }
-
- private:
-  static DWORD WINAPI Run(void* p) {
-    auto* self = static_cast<Pinger*>(p);
-    while (!self->done_) {
-      const DWORD start = GetTickCount();
-      DWORD_PTR result;
-      if (SendMessageTimeoutW(self->window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
-        ++self->answered_;
-      else
-        ++self->unanswered_;
-      const DWORD took = GetTickCount() - start;
-      if (took > self->slowest_) self->slowest_ = took;
-    }
-    return 0;
-  }
-  HWND window_;
-  HANDLE thread_ = nullptr;
-  std::atomic<bool> done_{false};
-  std::atomic<int> answered_{0}, unanswered_{0};
-  std::atomic<DWORD> slowest_{0};
-};
 
 bool EndsWith(const std::wstring& s, const std::wstring& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -101,7 +61,7 @@ TEST_F(WorkerTest, LongDropKeepsTheWindowAnsweringAndShowsGrowingCounts) {
   MakeTree(kFiles, 100);
   const std::wstring heldName = L"\\f" + Num(kHeldAt) + L".txt";
   WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, heldName); });
-  Pinger pinger(form->Handle());
+  plt::Pinger pinger(form->Handle(), 0, 5000);
   plt::SendDrop(form->Handle(), {src / L"t"});
   ASSERT_TRUE(hold.WaitReached());
   EXPECT_TRUE(form->DropsPending());
