@@ -189,6 +189,26 @@ TEST_F(CommandTest, FontCommand) {
   EXPECT_EQ(std::to_string(RGB(200, 0, 0)), IniValue(dst.Path(), "Color"));
 }
 
+// A face the code page cannot spell is used but never stored mangled: the key keeps the
+// last face it could hold.
+TEST_F(CommandTest, FontTheCodePageCannotSpellIsNeverStored) {
+  LOGFONTW lf{};
+  lf.lfHeight = -16;
+  lf.lfCharSet = ANSI_CHARSET;
+  wcscpy(lf.lfFaceName, L"Arial");
+  ui.fontAnswers = {lf};
+  Key('O');
+  ASSERT_EQ("Arial", IniValue(dst.Path(), "Name"));
+  wcscpy(lf.lfFaceName, L"\u015Cample \u0110");  // letters code page 932 lacks
+  ui.fontAnswers = {lf};
+  Key('O');
+  EXPECT_EQ(L"\u015Cample \u0110", form->Label1.Font().Name);
+  EXPECT_EQ("Arial", IniValue(dst.Path(), "Name"));
+  Restart(Args());
+  EXPECT_EQ("Arial", IniValue(dst.Path(), "Name"));
+  EXPECT_EQ(L"Arial", form->Label1.Font().Name);
+}
+
 TEST_F(CommandTest, MakeStandardThenANewDestinationOpensThere) {
   form->SetLeft(321);
   form->SetTop(123);
