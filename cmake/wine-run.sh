@@ -16,4 +16,15 @@ mkdir -p "$WINEPREFIX"
     touch "$WINEPREFIX/.pathleap-ready"
   fi
 ) 9>"$WINEPREFIX/.lock"
-exec /usr/lib/wine/wine64 "$@"
+# A Windows program takes a second or more to start here. Twice in full test runs Wine gave
+# up within milliseconds, with no output, before the program started: such a start is tried
+# once more. A program that ran and failed is never run again.
+start=$(date +%s%N)
+/usr/lib/wine/wine64 "$@"
+rc=$?
+if [ "$rc" -ne 0 ] && [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 300 ]; then
+  echo "wine-run.sh: Wine stopped before the program started (exit $rc); starting it again" >&2
+  /usr/lib/wine/wine64 "$@"
+  rc=$?
+fi
+exit $rc
