@@ -219,6 +219,7 @@ class TForm1 : public TWindow {
   bool RootIsDestination(const std::wstring& root);
   void LeaveBehind(const std::wstring& path);
   void Note(const std::vector<std::wstring>& fields);
+  bool BeginJob(DropJob& job);
   void RunUndo(DropJob& job);
   // Fills an undo from the record; false when it holds nothing to undo.
   bool PrepareUndo(DropJob& job);

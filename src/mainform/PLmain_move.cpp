@@ -296,7 +296,9 @@ void TForm1::WMDropFiles(HDROP drop) {
 }
 
 // The worker's part of a drop: every item in order, until the end, a stop or a failure.
-void TForm1::RunDrop(DropJob& job) {
+// What a drop and an undo share on the worker: the stop flag, the copy's progress, the
+// record opened. False when nothing can be recorded.
+bool TForm1::BeginJob(DropJob& job) {
   drop_ = DropState();
   drop_.job = &job;
   drop_.control.stop = &stop_;
@@ -310,8 +312,11 @@ void TForm1::RunDrop(DropJob& job) {
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
   };
-  if (job.record && job.record->Open())
-    Note({L"drop", RecordTime(), job.source, job.destination, job.id});
+  return job.record && job.record->Open();
+}
+
+void TForm1::RunDrop(DropJob& job) {
+  if (BeginJob(job)) Note({L"drop", RecordTime(), job.source, job.destination, job.id});
   try {
     for (const DropJob::Item& item : job.items) {
       if (drop_.control.Stopping()) throw EAbort();

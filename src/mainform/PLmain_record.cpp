@@ -58,8 +58,7 @@ struct RecordedDrop {
 
 // The latest drop that moved something and has not been undone; false when there is none.
 // Lines that do not read as the program writes them are passed over.
-bool LatestUndoable(const std::wstring& recordPath, RecordedDrop& found) {
-  const auto lines = RecordFile::ReadAll(recordPath);
+bool LatestUndoable(const std::vector<std::vector<std::wstring>>& lines, RecordedDrop& found) {
   std::vector<RecordedDrop> drops;
   std::set<std::wstring> undone;
   bool inDrop = false;
@@ -104,16 +103,8 @@ bool MayMoveBack(const DropJob::Moved& m, const std::wstring& destination) {
 
 // The process that named a temporary copy is still at work on it.
 bool OwnerRuns(const std::wstring& partial) {
-  const size_t dot = partial.rfind(L'.', partial.rfind(L'.') - 1);
-  if (dot == std::wstring::npos) return false;
-  DWORD pid = 0;
-  for (size_t i = dot + 1; i < partial.size() && partial[i] != L'-'; ++i) {
-    const wchar_t c = partial[i];
-    const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
-    if (digit < 0) return false;
-    pid = pid * 16 + static_cast<DWORD>(digit);
-  }
-  if (pid == GetCurrentProcessId()) return false;
+  const DWORD pid = PartialCopyOwner(partial);
+  if (pid == 0 || pid == GetCurrentProcessId()) return false;
   KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
   return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
@@ -144,25 +135,24 @@ void TForm1::UpdateUndoItem() { popU->Enabled = undoable_ && !Edit1.Visible(); }
 
 void TForm1::RecordedDropCheck() {
   RecordedDrop latest;
-  undoable_ = LatestUndoable(RecordPath(), latest);
+  undoable_ = LatestUndoable(RecordFile::ReadAll(RecordPath()), latest);
   UpdateUndoItem();
 }
 
 void TForm1::ReadRecordAtStart() {
-  const std::wstring path = RecordPath();
-  if (FileAttributes(path) == INVALID_FILE_ATTRIBUTES &&
-      FileAttributes(path + L".1") == INVALID_FILE_ATTRIBUTES)
-    return;
+  const auto lines = RecordFile::ReadAll(RecordPath());
   // A temporary copy the record names and that is still there was cut off with its
   // program: only a name the program gives its copies is ever removed.
-  for (const auto& f : RecordFile::ReadAll(path)) {
+  for (const auto& f : lines) {
     if (f[0] != L"partial" || f.size() < 2 || !IsPartialCopyName(f[1])) continue;
     if (FileExists(f[1]) && !OwnerRuns(f[1])) {
       SetFileAttributesW(LongPath(f[1]).c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileW(LongPath(f[1]).c_str());
     }
   }
-  RecordedDropCheck();
+  RecordedDrop latest;
+  undoable_ = LatestUndoable(lines, latest);
+  UpdateUndoItem();
 }
 
 // The undo waits its turn like a drop; which drop it takes back is read from the record
@@ -177,7 +167,7 @@ void TForm1::popUClick(void*) {
 
 bool TForm1::PrepareUndo(DropJob& job) {
   RecordedDrop latest;
-  if (!LatestUndoable(RecordPath(), latest)) return false;
+  if (!LatestUndoable(RecordFile::ReadAll(RecordPath()), latest)) return false;
   job.id = latest.id;
   job.source = latest.source;
   job.destination = latest.destination;
@@ -190,12 +180,7 @@ bool TForm1::PrepareUndo(DropJob& job) {
 // Runs on the worker: each file the drop moved goes back, the last moved first, whole or
 // not at all and never replacing; then the empty folders the drop made are removed.
 void TForm1::RunUndo(DropJob& job) {
-  drop_ = DropState();
-  drop_.job = &job;
-  drop_.control.stop = &stop_;
-  drop_.control.percent = &job.copyPercent;
-  if (job.record && job.record->Open())
-    Note({L"undo", RecordTime(), job.id, job.source, job.destination});
+  if (BeginJob(job)) Note({L"undo", RecordTime(), job.id, job.source, job.destination});
   try {
     for (auto m = job.undoMoves.rbegin(); m != job.undoMoves.rend(); ++m) {
       job.SetInHand(m->target);

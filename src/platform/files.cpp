@@ -382,31 +382,37 @@ std::wstring PartialCopyName(const std::wstring& target) {
   return folder + L"." + target.substr(folder.size()) + L"." + token + kPartialSuffix;
 }
 
-bool IsPartialCopyName(const std::wstring& path) {
+DWORD PartialCopyOwner(const std::wstring& path) {
   const std::wstring name = path.substr(ExtractFilePath(path).size());
   const size_t n = sizeof kPartialSuffix / sizeof kPartialSuffix[0] - 1;
   if (name.size() <= n + 1 || name[0] != L'.' ||
       name.compare(name.size() - n, n, kPartialSuffix) != 0)
-    return false;
-  // The token before the suffix: three runs of hexadecimal digits joined by "-".
+    return 0;
+  // The token before the suffix: three runs of hexadecimal digits joined by "-", the first
+  // the process's id.
   const std::wstring rest = name.substr(0, name.size() - n);
   const size_t dot = rest.rfind(L'.');
-  if (dot == std::wstring::npos || dot == 0) return false;
+  if (dot == std::wstring::npos || dot == 0) return 0;
   int runs = 1;
   size_t digits = 0;
+  ULONGLONG pid = 0;
   for (size_t i = dot + 1; i < rest.size(); ++i) {
     const wchar_t c = rest[i];
+    const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
     if (c == L'-' && digits > 0) {
       ++runs;
       digits = 0;
-    } else if ((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')) {
+    } else if (digit >= 0) {
       ++digits;
+      if (runs == 1) pid = pid * 16 + static_cast<ULONGLONG>(digit);
     } else {
-      return false;
+      return 0;
     }
   }
-  return runs == 3 && digits > 0;
+  return runs == 3 && digits > 0 && pid > 0 && pid <= MAXDWORD ? static_cast<DWORD>(pid) : 0;
 }
+
+bool IsPartialCopyName(const std::wstring& path) { return PartialCopyOwner(path) != 0; }
 
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,
                           const MoveControl* control) {

@@ -178,6 +178,11 @@ TEST_F(CrossVolumeTest, UndoBringsFilesBackAcrossVolumes) {
   EXPECT_EQ("b", ReadFile(src / L"t\\s\\b.txt"));
   EXPECT_TRUE(ListFiles(vol.Path()).empty());
   EXPECT_FALSE(IsDir(vol / L"t"));
+  // The undo's own temporary copies are on record too, for a start after a cut-off undo.
+  const std::string record = ReadFile(form->RecordPath());
+  const size_t undo = record.find("\nundo\t");
+  ASSERT_NE(std::string::npos, undo);
+  EXPECT_NE(std::string::npos, record.find("\npartial\t", undo));
 }
 
 // Links and the destination reached by other ways, on one volume.
