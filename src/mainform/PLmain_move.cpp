@@ -216,12 +216,13 @@ void TForm1::WalkTree(const std::wstring& root, const std::wstring& folder) {
     while (listing.Next(entry)) {
       if (entry.name == L"." || entry.name == L"..") continue;
       if (!entry.IsFolder()) {
-        if (!complete) continue;
-        // A file link would move what it points to, from outside the tree.
+        // A file link would move what it points to, from outside the tree. Each file is
+        // judged here once, also when the files are listed again below.
         if (entry.IsDotName() || entry.IsLink()) {
           LeaveBehind(folder + entry.name);
           continue;
         }
+        if (!complete) continue;
         if (!overBudget && !kept.Take(entry.name.size() + kNameOverhead)) overBudget = true;
         files.push_back({std::move(entry.name), entry.stamp});
         continue;
