@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "rules/pathrules.h"
+
 namespace pl {
 
 // ---- TLabel ---------------------------------------------------------------
@@ -94,26 +96,18 @@ SIZE TLabel::Measure(HDC dc, const std::wstring& text) const {
 // The drive (or share) and the last folder stay whole; the middle gives way from its start,
 // behind an ellipsis, until the text fits.
 std::wstring TLabel::Shortened(HDC dc) const {
-  const std::wstring path = caption_;
-  size_t headEnd = 0;
-  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
-    headEnd = 3;
-  } else if (path.compare(0, 2, L"\\\\") == 0) {
-    const size_t server = path.find(L'\\', 2);
-    const size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
-    headEnd = share == std::wstring::npos ? 0 : share + 1;
-  }
-  const std::wstring trimmed = path.size() > 1 && path.back() == L'\\' ? path.substr(0, path.size() - 1) : path;
-  const size_t lastSep = trimmed.rfind(L'\\');
+  const std::wstring& path = caption_;
+  const size_t drive = ExtractFileDrive(path).size();
+  const size_t headEnd = drive > 0 && drive < path.size() && path[drive] == L'\\' ? drive + 1 : 0;
+  const size_t lastSep = ExcludeTrailingDelim(path).rfind(L'\\');
   if (headEnd == 0 || lastSep == std::wstring::npos || lastSep < headEnd) return path;
   const std::wstring head = path.substr(0, headEnd), tail = path.substr(lastSep);
   const std::wstring middle = path.substr(headEnd, lastSep - headEnd);
-  std::wstring text = head + L"\u2026" + tail;
-  for (size_t cut = 1; cut <= middle.size(); ++cut) {
+  for (size_t cut = 1; cut < middle.size(); ++cut) {
     std::wstring candidate = head + L"\u2026" + middle.substr(cut) + tail;
     if (Measure(dc, candidate).cx <= maxWidth_) return candidate;
   }
-  return text;
+  return head + L"\u2026" + tail;  // the shortest it gets
 }
 
 void TLabel::UpdateTip() {
