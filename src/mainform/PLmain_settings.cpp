@@ -13,16 +13,17 @@ std::unique_ptr<TIniFile> SettingsFile;
 
 namespace {
 
-// The folder beside the program takes new files, or the file there can be written.
+// The file beside the program can be written, or the folder there takes new files. The
+// file is asked first: it is there on every start but the first.
 bool CanWriteBeside(const std::wstring& file) {
-  FileHandle probe(CreateFileW(LongPath(ExtractFilePath(file) + L"PathLeap.probe").c_str(),
-                               GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  if (probe) return true;
   FileHandle h(CreateFileW(LongPath(file).c_str(), GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return static_cast<bool>(h);
+  if (h) return true;
+  FileHandle probe(CreateFileW(LongPath(ExtractFilePath(file) + L"PathLeap.probe").c_str(),
+                               GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return static_cast<bool>(probe);
 }
 
 // The user's own settings folder, made when first needed, with the file beside the
