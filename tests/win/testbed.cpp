@@ -123,8 +123,9 @@ bool WaitFor(const std::function<bool()>& done) {
 bool BindReadOnly(const std::wstring& folder) {
   const std::string point = UnixPath(folder);
   if (point.empty()) return false;
-  RunUnix("/bin/mount --bind " + point + " " + point);
-  RunUnix("/bin/mount -o remount,ro,bind " + point);
+  // One command: a Linux program started through Wine is not waited for, and a remount
+  // run apart could come before the bind mount it changes.
+  RunUnix("/bin/mount --bind -o ro " + point + " " + point);
   const std::wstring probe = (folder.back() == L'\\' ? folder : folder + L"\\") + L"probe";
   return WaitFor([&] {
     HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
