@@ -89,8 +89,8 @@ std::wstring RecordTime();
 std::wstring NewJobId();
 
 // The test bed's hold on the worker, called on the worker thread: before each file is
-// moved, and before a copy across volumes starts.
-enum class MoverStep { Move, Copy };
+// moved, before a copy across volumes starts, and during it after each part.
+enum class MoverStep { Move, Copy, CopyMidway };
 extern std::function<void(const std::wstring& source, MoverStep step)> MoverHook;
 
 class TForm1 : public TWindow {

@@ -313,6 +313,9 @@ bool TForm1::BeginJob(DropJob& job) {
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
   };
+  drop_.control.copying = [](const std::wstring& from) {
+    if (MoverHook) MoverHook(from, MoverStep::CopyMidway);
+  };
   return job.record && job.record->Open();
 }
 

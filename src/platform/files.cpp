@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <cstddef>
+#include <cstring>
 #include <cwctype>
 
 #include "platform/errors.h"
@@ -259,100 +261,168 @@ bool RemadeTargetFolder(DWORD error, const std::wstring& to) {
   return true;
 }
 
-DWORD CALLBACK CopyProgress(LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER,
-                            DWORD, DWORD, HANDLE, HANDLE, void* data) {
-  const auto* control = static_cast<const MoveControl*>(data);
-  if (control->percent && total.QuadPart > 0)
-    control->percent->store(static_cast<int>(done.QuadPart * 100 / total.QuadPart),
-                            std::memory_order_relaxed);
-  return control->Stopping() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+constexpr DWORD kCopyChunk = 256 * 1024;
+// What a file may be given back once its copy is in place; the rest the volume decides.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The source, read whole and kept open until it is deleted: no one may write to it while
+// it is copied.
+FileHandle OpenSource(const std::wstring& from) {
+  return FileHandle(CreateFileW(LongPath(from).c_str(), GENERIC_READ | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
-bool CopyToPartial(const std::wstring& from, const std::wstring& partial,
-                   const MoveControl* control) {
-  if (!control)
-    return CopyFileW(LongPath(from).c_str(), LongPath(partial).c_str(), TRUE) != FALSE;
-  if (control->percent) control->percent->store(0, std::memory_order_relaxed);
-  // The stop flag is the copy's own cancel flag: a copy in flight is cut off at once.
-  const BOOL copied = CopyFileExW(LongPath(from).c_str(), LongPath(partial).c_str(),
-                                  CopyProgress, const_cast<MoveControl*>(control),
-                                  reinterpret_cast<BOOL*>(const_cast<LONG*>(control->stop)),
-                                  COPY_FILE_FAIL_IF_EXISTS);
-  if (control->percent) control->percent->store(-1, std::memory_order_relaxed);
-  return copied != FALSE;
+// The temporary copy (or one of its streams), hidden from its first byte and never taking
+// a name that exists. Open for the rename, the flush and the attributes.
+FileHandle CreateCopy(const std::wstring& path) {
+  return FileHandle(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
-// Open for the flush and the attributes, shared for deletion so that it can stay open while
-// the copy is renamed.
-FileHandle OpenCopy(const std::wstring& partial) {
-  return FileHandle(CreateFileW(LongPath(partial).c_str(),
-                                GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-bool SetAttributes(HANDLE h, DWORD attributes) {
-  FILE_BASIC_INFO basic{};  // times left as they are
-  basic.FileAttributes = attributes;
+bool SetAttributes(HANDLE h, const FILE_BASIC_INFO& source, DWORD attributes) {
+  FILE_BASIC_INFO basic = source;
+  basic.LastAccessTime.QuadPart = 0;  // 0: as it is
+  basic.ChangeTime.QuadPart = 0;
+  basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
   return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+bool MarkForDeletion(HANDLE h) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) !=
+         FALSE;
+}
+
+// Deletes the temporary copy through its handle, or by its name where the handle cannot.
+void Discard(FileHandle& copy, const std::wstring& partial) {
+  const bool marked = copy && MarkForDeletion(copy.get());
+  copy.reset();
+  if (!marked) RemovePartial(partial);
+}
+
+// A rename through the open handle: no second lookup of the copy, and never replacing.
+DWORD RenameOpenFile(HANDLE h, const std::wstring& to) {
+  const std::wstring name = LongPath(to);
+  const size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(bytes);
+  std::memcpy(info->FileName, name.c_str(), bytes);
+  if (SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
+    return 0;
+  return GetLastError();
+}
+
+// Copies `in` to its end into `out`, a chunk at a time so that a stop cuts it off and the
+// progress shows. 0, ERROR_REQUEST_ABORTED when stopped, or the error and whether it came
+// from the reading side.
+DWORD CopyData(HANDLE in, HANDLE out, ULONGLONG total, const std::wstring& from,
+               const MoveControl* control, bool showProgress, bool& readFailed) {
+  std::vector<char> buffer(static_cast<size_t>(total < kCopyChunk ? total + 1 : kCopyChunk));
+  ULONGLONG done = 0;
+  for (;;) {
+    if (control && control->Stopping()) return ERROR_REQUEST_ABORTED;
+    DWORD got = 0, put = 0;
+    if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      readFailed = true;
+      return GetLastError();
+    }
+    if (got == 0) return 0;
+    if (!WriteFile(out, buffer.data(), got, &put, nullptr)) return GetLastError();
+    if (put != got) return ERROR_DISK_FULL;
+    done += got;
+    if (showProgress && control && control->percent && total > 0)
+      control->percent->store(static_cast<int>((done < total ? done : total) * 100 / total),
+                              std::memory_order_relaxed);
+    if (control && control->copying && done < total) control->copying(from);
+  }
+}
+
+// The named streams a file system may keep beside a file's data (a download's origin, say),
+// copied with it. None where the system lists none.
+DWORD CopyOtherStreams(const std::wstring& from, const std::wstring& partial,
+                       const MoveControl* control, bool& readFailed) {
+  WIN32_FIND_STREAM_DATA stream;
+  HANDLE find = FindFirstStreamW(LongPath(from).c_str(), FindStreamInfoStandard, &stream, 0);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  DWORD err = 0;
+  do {
+    if (_wcsicmp(stream.cStreamName, L"::$DATA") == 0) continue;
+    FileHandle in(CreateFileW((LongPath(from) + stream.cStreamName).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                              nullptr));
+    if (!in) {
+      readFailed = true;
+      err = GetLastError();
+      break;
+    }
+    FileHandle out = CreateCopy(partial + stream.cStreamName);
+    if (!out) {
+      err = GetLastError();
+      break;
+    }
+    err = CopyData(in.get(), out.get(), static_cast<ULONGLONG>(stream.StreamSize.QuadPart), from,
+                   control, false, readFailed);
+  } while (err == 0 && FindNextStreamW(find, &stream));
+  FindClose(find);
+  return err;
 }
 
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (FileExists(to)) return MoveOutcome::TargetExists;
+  FileHandle source = OpenSource(from);
+  FILE_BASIC_INFO basic{};
+  LARGE_INTEGER size{};
+  if (!source || !GetFileInformationByHandleEx(source.get(), FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileSizeEx(source.get(), &size))
+    throw EInOutError(static_cast<int>(GetLastError()), from);
   const std::wstring partial = PartialCopyName(to);
   if (control && control->beforeCopy) control->beforeCopy(from, partial);
-  const bool stopped = control && control->Stopping();
-  bool copied = !stopped && CopyToPartial(from, partial, control);
-  if (!copied && !stopped && RemadeTargetFolder(GetLastError(), to))
-    copied = CopyToPartial(from, partial, control);
-  // A stop that came during the copy (or before it could be cut off) leaves the source as
-  // it was and no copy behind.
-  if (control && control->Stopping()) {
-    if (copied || GetLastError() == ERROR_REQUEST_ABORTED) RemovePartial(partial);
+  if (control && control->Stopping()) return MoveOutcome::Stopped;
+  FileHandle copy = CreateCopy(partial);
+  if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial);
+  if (!copy) throw RefusedMove(GetLastError(), from, to);  // a name taken is not ours to delete
+  if (control && control->percent) control->percent->store(0, std::memory_order_relaxed);
+  bool readFailed = false;
+  DWORD err = CopyData(source.get(), copy.get(), static_cast<ULONGLONG>(size.QuadPart), from,
+                       control, true, readFailed);
+  if (control && control->percent) control->percent->store(-1, std::memory_order_relaxed);
+  if (err == 0) err = CopyOtherStreams(from, partial, control, readFailed);
+  // Flushed before it takes the target's name: a name never stands for a copy not on disk.
+  if (err == 0 && !FlushFileBuffers(copy.get())) err = GetLastError();
+  // A stop that came during the copy leaves the source as it was and no copy behind.
+  if (err == ERROR_REQUEST_ABORTED) {
+    Discard(copy, partial);
     return MoveOutcome::Stopped;
   }
-  if (!copied) {
-    DWORD err = GetLastError();
-    if (!IsExistsError(err)) RemovePartial(partial);  // a name taken is not ours to delete
-    throw RefusedMove(err, from, to);
+  if (err != 0) {
+    Discard(copy, partial);
+    throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
   }
-  // The copy stays hidden until it has its name. One handle flushes it, hides it and, once
-  // renamed, gives it the source's attributes: the source's own, since a volume may report
-  // the copy's temporary dot name as hidden.
-  DWORD attrs = FileAttributes(from);
-  FileHandle h = OpenCopy(partial);
-  if (!h) {  // a read-only copy is made writable first
-    SetFileAttributesW(LongPath(partial).c_str(), FILE_ATTRIBUTE_HIDDEN);
-    h = OpenCopy(partial);
-  }
-  FILE_BASIC_INFO basic{};
-  bool ok = h && GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic);
-  if (ok) {
-    if (attrs == INVALID_FILE_ATTRIBUTES) attrs = basic.FileAttributes;
-    SetAttributes(h.get(), FILE_ATTRIBUTE_HIDDEN);  // where the volume keeps such a mark
-    ok = FlushFileBuffers(h.get()) != FALSE;
-  }
-  if (!ok) {
-    DWORD err = GetLastError();
-    h.reset();
-    RemovePartial(partial);
-    throw EInOutError(static_cast<int>(err), from);
-  }
-  if (DWORD err = Rename(partial, to)) {
-    h.reset();
-    RemovePartial(partial);
+  if ((err = RenameOpenFile(copy.get(), to)) != 0) {
+    Discard(copy, partial);
     if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
     throw EInOutError(static_cast<int>(err), from);
   }
-  // The hidden mark goes before a read-only one: a volume may refuse to change a read-only
-  // file's other marks.
-  SetAttributes(h.get(), attrs & ~FILE_ATTRIBUTE_READONLY);
-  if (attrs & FILE_ATTRIBUTE_READONLY) SetAttributes(h.get(), attrs);
-  h.reset();
-  if (DWORD err = DeleteSource(from))
-    throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::T(uitext::kCopiedTo) + to);
+  // The source's times and marks, the hidden one gone. A read-only mark comes last: a volume
+  // may refuse to change a read-only file's other marks.
+  const DWORD attrs = basic.FileAttributes & kSettableAttributes;
+  SetAttributes(copy.get(), basic, attrs & ~FILE_ATTRIBUTE_READONLY);
+  if (attrs & FILE_ATTRIBUTE_READONLY) SetAttributes(copy.get(), basic, attrs);
+  copy.reset();
+  if (MarkForDeletion(source.get())) return MoveOutcome::Moved;
+  source.reset();
+  if (DWORD failed = DeleteSource(from))
+    throw EInOutError(static_cast<int>(failed), from + L"\n" + uitext::T(uitext::kCopiedTo) + to);
   return MoveOutcome::Moved;
 }
 

@@ -110,6 +110,8 @@ struct MoveControl {
   std::atomic<int>* percent = nullptr;
   // Called just before a copy across volumes starts, with the name of its temporary copy.
   std::function<void(const std::wstring& from, const std::wstring& partial)> beforeCopy;
+  // Called during such a copy, after each part of the file but the last.
+  std::function<void(const std::wstring& from)> copying;
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 

@@ -47,8 +47,23 @@ class CrossVolumeTest : public plt::FolderFormTest {
 
 TEST_F(CrossVolumeTest, FileMovesWhole) {
   src.Write(L"a\\small.txt", "small");
+  {  // an old time, that a copy made now could not have by chance
+    SYSTEMTIME old{2001, 2, 0, 3, 4, 5, 6, 0};
+    FILETIME time;
+    SystemTimeToFileTime(&old, &time);
+    HANDLE h = CreateFileW((src / L"a\\small.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
+    CloseHandle(h);
+  }
+  FileStamp before{};
+  ASSERT_TRUE(GetFileStamp(src / L"a\\small.txt", before));
   SetFileAttributesW((src / L"a\\small.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   Drop({src / L"a\\small.txt"});
+  FileStamp after{};
+  ASSERT_TRUE(GetFileStamp(vol / L"a\\small.txt", after));
+  EXPECT_EQ(before.written, after.written);  // the copy is the file, its time unchanged
+  EXPECT_EQ(5u, after.size);
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ("small", ReadFile(vol / L"a\\small.txt"));
   EXPECT_FALSE(IsFile(src / L"a\\small.txt"));  // read-only, and gone like a renamed file
@@ -148,15 +163,22 @@ TEST_F(CrossVolumeTest, SkipOnANearlyFullVolumeCopiesNothing) {
             ListFiles(vol.Path()));  // and no temporary copy
 }
 
-// Esc while a file is being copied onto the other volume: the copy is cut off and deleted,
-// the source stays whole, and nothing counts as moved.
+// Esc while a file is being copied onto the other volume: the copy, hidden while it is made
+// and shown with its progress, is cut off and deleted; the source stays whole, and nothing
+// counts as moved.
 TEST_F(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
   const std::string big = Data(600 * 1024, 'g');
   src.Write(L"big.bin", big);
   plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
-                       MoverStep::Copy);
+                       MoverStep::CopyMidway);
   plt::SendDrop(form->Handle(), {src / L"big.bin"});
   ASSERT_TRUE(hold.WaitReached());
+  const std::vector<std::wstring> during = ListFiles(vol.Path());
+  ASSERT_EQ(1u, during.size());
+  EXPECT_TRUE(IsPartialCopyName(vol / during[0])) << ToUtf8(during[0]);
+  EXPECT_TRUE(FileAttributes(vol / during[0]) & FILE_ATTRIBUTE_HIDDEN);
+  // The first part of 600 KiB is copied: 42%, shown once the copy has taken half a second.
+  EXPECT_TRUE(plt::PumpUntil([&] { return Status() == L"move:0 / no move:0 (42%)"; })) << ToUtf8(Status());
   plt::PressKey(form->Handle(), VK_ESCAPE, false);
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_TRUE(ui.boxes.empty());

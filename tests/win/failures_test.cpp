@@ -42,7 +42,8 @@ class FailureTest : public plt::FolderFormTest {
  protected:
   void TearDown() override {
     FolderFormTest::TearDown();
-    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) plt::RunUnix("/bin/umount " + *it);
+    // Detached at once, even while Wine still holds a file of it open.
+    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) plt::RunUnix("/bin/umount -l " + *it);
   }
   // A file system of its own (tmpfs) at an empty folder; false where mounting is not allowed.
   bool MountTmpfs(const TempDir& at) {
