@@ -79,13 +79,15 @@ TEST_F(CrossVolumeTest, FileMovesWhole) {
 TEST_F(CrossVolumeTest, TreeMovesWhole) {
   for (const wchar_t* name : {L"t\\a.txt", L"t\\b.txt", L"t\\s\\c.txt", L"t\\s\\d.txt", L"t\\e.txt"})
     src.Write(name, ToUtf8(name));
+  src.Write(L"t\\empty.txt", "");
   Drop({src / L"t"});
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(L"move:5 / no move:0", Status());
-  const std::vector<std::wstring> all{L"t\\a.txt", L"t\\b.txt", L"t\\e.txt", L"t\\s\\c.txt",
-                                      L"t\\s\\d.txt"};
+  EXPECT_EQ(L"move:6 / no move:0", Status());
+  const std::vector<std::wstring> all{L"t\\a.txt", L"t\\b.txt", L"t\\e.txt", L"t\\empty.txt",
+                                      L"t\\s\\c.txt", L"t\\s\\d.txt"};
   EXPECT_EQ(all, ListFiles(vol.Path()));
-  for (const std::wstring& name : all) EXPECT_EQ(ToUtf8(name), ReadFile(vol / name)) << ToUtf8(name);
+  for (const std::wstring& name : all)
+    EXPECT_EQ(name == L"t\\empty.txt" ? "" : ToUtf8(name), ReadFile(vol / name)) << ToUtf8(name);
   EXPECT_TRUE(ListFiles(src.Path()).empty());
 }
 
@@ -118,6 +120,23 @@ TEST_F(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
   EXPECT_GT(moved, 0);
   EXPECT_LT(moved, 5);
   EXPECT_EQ(static_cast<size_t>(moved), ListFiles(vol.Path()).size());  // no partial file left
+}
+
+// A file another program holds open for writing is not copied half-written: the move is
+// refused before anything is made at the target, and the file stays as it is.
+TEST_F(CrossVolumeTest, FileOpenForWritingElsewhereStays) {
+  src.Write(L"busy.txt", "being written");
+  HANDLE writer = CreateFileW((src / L"busy.txt").c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+  Drop({src / L"busy.txt"});
+  CloseHandle(writer);
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"busy.txt"));
+  EXPECT_EQ("being written", ReadFile(src / L"busy.txt"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());
+  EXPECT_EQ(L"", Status());
 }
 
 // A file of the user's that happens to be named like a temporary copy is never deleted or
