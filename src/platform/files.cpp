@@ -277,11 +277,13 @@ FileHandle OpenSource(const std::wstring& from) {
 }
 
 // The temporary copy (or one of its streams), hidden from its first byte and never taking
-// a name that exists. Open for the rename, the flush and the attributes.
-FileHandle CreateCopy(const std::wstring& path) {
+// a name that exists. Open for the rename, the flush and the attributes. The copy of an
+// encrypted file is encrypted as it is written, or not made at all.
+FileHandle CreateCopy(const std::wstring& path, DWORD sourceAttributes) {
+  const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | (sourceAttributes & FILE_ATTRIBUTE_ENCRYPTED);
   return FileHandle(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE | DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
 bool SetAttributes(HANDLE h, const FILE_BASIC_INFO& source, DWORD attributes) {
@@ -347,7 +349,7 @@ DWORD CopyData(HANDLE in, HANDLE out, ULONGLONG total, const std::wstring& from,
 
 // The named streams a file system may keep beside a file's data (a download's origin, say),
 // copied with it. None where the system lists none.
-DWORD CopyOtherStreams(const std::wstring& from, const std::wstring& partial,
+DWORD CopyOtherStreams(const std::wstring& from, const std::wstring& partial, DWORD attributes,
                        const MoveControl* control, bool& readFailed) {
   WIN32_FIND_STREAM_DATA stream;
   HANDLE find = FindFirstStreamW(LongPath(from).c_str(), FindStreamInfoStandard, &stream, 0);
@@ -363,7 +365,7 @@ DWORD CopyOtherStreams(const std::wstring& from, const std::wstring& partial,
       err = GetLastError();
       break;
     }
-    FileHandle out = CreateCopy(partial + stream.cStreamName);
+    FileHandle out = CreateCopy(partial + stream.cStreamName, attributes);
     if (!out) {
       err = GetLastError();
       break;
@@ -388,15 +390,16 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   const std::wstring partial = PartialCopyName(to);
   if (control && control->beforeCopy) control->beforeCopy(from, partial);
   if (control && control->Stopping()) return MoveOutcome::Stopped;
-  FileHandle copy = CreateCopy(partial);
-  if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial);
+  const DWORD attrs = basic.FileAttributes;
+  FileHandle copy = CreateCopy(partial, attrs);
+  if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial, attrs);
   if (!copy) throw RefusedMove(GetLastError(), from, to);  // a name taken is not ours to delete
   if (control && control->percent) control->percent->store(0, std::memory_order_relaxed);
   bool readFailed = false;
   DWORD err = CopyData(source.get(), copy.get(), static_cast<ULONGLONG>(size.QuadPart), from,
                        control, true, readFailed);
   if (control && control->percent) control->percent->store(-1, std::memory_order_relaxed);
-  if (err == 0) err = CopyOtherStreams(from, partial, control, readFailed);
+  if (err == 0) err = CopyOtherStreams(from, partial, attrs, control, readFailed);
   // Flushed before it takes the target's name: a name never stands for a copy not on disk.
   if (err == 0 && !FlushFileBuffers(copy.get())) err = GetLastError();
   // A stop that came during the copy leaves the source as it was and no copy behind.
@@ -415,9 +418,9 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   }
   // The source's times and marks, the hidden one gone. A read-only mark comes last: a volume
   // may refuse to change a read-only file's other marks.
-  const DWORD attrs = basic.FileAttributes & kSettableAttributes;
-  SetAttributes(copy.get(), basic, attrs & ~FILE_ATTRIBUTE_READONLY);
-  if (attrs & FILE_ATTRIBUTE_READONLY) SetAttributes(copy.get(), basic, attrs);
+  const DWORD marks = attrs & kSettableAttributes;
+  SetAttributes(copy.get(), basic, marks & ~FILE_ATTRIBUTE_READONLY);
+  if (marks & FILE_ATTRIBUTE_READONLY) SetAttributes(copy.get(), basic, marks);
   copy.reset();
   if (MarkForDeletion(source.get())) return MoveOutcome::Moved;
   source.reset();
