@@ -348,15 +348,24 @@ DWORD CopyData(HANDLE in, HANDLE out, ULONGLONG total, const std::wstring& from,
 }
 
 // The named streams a file system may keep beside a file's data (a download's origin, say),
-// copied with it. None where the system lists none.
-DWORD CopyOtherStreams(const std::wstring& from, const std::wstring& partial, DWORD attributes,
-                       const MoveControl* control, bool& readFailed) {
+// copied with it. None where the system lists none, or where the target's volume keeps
+// none (a memory stick's, say): there the file goes without them, as the system's copy does.
+DWORD CopyOtherStreams(const std::wstring& from, HANDLE copy, const std::wstring& partial,
+                       DWORD attributes, const MoveControl* control, bool& readFailed) {
   WIN32_FIND_STREAM_DATA stream;
   HANDLE find = FindFirstStreamW(LongPath(from).c_str(), FindStreamInfoStandard, &stream, 0);
   if (find == INVALID_HANDLE_VALUE) return 0;
-  DWORD err = 0;
+  DWORD err = 0, volumeFlags = 0;
+  bool flagsRead = false;
   do {
     if (_wcsicmp(stream.cStreamName, L"::$DATA") == 0) continue;
+    if (!flagsRead) {
+      flagsRead = true;
+      if (!GetVolumeInformationByHandleW(copy, nullptr, 0, nullptr, nullptr, &volumeFlags,
+                                         nullptr, 0))
+        volumeFlags = 0;
+    }
+    if (!(volumeFlags & FILE_NAMED_STREAMS)) break;
     FileHandle in(CreateFileW((LongPath(from) + stream.cStreamName).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                               nullptr));
@@ -399,7 +408,7 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   DWORD err = CopyData(source.get(), copy.get(), static_cast<ULONGLONG>(size.QuadPart), from,
                        control, true, readFailed);
   if (control && control->percent) control->percent->store(-1, std::memory_order_relaxed);
-  if (err == 0) err = CopyOtherStreams(from, partial, attrs, control, readFailed);
+  if (err == 0) err = CopyOtherStreams(from, copy.get(), partial, attrs, control, readFailed);
   // Flushed before it takes the target's name: a name never stands for a copy not on disk.
   if (err == 0 && !FlushFileBuffers(copy.get())) err = GetLastError();
   // A stop that came during the copy leaves the source as it was and no copy behind.
