@@ -7,7 +7,9 @@
 // careful copy tool does (copy to a temporary name, rename, delete the source).
 //
 //   bench_mover.exe [--rounds N] [--work DIR] [--other-volume DIR] [--cross FILES]
-//                   [FILES[:PER-FOLDER] ...]
+//                   [--big MIB] [FILES[:PER-FOLDER] ...]
+// --big adds a case of one file of that many MiB moved onto the other volume: the window
+// must stay as quick to answer while one long copy runs.
 // --work names where the trees are made (default: the temporary folder).
 //   default cases: 2000 20000 100000 (ten files per folder) and 20000:1000
 #include <windows.h>
@@ -194,13 +196,27 @@ struct Case {
   int files;
   int perFolder;
   bool otherVolume;
+  int bigMiB = 0;  // not 0: one file of this size instead of a tree
 };
+
+void GenerateBig(const std::string& folder, int mib) {
+  std::vector<char> data(1024 * 1024, 'b');
+  HANDLE h = CreateFileA((folder + "big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         0, nullptr);
+  for (int i = 0; i < mib; ++i) {
+    DWORD n;
+    WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &n, nullptr);
+  }
+  CloseHandle(h);
+}
 
 void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wstring& workRoot,
              const std::wstring& otherVolume) {
   const char* modes[2] = {"mover", c.otherVolume ? "copy" : "limit"};
-  const std::string label = std::to_string(c.files) + ":" + std::to_string(c.perFolder) +
-                            (c.otherVolume ? " other volume" : "");
+  const std::string label =
+      (c.bigMiB ? "1 of " + std::to_string(c.bigMiB) + " MiB"
+                : std::to_string(c.files) + ":" + std::to_string(c.perFolder)) +
+      (c.otherVolume ? " other volume" : "");
   std::vector<double> ratios;
   double slowestAnswer = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -214,7 +230,10 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       const std::wstring dest = (c.otherVolume ? otherVolume + name : work) + L"dst\\";
       MakeDirs(work + L"src\\tree\\");
       MakeDirs(dest);
-      Generate(pl::ToUtf8(work) + "src\\tree\\", c.files, c.perFolder);
+      if (c.bigMiB)
+        GenerateBig(pl::ToUtf8(work) + "src\\tree\\", c.bigMiB);
+      else
+        Generate(pl::ToUtf8(work) + "src\\tree\\", c.files, c.perFolder);
       double seconds = 0;
       int files = 0;
       size_t peak = 0;
@@ -253,7 +272,7 @@ int wmain(int argc, wchar_t** argv) {
     return Child(pl::ToUtf8(argv[2]), std::wstring(argv[3]) + L"\\",
                  std::wstring(argv[4]) + L"\\");
   std::vector<Case> cases;
-  int rounds = 4, cross = 20000;
+  int rounds = 4, cross = 20000, bigMiB = 0;
   std::wstring otherVolume, workRoot;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--rounds") == 0 && i + 1 < argc) {
@@ -266,6 +285,8 @@ int wmain(int argc, wchar_t** argv) {
       if (!workRoot.empty() && workRoot.back() != L'\\') workRoot += L'\\';
     } else if (std::wcscmp(argv[i], L"--cross") == 0 && i + 1 < argc) {
       cross = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--big") == 0 && i + 1 < argc) {
+      bigMiB = _wtoi(argv[++i]);
     } else {
       const wchar_t* colon = std::wcschr(argv[i], L':');
       cases.push_back({std::max(1, _wtoi(argv[i])), colon ? std::max(1, _wtoi(colon + 1)) : 10,
@@ -275,6 +296,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cases.empty()) cases = {{2000, 10, false}, {20000, 10, false}, {100000, 10, false},
                               {20000, 1000, false}};
   if (!otherVolume.empty() && cross > 0) cases.push_back({cross, 10, true});
+  if (!otherVolume.empty() && bigMiB > 0) cases.push_back({1, 1, true, bigMiB});
   wchar_t self[MAX_PATH], temp[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   GetTempPathW(MAX_PATH, temp);

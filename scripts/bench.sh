@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Benchmark of the mover against the platform's limit (see README). Not part of the tests.
-#   scripts/bench.sh [--rounds N] [FILES[:PER-FOLDER] ...]
+#   scripts/bench.sh [--rounds N] [--cross FILES] [--big MIB] [FILES[:PER-FOLDER] ...]
 # Where mounting is allowed (root), the trees are made on a tmpfs, so that the disk's
 # write-back does not blur the figures, and a second tmpfs takes the cross-volume row.
 set -euo pipefail
@@ -18,7 +18,7 @@ trap cleanup EXIT
 mounted() { mkdir -p "$1" && { mountpoint -q "$1" || mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null; }; }
 winpath() { echo "Z:${1//\//\\}"; }
 args=()
-if mounted "$work" 4g && mounted "$vol" 2g; then
+if mounted "$work" 4g && mounted "$vol" 4g; then
   args=(--work "$(winpath "$work")" --other-volume "$(winpath "$vol")")
 else
   echo "no tmpfs could be mounted (not root?): trees on the disk, no cross-volume row" >&2
