@@ -286,7 +286,7 @@ FileHandle CreateCopy(const std::wstring& path, DWORD sourceAttributes) {
                                 attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
-bool SetAttributes(HANDLE h, const FILE_BASIC_INFO& source, DWORD attributes) {
+bool SetTimesAndAttributes(HANDLE h, const FILE_BASIC_INFO& source, DWORD attributes) {
   FILE_BASIC_INFO basic = source;
   basic.LastAccessTime.QuadPart = 0;  // 0: as it is
   basic.ChangeTime.QuadPart = 0;
@@ -323,10 +323,10 @@ DWORD RenameOpenFile(HANDLE h, const std::wstring& to) {
 }
 
 // Copies `in` to its end into `out`, a chunk at a time so that a stop cuts it off and the
-// progress shows. 0, ERROR_REQUEST_ABORTED when stopped, or the error and whether it came
-// from the reading side.
+// progress shows in `percent` (if any). 0, ERROR_REQUEST_ABORTED when stopped, or the error
+// and whether it came from the reading side.
 DWORD CopyData(HANDLE in, HANDLE out, ULONGLONG total, const std::wstring& from,
-               const MoveControl* control, bool showProgress, bool& readFailed) {
+               const MoveControl* control, std::atomic<int>* percent, bool& readFailed) {
   std::vector<char> buffer(static_cast<size_t>(total < kCopyChunk ? total + 1 : kCopyChunk));
   ULONGLONG done = 0;
   for (;;) {
@@ -340,8 +340,8 @@ DWORD CopyData(HANDLE in, HANDLE out, ULONGLONG total, const std::wstring& from,
     if (!WriteFile(out, buffer.data(), got, &put, nullptr)) return GetLastError();
     if (put != got) return ERROR_DISK_FULL;
     done += got;
-    if (showProgress && control && control->percent && total > 0)
-      control->percent->store(static_cast<int>((done < total ? done : total) * 100 / total),
+    if (percent && total > 0)
+      percent->store(static_cast<int>((done < total ? done : total) * 100 / total),
                               std::memory_order_relaxed);
     if (control && control->copying && done < total) control->copying(from);
   }
@@ -352,8 +352,9 @@ DWORD CopyData(HANDLE in, HANDLE out, ULONGLONG total, const std::wstring& from,
 // none (a memory stick's, say): there the file goes without them, as the system's copy does.
 DWORD CopyOtherStreams(const std::wstring& from, HANDLE copy, const std::wstring& partial,
                        DWORD attributes, const MoveControl* control, bool& readFailed) {
+  const std::wstring source = LongPath(from);
   WIN32_FIND_STREAM_DATA stream;
-  HANDLE find = FindFirstStreamW(LongPath(from).c_str(), FindStreamInfoStandard, &stream, 0);
+  HANDLE find = FindFirstStreamW(source.c_str(), FindStreamInfoStandard, &stream, 0);
   if (find == INVALID_HANDLE_VALUE) return 0;
   DWORD err = 0, volumeFlags = 0;
   bool flagsRead = false;
@@ -366,7 +367,7 @@ DWORD CopyOtherStreams(const std::wstring& from, HANDLE copy, const std::wstring
         volumeFlags = 0;
     }
     if (!(volumeFlags & FILE_NAMED_STREAMS)) break;
-    FileHandle in(CreateFileW((LongPath(from) + stream.cStreamName).c_str(), GENERIC_READ,
+    FileHandle in(CreateFileW((source + stream.cStreamName).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                               nullptr));
     if (!in) {
@@ -380,7 +381,7 @@ DWORD CopyOtherStreams(const std::wstring& from, HANDLE copy, const std::wstring
       break;
     }
     err = CopyData(in.get(), out.get(), static_cast<ULONGLONG>(stream.StreamSize.QuadPart), from,
-                   control, false, readFailed);
+                   control, nullptr, readFailed);
   } while (err == 0 && FindNextStreamW(find, &stream));
   FindClose(find);
   return err;
@@ -403,11 +404,12 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   FileHandle copy = CreateCopy(partial, attrs);
   if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial, attrs);
   if (!copy) throw RefusedMove(GetLastError(), from, to);  // a name taken is not ours to delete
-  if (control && control->percent) control->percent->store(0, std::memory_order_relaxed);
+  std::atomic<int>* percent = control ? control->percent : nullptr;
+  if (percent) percent->store(0, std::memory_order_relaxed);
   bool readFailed = false;
   DWORD err = CopyData(source.get(), copy.get(), static_cast<ULONGLONG>(size.QuadPart), from,
-                       control, true, readFailed);
-  if (control && control->percent) control->percent->store(-1, std::memory_order_relaxed);
+                       control, percent, readFailed);
+  if (percent) percent->store(-1, std::memory_order_relaxed);
   if (err == 0) err = CopyOtherStreams(from, copy.get(), partial, attrs, control, readFailed);
   // Flushed before it takes the target's name: a name never stands for a copy not on disk.
   if (err == 0 && !FlushFileBuffers(copy.get())) err = GetLastError();
@@ -428,8 +430,8 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   // The source's times and marks, the hidden one gone. A read-only mark comes last: a volume
   // may refuse to change a read-only file's other marks.
   const DWORD marks = attrs & kSettableAttributes;
-  SetAttributes(copy.get(), basic, marks & ~FILE_ATTRIBUTE_READONLY);
-  if (marks & FILE_ATTRIBUTE_READONLY) SetAttributes(copy.get(), basic, marks);
+  SetTimesAndAttributes(copy.get(), basic, marks & ~FILE_ATTRIBUTE_READONLY);
+  if (marks & FILE_ATTRIBUTE_READONLY) SetTimesAndAttributes(copy.get(), basic, marks);
   copy.reset();
   if (MarkForDeletion(source.get())) return MoveOutcome::Moved;
   source.reset();
