@@ -31,6 +31,9 @@ add_library(pl_core STATIC
   src/common/MyCommon.cpp
   src/mainform/PLmain.cpp
   src/mainform/PLmain_move.cpp
+  src/mainform/DropWorker.cpp
+  src/mainform/DropMover.cpp
+  src/mainform/DropUndo.cpp
   src/mainform/PLmain_drops.cpp
   src/mainform/PLmain_record.cpp
   src/mainform/PLmain_settings.cpp
@@ -38,7 +41,7 @@ add_library(pl_core STATIC
   src/mainform/PLmain_commands.cpp
   src/mainform/PLmain_newdir.cpp
   src/mainform/PLmain_shortcut.cpp)
-target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32)
+target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32 advapi32)
 
 add_executable(PathLeap WIN32 src/app/PathLeap.cpp src/app/terminate.cpp src/app/PathLeap.rc)
 target_link_libraries(PathLeap PRIVATE pl_core)

@@ -28,8 +28,6 @@ std::wstring DefaultFaceName() {
     return metrics.lfMessageFont.lfFaceName;
   return L"Tahoma";
 }
-// The record is read once the window is up, not on the way there.
-constexpr UINT kRecordDelayMs = 200;
 }  // namespace
 
 void TForm1::CreateParams(TBorderStyle style, DWORD& windowStyle, DWORD& exStyle) {
@@ -99,7 +97,7 @@ void TForm1::CreateMenu() {
   popQ = m.Add("popQ", T(t::kStopMove), VK_ESCAPE, [this] { popQClick(popQ); });
   popQ->Enabled = false;  // while a drop runs or waits
   popU = m.Add("popU", T(t::kUndoMove), Ctrl('Z'), [this] { popUClick(popU); });
-  popU->Enabled = false;  // while the record holds a drop to undo, outside the creation mode
+  popU->Enabled = true;  // outside the creation mode
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
   popT = m.Add("popT", T(t::kChooseDestination), Ctrl('T'), [this] { popTClick(popT); });
@@ -184,14 +182,18 @@ void TForm1::FormCreate(void*) {
   }
   Label1.ReleaseLayout();
   FitWindow();
-  SetTimer(hwnd_, kRecordTimer, kRecordDelayMs, nullptr);
+  // Before any drop: the worker tidies what a cut-off process left and finds what Ctrl+Z
+  // would take back.
+  worker_ = std::make_unique<DropWorker>(hwnd_, kDropDoneMessage);
+  worker_->Add(NewJob(DropJob::Tidy));
+  StartNextDrop();
 }
 
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }
 
 void TForm1::FormDestroy(void*) {
   StopDrops();
-  WaitForWorker();
+  if (worker_) worker_->Finish();
   SaveSettings(Label1.Caption());
 }
 
@@ -243,11 +245,6 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         ShowDropProgress();
         return 0;
       }
-      if (wp == kRecordTimer) {
-        KillTimer(hwnd_, kRecordTimer);
-        ReadRecordAtStart();
-        return 0;
-      }
       break;
     case kDropDoneMessage: OnDropDone(); return 0;
     case WM_ENDSESSION:
@@ -255,7 +252,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // are saved here.
       if (wp) {
         StopDrops();
-        WaitForWorker();
+        if (worker_) worker_->Finish();
         SaveSettings(Label1.Caption());
       }
       return 0;

@@ -1,5 +1,5 @@
-// The window's side of drops: the queue, the worker thread, the progress shown meanwhile and
-// what a drop leaves on the window when it ends.
+// The window's side of drops: starting the worker's jobs, the progress shown meanwhile and
+// what a job leaves on the window when it ends.
 #include "mainform/PLmain.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
@@ -18,88 +18,31 @@ constexpr UINT kProgressIntervalMs = 100;
 
 }  // namespace
 
-std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone) {
-  const bool undo = kind == DropJob::Undo;
-  return (undo ? L"undo:" : L"move:") + DecimalText<wchar_t>(done) +
-         (undo ? L" / no undo:" : L" / no move:") + DecimalText<wchar_t>(notDone);
-}
-
-std::wstring ExplainedDetail(const EInOutError& e, bool restRemains) {
-  std::wstring detail = e.Detail();
-  const std::wstring why = SystemExplanation(static_cast<unsigned long>(e.ErrorCode));
-  if (!why.empty()) detail += L"\n" + why;
-  if (restRemains) detail += L"\n" + std::wstring(uitext::T(uitext::kRestNotMoved));
-  return detail;
-}
-
-std::wstring BoxText(const EInOutError& e, bool restRemains) {
-  return WithFinalPeriod(e.Message()) + L"\n" + ExplainedDetail(e, restRemains);
-}
-
-std::wstring DropJob::InHand() {
-  AcquireSRWLockShared(&inHandLock_);
-  std::wstring path = inHand_;
-  ReleaseSRWLockShared(&inHandLock_);
-  return path;
-}
-
-void DropJob::SetInHand(const std::wstring& path) {
-  AcquireSRWLockExclusive(&inHandLock_);
-  inHand_ = path;
-  ReleaseSRWLockExclusive(&inHandLock_);
-  fileStart.store(GetTickCount(), std::memory_order_relaxed);
-}
-
-DWORD WINAPI TForm1::DropThread(void* form) {
-  auto* self = static_cast<TForm1*>(form);
-  if (self->running_->kind == DropJob::Undo)
-    self->RunUndo(*self->running_);
-  else
-    self->RunDrop(*self->running_);
-  PostMessageW(self->hwnd_, kDropDoneMessage, 0, 0);
-  return 0;
-}
-
 void TForm1::StartNextDrop() {
-  if (running_) return;
-  for (;;) {
-    if (waiting_.empty()) {
-      popQ->Enabled = false;
-      return;
-    }
-    running_ = std::move(waiting_.front());
-    waiting_.pop_front();
-    if (running_->kind != DropJob::Undo || PrepareUndo(*running_)) break;
-    running_.reset();  // nothing on record to undo
-    RecordedDropCheck();
+  if (!worker_->StartNext()) {
+    popQ->Enabled = worker_->Pending() && worker_->Running()->kind != DropJob::Tidy;
+    return;
   }
+  const DropJob& job = *worker_->Running();
+  SetTimer(hwnd_, kProgressTimer, kProgressIntervalMs, nullptr);
+  if (job.kind == DropJob::Tidy) return;
   // What a drop resets at once: the counts and the notice of the drop before.
   MovedCount = 0;
   SkippedCount = 0;
   SetColor(Label1.Color());
   noticeShown_ = progressShown_ = false;
   statusBefore_ = StatusBar1.PanelText();
-  InterlockedExchange(&stop_, 0);
   popQ->Enabled = true;
-  worker_.reset(CreateThread(nullptr, 0, &TForm1::DropThread, this, 0, nullptr));
-  if (!worker_) {  // no thread to be had: the drop runs here, as it always could
-    DropThread(this);
-    return;
-  }
-  SetTimer(hwnd_, kProgressTimer, kProgressIntervalMs, nullptr);
 }
-
-void TForm1::WaitForWorker() {
-  if (worker_) WaitForSingleObject(worker_.get(), INFINITE);
-  worker_.reset();
-}
-
 
 // The counts as they grow, the copy's percentage once it takes a while, and in the label's
 // tooltip the file in hand.
 void TForm1::ShowDropProgress() {
-  if (!running_) return;
-  DropJob& job = *running_;
+  // A done message that could not be posted is made up for here.
+  if (worker_->Ended()) return OnDropDone();
+  DropJob* running = worker_->Running();
+  if (!running || running->kind == DropJob::Tidy) return;
+  DropJob& job = *running;
   MovedCount = job.moved.load(std::memory_order_relaxed);
   SkippedCount = job.skipped.load(std::memory_order_relaxed);
   std::wstring text = CountsText(job.kind, MovedCount, SkippedCount);
@@ -124,10 +67,15 @@ void TForm1::ShowDropProgress() {
 // what was moved, when it was stopped), the notice, the folder last moved into; then the
 // box of a refused move, and only after it the next drop.
 void TForm1::OnDropDone() {
-  WaitForWorker();
+  if (!worker_->Running()) return;
   KillTimer(hwnd_, kProgressTimer);
-  if (!running_) return;
-  std::unique_ptr<DropJob> job = std::move(running_);
+  std::unique_ptr<DropJob> job = worker_->Finish();
+  undoOffer_ = job->offer;
+  UpdateUndoItem();
+  if (job->kind == DropJob::Tidy) {
+    StartNextDrop();
+    return;
+  }
   MovedCount = job->moved.load();
   SkippedCount = job->skipped.load();
   for (size_t i = 0; i < job->itemsStarted; ++i) {
@@ -136,7 +84,10 @@ void TForm1::OnDropDone() {
   }
   if (!job->lastTargetDir.empty()) LastTargetDir = job->lastTargetDir;
   if (job->collided && !noticeShown_) FormColorNotice();
-  if (job->stopped || job->kind == DropJob::Undo)
+  if (job->kind == DropJob::Undo && job->found != DropJob::Found::Drop)
+    ShowStatus(uitext::T(job->found == DropJob::Found::Forgotten ? uitext::kUndoForgotten
+                                                                 : uitext::kNothingToUndo));
+  else if (job->stopped || job->kind == DropJob::Undo)
     ShowStatus(CountsText(job->kind, MovedCount, SkippedCount));
   else if (job->itemsDone > 0)
     ShowStatus(CountsText(job->kind, job->movedAtItem, job->skippedAtItem));
@@ -150,13 +101,7 @@ void TForm1::OnDropDone() {
   if (job->record && job->record->Failed())
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
-  if (job->kind == DropJob::Undo) {
-    RecordedDropCheck();
-  } else if (MovedCount > 0 && job->record && !job->record->Failed()) {
-    undoable_ = true;
-    UpdateUndoItem();
-  }
-  popQ->Enabled = !waiting_.empty();
+  popQ->Enabled = worker_->Waiting();
   if (job->failure) {
     const bool restRemains = job->restRemains;
     GuardedCall([&job, restRemains] {
@@ -172,8 +117,7 @@ void TForm1::OnDropDone() {
 }
 
 void TForm1::StopDrops() {
-  waiting_.clear();
-  if (running_) InterlockedExchange(&stop_, 1);
+  if (worker_) worker_->Stop();
 }
 
 void TForm1::popQClick(void*) { StopDrops(); }

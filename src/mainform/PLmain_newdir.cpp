@@ -14,7 +14,7 @@ void TForm1::SetCreationLock(bool locked) {
     item->Enabled = !locked;
     item->Visible = !locked;
   }
-  popU->Enabled = undoable_ && !locked;  // Ctrl+Z cancels the mode instead
+  popU->Enabled = !locked;  // Ctrl+Z cancels the mode instead
 }
 
 void TForm1::popMClick(void*) {

@@ -20,10 +20,6 @@ std::wstring FullPath(const std::wstring& path) {
   return buf;
 }
 
-namespace {
-
-// A full path the system would take as it is: a drive or a share, no "/" and no "." or ".."
-// parts (nor an empty part but the last).
 bool IsNormalFullPath(const std::wstring& p) {
   size_t start;
   if (p.size() >= 3 && p[1] == L':' && p[2] == L'\\' && iswalpha(p[0]))
@@ -43,8 +39,6 @@ bool IsNormalFullPath(const std::wstring& p) {
   }
   return true;
 }
-
-}  // namespace
 
 std::wstring LongPath(const std::wstring& path) {
   if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
@@ -172,14 +166,37 @@ bool GetFileId(const std::wstring& path, FileId& id) {
 
 // ---- listing ------------------------------------------------------------------
 
+// The folder is opened once and listed through its handle, which gives each entry's file id
+// with its name, and the volume's serial number once for the whole folder.
 DirListing::DirListing(const std::wstring& folder)
-    : handle_(FindFirstFileExW(LongPath(folder + L"*").c_str(), FindExInfoBasic, &first_,
-                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH)),
-      pending_(static_cast<bool>(handle_)) {
-  if (handle_) return;
-  DWORD err = GetLastError();
-  if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_NO_MORE_FILES)
-    error_ = err;
+    : folder_(CreateFileW(LongPath(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+  if (!folder_) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) error_ = err;
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(folder_.get(), &info)) volume_ = info.dwVolumeSerialNumber;
+  buffer_.resize(64 * 1024 / sizeof(LONGLONG));
+  more_ = true;
+  Fill();
+}
+
+// The next batch of entries; false when there are no more (Error() tells a failure).
+bool DirListing::Fill() {
+  next_ = SIZE_MAX;
+  if (!more_) return false;
+  if (!GetFileInformationByHandleEx(folder_.get(), FileIdBothDirectoryInfo, buffer_.data(),
+                                    static_cast<DWORD>(buffer_.size() * sizeof(LONGLONG)))) {
+    const DWORD err = GetLastError();
+    more_ = false;
+    if (err != ERROR_NO_MORE_FILES && err != ERROR_FILE_NOT_FOUND) error_ = err;
+    return false;
+  }
+  next_ = 0;
+  return true;
 }
 
 static ULONGLONG Join(DWORD high, DWORD low) {
@@ -195,18 +212,40 @@ bool GetFileStamp(const std::wstring& path, FileStamp& stamp) {
 }
 
 bool DirListing::Next(DirEntry& entry) {
-  WIN32_FIND_DATAW data;
-  const WIN32_FIND_DATAW* found = &data;
-  if (pending_) {
-    found = &first_;
-    pending_ = false;
-  } else if (!handle_ || !FindNextFileW(handle_.get(), &data)) {
-    return false;
-  }
-  entry.name = found->cFileName;
-  entry.attributes = found->dwFileAttributes;
-  entry.stamp = {Join(found->nFileSizeHigh, found->nFileSizeLow),
-                 Join(found->ftLastWriteTime.dwHighDateTime, found->ftLastWriteTime.dwLowDateTime)};
+  if (!folder_ || next_ == SIZE_MAX) return false;
+  const auto* base = reinterpret_cast<const BYTE*>(buffer_.data());
+  const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(base + next_);
+  entry.name.assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
+  entry.attributes = info->FileAttributes;
+  entry.stamp = {static_cast<ULONGLONG>(info->EndOfFile.QuadPart),
+                 static_cast<ULONGLONG>(info->LastWriteTime.QuadPart)};
+  entry.id = static_cast<ULONGLONG>(info->FileId.QuadPart);
+  if (info->NextEntryOffset)
+    next_ += info->NextEntryOffset;
+  else
+    Fill();
+  return true;
+}
+
+bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
+  FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h || !GetFileInformationByHandle(h.get(), &info)) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.attributes = info.dwFileAttributes;
+  identity.id = Join(info.nFileIndexHigh, info.nFileIndexLow);
+  identity.stamp = {Join(info.nFileSizeHigh, info.nFileSizeLow),
+                    Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+  return true;
+}
+
+bool GetVolumeSerial(const std::wstring& folder, DWORD& serial) {
+  FileIdentity identity;
+  if (!GetFileIdentity(folder, identity)) return false;
+  serial = identity.volume;
   return true;
 }
 
@@ -388,7 +427,7 @@ DWORD CopyOtherStreams(const std::wstring& from, HANDLE copy, const std::wstring
 }
 
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
-                              const MoveControl* control) {
+                              const MoveControl* control, FileIdentity* copied) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (FileExists(to)) return MoveOutcome::TargetExists;
   FileHandle source = OpenSource(from);
@@ -432,6 +471,12 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   const DWORD marks = attrs & kSettableAttributes;
   SetTimesAndAttributes(copy.get(), basic, marks & ~FILE_ATTRIBUTE_READONLY);
   if (marks & FILE_ATTRIBUTE_READONLY) SetTimesAndAttributes(copy.get(), basic, marks);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (copied && GetFileInformationByHandle(copy.get(), &info))
+    *copied = {info.dwVolumeSerialNumber, info.dwFileAttributes,
+               Join(info.nFileIndexHigh, info.nFileIndexLow),
+               {Join(info.nFileSizeHigh, info.nFileSizeLow),
+                Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)}};
   copy.reset();
   if (MarkForDeletion(source.get())) return MoveOutcome::Moved;
   source.reset();
@@ -499,16 +544,16 @@ DWORD PartialCopyOwner(const std::wstring& path) {
 bool IsPartialCopyName(const std::wstring& path) { return PartialCopyOwner(path) != 0; }
 
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,
-                          const MoveControl* control) {
+                          const MoveControl* control, FileIdentity* copied) {
   if (hint && hint->crossesVolumes && ExtractFilePath(from) == hint->fromFolder &&
       ExtractFilePath(to) == hint->toFolder)
-    return CopyAcrossVolumes(from, to, control);
+    return CopyAcrossVolumes(from, to, control, copied);
   DWORD err = Rename(from, to);
   if (RemadeTargetFolder(err, to)) err = Rename(from, to);
   if (err == 0) return MoveOutcome::Moved;
   if (err == ERROR_NOT_SAME_DEVICE) {
     if (hint) *hint = {true, ExtractFilePath(from), ExtractFilePath(to)};
-    return CopyAcrossVolumes(from, to, control);
+    return CopyAcrossVolumes(from, to, control, copied);
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
   if (IsExistsError(err) && DirectoryExists(to))

@@ -65,10 +65,26 @@ struct FileStamp {
 // False when the entry cannot be read.
 bool GetFileStamp(const std::wstring& path, FileStamp& stamp);
 
+// Which file an entry is, and what it holds: the volume's serial number and the file's id
+// on it, which a rename on one volume keeps, with its stamp and attributes.
+struct FileIdentity {
+  DWORD volume = 0, attributes = 0;
+  ULONGLONG id = 0;
+  FileStamp stamp;
+};
+// The entry itself, a link not followed; false when it cannot be opened.
+bool GetFileIdentity(const std::wstring& path, FileIdentity& identity);
+// The serial number of the volume a folder is on; false when it cannot be asked.
+bool GetVolumeSerial(const std::wstring& folder, DWORD& serial);
+// A full path the system takes as it is: a drive letter or a share, no "/", no "." or ".."
+// part, no empty part but the last, no device or \\?\ form.
+bool IsNormalFullPath(const std::wstring& path);
+
 struct DirEntry {
   std::wstring name;
   DWORD attributes = 0;
   FileStamp stamp;
+  ULONGLONG id = 0;  // the file's id on its volume
   bool IsFolder() const { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
   bool IsHiddenOrSystem() const {
     return attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
@@ -86,12 +102,16 @@ class DirListing {
   bool Next(DirEntry& entry);
   // Why the folder could not be listed; 0 when it could, or when it is gone.
   DWORD Error() const { return error_; }
+  // The serial number of the folder's volume (0 when it has none).
+  DWORD Volume() const { return volume_; }
 
  private:
-  WIN32_FIND_DATAW first_{};  // filled by the constructor's first call: declared before handle_
-  FindHandle handle_;
-  bool pending_ = false;
-  DWORD error_ = 0;
+  bool Fill();
+  FileHandle folder_;
+  std::vector<LONGLONG> buffer_;  // entries as the system lists them, aligned for them
+  size_t next_ = 0;
+  bool more_ = false;
+  DWORD error_ = 0, volume_ = 0;
 };
 
 // What one move teaches the next: files of one folder moved into one folder all cross volumes
@@ -123,8 +143,10 @@ enum class MoveOutcome { Moved, TargetExists, Stopped };
 // copied; a stop during a copy gives Stopped, with the source untouched and no copy left.
 // Every other failure raises EInOutError naming the file, and leaves nothing new under the
 // target's name.
+// Across volumes, `copied` (when given) gets the identity of the copy now at the target.
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to,
-                          MoveHint* hint = nullptr, const MoveControl* control = nullptr);
+                          MoveHint* hint = nullptr, const MoveControl* control = nullptr,
+                          FileIdentity* copied = nullptr);
 
 // The name of the temporary copy of a move across volumes: hidden beside the target, and
 // unique to this move, so that it never meets a file the program did not make.

@@ -1,94 +1,271 @@
 #include "platform/record.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace pl {
 
 namespace {
-constexpr DWORD kFlushEveryMs = 1000;
+
 constexpr size_t kFlushAtBytes = 64 * 1024;
+constexpr DWORD kLockWaitMs = 5000;
+constexpr size_t kBlock = 1024 * 1024;
+
+ULONGLONG Join(FILETIME t) {
+  return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+ULONGLONG ProcessStart(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  return GetProcessTimes(process, &created, &exited, &kernel, &user) ? Join(created) : 0;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
-bool RecordFile::Open() {
-  if (file_) return true;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetFileAttributesExW(LongPath(path_).c_str(), GetFileExInfoStandard, &data) &&
-      (data.nFileSizeHigh != 0 || data.nFileSizeLow > kRotateSize))
-    MoveFileExW(LongPath(path_).c_str(), LongPath(path_ + L".1").c_str(),
-                MOVEFILE_REPLACE_EXISTING);
-  file_.reset(CreateFileW(LongPath(path_).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  failed_ = !file_;
-  lastFlush_ = GetTickCount();
-  return !failed_;
+const ProcessIdentity& ProcessIdentity::Current() {
+  static const ProcessIdentity current = [] {
+    ProcessIdentity id;
+    wchar_t name[256];
+    DWORD n = 256;
+    if (GetComputerNameW(name, &n)) id.machine.assign(name, n);
+    n = 256;
+    if (GetUserNameW(name, &n) && n > 0) id.user.assign(name, n - 1);
+    id.pid = GetCurrentProcessId();
+    id.start = ProcessStart(GetCurrentProcess());
+    return id;
+  }();
+  return current;
 }
 
-// Converted straight onto the end of the buffer: a line is added for every file moved.
-void RecordFile::Add(const std::vector<std::wstring>& fields) {
-  if (failed_) return;
+bool ProcessIdentity::SameUser(const ProcessIdentity& o) const {
+  return !machine.empty() && !user.empty() && SameText(machine, o.machine) &&
+         SameText(user, o.user);
+}
+
+bool ProcessIdentity::Running() const {
+  const ProcessIdentity& me = Current();
+  if (SameProcess(me)) return true;
+  if (!SameUser(me) || pid == 0) return false;
+  KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+  return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT &&
+         ProcessStart(process.get()) == start;
+}
+
+std::string RecordLine(const std::vector<std::wstring>& fields) {
+  std::string line;
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) buffer_ += '\t';
+    if (i) line += '\t';
     const std::wstring& field = fields[i];
     if (field.empty()) continue;
-    const size_t at = buffer_.size();
-    buffer_.resize(at + field.size() * 3);
+    const size_t at = line.size();
+    line.resize(at + field.size() * 3);
     const int n = WideCharToMultiByte(CP_UTF8, 0, field.data(), static_cast<int>(field.size()),
-                                      &buffer_[at], static_cast<int>(field.size() * 3), nullptr,
+                                      &line[at], static_cast<int>(field.size() * 3), nullptr,
                                       nullptr);
-    buffer_.resize(at + static_cast<size_t>(n > 0 ? n : 0));
+    line.resize(at + static_cast<size_t>(n > 0 ? n : 0));
     // Tabs and line ends would split the line; in UTF-8 they are single bytes.
-    for (size_t k = at; k < buffer_.size(); ++k)
-      if (buffer_[k] == '\t' || buffer_[k] == '\r' || buffer_[k] == '\n') buffer_[k] = ' ';
+    for (size_t k = at; k < line.size(); ++k)
+      if (line[k] == '\t' || line[k] == '\r' || line[k] == '\n') line[k] = ' ';
   }
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kFlushAtBytes || GetTickCount() - lastFlush_ >= kFlushEveryMs) Flush();
+  line += "\r\n";
+  return line;
 }
 
-void RecordFile::Flush() {
-  lastFlush_ = GetTickCount();
-  if (buffer_.empty() || failed_) return;
-  DWORD written = 0;
-  failed_ = !file_ ||
-            !WriteFile(file_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &written,
-                       nullptr) ||
-            written != buffer_.size();
-  buffer_.clear();
+std::vector<std::wstring> SplitRecordLine(const std::string& line) {
+  std::vector<std::wstring> fields;
+  for (size_t f = 0;;) {
+    const size_t tab = line.find('\t', f);
+    fields.push_back(FromUtf8(line.substr(f, tab == std::string::npos ? tab : tab - f)));
+    if (tab == std::string::npos) break;
+    f = tab + 1;
+  }
+  return fields;
 }
 
-void RecordFile::Close() {
-  Flush();
-  file_.reset();
+// ---- the shared lock and the append -------------------------------------------
+
+RecordLock::RecordLock(const std::wstring& recordPath) {
+  // The name comes from the full path without regard to case: every spelling of one record
+  // meets at one lock.
+  std::wstring full = FullPath(recordPath);
+  CharUpperBuffW(&full[0], static_cast<DWORD>(full.size()));
+  ULONGLONG hash = 14695981039346656037ull;
+  for (wchar_t c : full) hash = (hash ^ static_cast<ULONGLONG>(c)) * 1099511628211ull;
+  wchar_t hex[17];
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = L"0123456789abcdef"[hash & 0xF];
+  hex[16] = 0;
+  const std::wstring name = std::wstring(L"PathLeap-record-") + hex;
+  // Every session's processes share it where the system lets them; else this session's.
+  mutex_ = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+  if (!mutex_) mutex_ = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+  if (!mutex_) return;
+  const DWORD w = WaitForSingleObject(mutex_, kLockWaitMs);
+  held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
 }
 
-std::vector<std::vector<std::wstring>> RecordFile::ReadAll(const std::wstring& path) {
-  std::vector<std::vector<std::wstring>> lines;
-  for (const std::wstring& name : {path + L".1", path}) {
-    FileHandle h(CreateFileW(LongPath(name).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, 0, nullptr));
-    if (!h) continue;
-    std::string data;
-    char chunk[65536];
+RecordLock::~RecordLock() {
+  if (held_) ReleaseMutex(mutex_);
+  if (mutex_) CloseHandle(mutex_);
+}
+
+bool AppendLines(const std::wstring& path, const std::string& lines) {
+  FileHandle file(CreateFileW(LongPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  std::string data;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    OVERLAPPED at{};
+    const ULONGLONG last = static_cast<ULONGLONG>(size.QuadPart) - 1;
+    at.Offset = static_cast<DWORD>(last);
+    at.OffsetHigh = static_cast<DWORD>(last >> 32);
+    char c = 0;
     DWORD n = 0;
-    while (ReadFile(h.get(), chunk, sizeof chunk, &n, nullptr) && n) data.append(chunk, n);
-    for (size_t start = 0; start < data.size();) {
-      size_t end = data.find('\n', start);
-      if (end == std::string::npos) end = data.size();
-      std::string line = data.substr(start, end - start);
-      start = end + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      std::vector<std::wstring> fields;
-      for (size_t f = 0;;) {
-        const size_t tab = line.find('\t', f);
-        fields.push_back(FromUtf8(line.substr(f, tab == std::string::npos ? tab : tab - f)));
-        if (tab == std::string::npos) break;
-        f = tab + 1;
-      }
-      lines.push_back(std::move(fields));
-    }
+    if (ReadFile(file.get(), &c, 1, &n, &at) && n == 1 && c != '\n') data = "\r\n";
   }
-  return lines;
+  const std::string& out = data.empty() ? lines : (data += lines);
+  DWORD written = 0;
+  return WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, nullptr) &&
+         written == out.size();
+}
+
+// ---- the writer -----------------------------------------------------------------
+
+RecordWriter::RecordWriter(std::wstring logPath, std::wstring journalPath)
+    : logPath_(std::move(logPath)), journalPath_(std::move(journalPath)) {
+  InitializeCriticalSection(&flushLock_);
+  if (!CreateTimerQueueTimer(&timer_, nullptr, &RecordWriter::OnTimer, this, kFlushMs, kFlushMs,
+                             WT_EXECUTEDEFAULT))
+    timer_ = nullptr;
+}
+
+RecordWriter::~RecordWriter() {
+  Close();
+  DeleteCriticalSection(&flushLock_);
+}
+
+void CALLBACK RecordWriter::OnTimer(void* self, BOOLEAN) {
+  static_cast<RecordWriter*>(self)->Flush();
+}
+
+void RecordWriter::Add(const std::vector<std::wstring>& fields) {
+  const std::string line = RecordLine(fields);
+  AcquireSRWLockExclusive(&bufferLock_);
+  buffer_ += line;
+  const bool full = buffer_.size() >= kFlushAtBytes;
+  ReleaseSRWLockExclusive(&bufferLock_);
+  if (full) Flush();
+}
+
+void RecordWriter::Flush() {
+  EnterCriticalSection(&flushLock_);
+  std::string lines;
+  AcquireSRWLockExclusive(&bufferLock_);
+  lines.swap(buffer_);
+  ReleaseSRWLockExclusive(&bufferLock_);
+  if (!lines.empty()) {
+    RecordLock lock(logPath_.empty() ? journalPath_ : logPath_);
+    bool ok = true;
+    if (!logPath_.empty()) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      if (GetFileAttributesExW(LongPath(logPath_).c_str(), GetFileExInfoStandard, &data) &&
+          !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          ((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) > kRotateSize)
+        MoveFileExW(LongPath(logPath_).c_str(), LongPath(logPath_ + L".1").c_str(),
+                    MOVEFILE_REPLACE_EXISTING);
+      ok = AppendLines(logPath_, lines);
+    }
+    if (!journalPath_.empty()) ok = AppendLines(journalPath_, lines) && ok;
+    if (!ok) failed_ = true;
+  }
+  LeaveCriticalSection(&flushLock_);
+}
+
+void RecordWriter::Close() {
+  if (timer_) {
+    // Waits for a flush the timer has started.
+    DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);
+    timer_ = nullptr;
+  }
+  Flush();
+}
+
+// ---- reading --------------------------------------------------------------------
+
+LineReader::LineReader(const std::wstring& path)
+    : file_(CreateFileW(LongPath(path).c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
+  LARGE_INTEGER size{};
+  if (file_ && GetFileSizeEx(file_.get(), &size)) size_ = static_cast<ULONGLONG>(size.QuadPart);
+}
+
+bool LineReader::Load(ULONGLONG at) {
+  block_.resize(static_cast<size_t>(std::min<ULONGLONG>(kBlock, size_ - std::min(at, size_))));
+  blockStart_ = at;
+  if (block_.empty()) return false;
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(at);
+  o.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD n = 0;
+  if (!ReadFile(file_.get(), &block_[0], static_cast<DWORD>(block_.size()), &n, &o)) n = 0;
+  block_.resize(n);
+  return n > 0;
+}
+
+bool LineReader::Next(std::string& line, ULONGLONG& offset) {
+  if (!file_ || pos_ >= size_) return false;
+  if (pos_ < blockStart_ || pos_ >= blockStart_ + block_.size()) {
+    if (!Load(pos_)) return false;
+  }
+  size_t at = static_cast<size_t>(pos_ - blockStart_);
+  size_t end = block_.find('\n', at);
+  if (end == std::string::npos && blockStart_ + block_.size() < size_ && at > 0) {
+    // The line runs past this block: read again from its start.
+    if (!Load(pos_)) return false;
+    at = 0;
+    end = block_.find('\n');
+  }
+  offset = pos_;
+  const size_t stop = end == std::string::npos ? block_.size() : end;
+  line.assign(block_, at, stop - at);
+  pos_ = blockStart_ + (end == std::string::npos ? block_.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool LineReader::ReadAt(ULONGLONG offset, std::string& line) {
+  // Lines are asked for from the end backwards: a block is read so that it ends just past
+  // the line asked for, and serves the lines before it.
+  if (offset < blockStart_ || offset >= blockStart_ + block_.size() ||
+      block_.find('\n', static_cast<size_t>(offset - blockStart_)) == std::string::npos) {
+    const ULONGLONG end = std::min<ULONGLONG>(size_, offset + 64 * 1024);
+    const ULONGLONG start = end > kBlock ? std::max<ULONGLONG>(end - kBlock, 0) : 0;
+    if (!Load(std::min(start, offset))) return false;
+  }
+  pos_ = offset;
+  ULONGLONG ignored;
+  return Next(line, ignored);
+}
+
+bool LineReader::LastLine(std::string& line) {
+  if (!file_ || size_ == 0) return false;
+  const ULONGLONG tail = std::min<ULONGLONG>(size_, 64 * 1024);
+  if (!Load(size_ - tail)) return false;
+  size_t end = block_.size();
+  while (end > 0 && (block_[end - 1] == '\n' || block_[end - 1] == '\r')) --end;
+  const size_t nl = block_.rfind('\n', end == 0 ? 0 : end - 1);
+  const size_t begin = nl == std::string::npos ? 0 : nl + 1;
+  line.assign(block_, begin, end - begin);
+  return true;
 }
 
 }  // namespace pl

@@ -1,7 +1,10 @@
-// A record kept as a text file of tab-separated UTF-8 lines, appended to as work goes on.
+// A record kept as text files of tab-separated UTF-8 lines, appended to by any number of
+// processes at once: each append is whole lines, made under a lock all of them share, with
+// the file opened just for it.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -9,37 +12,101 @@
 
 namespace pl {
 
-class RecordFile {
+// Who did something: the machine, the user and the process (its id and start time, so that
+// a later process given the same id is not taken for it).
+struct ProcessIdentity {
+  std::wstring machine, user;
+  DWORD pid = 0;
+  ULONGLONG start = 0;  // creation time, 100 ns since 1601
+  static const ProcessIdentity& Current();
+  bool SameUser(const ProcessIdentity& o) const;
+  bool SameProcess(const ProcessIdentity& o) const {
+    return SameUser(o) && pid == o.pid && start == o.start;
+  }
+  // This process, or another one of this machine with that id and that start time.
+  bool Running() const;
+};
+
+// One line of fields, with its line end; a tab or line end inside a field becomes a blank.
+std::string RecordLine(const std::vector<std::wstring>& fields);
+// A line (without its line end) split into fields; bytes that are not UTF-8 come as far as
+// they can be read.
+std::vector<std::wstring> SplitRecordLine(const std::string& line);
+
+// The lock that every process holds while it changes one record: a named mutex derived
+// from the record's full path. Waits up to five seconds; a holder that died leaves it free.
+class RecordLock {
  public:
-  // Past this size the file becomes "<name>.1" (one old file kept) before more is added.
-  static constexpr DWORD kRotateSize = 1024 * 1024;
-
-  explicit RecordFile(std::wstring path) : path_(std::move(path)) {}
-  ~RecordFile() { Close(); }
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-
-  const std::wstring& Path() const { return path_; }
-  // Opens for appending, first moving a file past the size aside; false when it cannot be.
-  bool Open();
-  // One line of fields; written out at least once a second, and by Flush.
-  void Add(const std::vector<std::wstring>& fields);
-  void Flush();
-  void Close();
-  // A write failed or the file could not be opened: what was added since is lost, the work
-  // goes on.
-  bool Failed() const { return failed_; }
-
-  // Every line of the old file and then the current one, split into fields; a line cut off
-  // or not in UTF-8 comes as far as it can be read.
-  static std::vector<std::vector<std::wstring>> ReadAll(const std::wstring& path);
+  explicit RecordLock(const std::wstring& recordPath);
+  ~RecordLock();
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+  bool Held() const { return held_; }
 
  private:
-  std::wstring path_;
-  FileHandle file_;
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
+// Appends whole lines to a file opened for this alone and shared for reading and writing,
+// under the lock the caller holds. A file whose last byte is not a line end (cut off in a
+// crash) gets one first. False when the file could not be written.
+bool AppendLines(const std::wstring& path, const std::string& lines);
+
+// What one job writes: every line goes to the readable record and to the job's own journal
+// (either may be empty: not written). Lines wait at most kFlushMs in memory, also while the
+// job is held up by a long copy.
+class RecordWriter {
+ public:
+  static constexpr DWORD kFlushMs = 250;
+  // Past this size the readable record becomes "<name>.1" (one old file kept).
+  static constexpr ULONGLONG kRotateSize = 16ull * 1024 * 1024;
+
+  RecordWriter(std::wstring logPath, std::wstring journalPath);
+  ~RecordWriter();
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  const std::wstring& LogPath() const { return logPath_; }
+  const std::wstring& JournalPath() const { return journalPath_; }
+  void Add(const std::vector<std::wstring>& fields);
+  // From any thread; lines go out in the order they were added.
+  void Flush();
+  // Flushes and stops the timer; nothing is added afterwards.
+  void Close();
+  // A write failed: what was added since is lost, the work goes on.
+  bool Failed() const { return failed_.load(); }
+
+ private:
+  static void CALLBACK OnTimer(void* self, BOOLEAN);
+  std::wstring logPath_, journalPath_;
+  SRWLOCK bufferLock_ = SRWLOCK_INIT;
+  CRITICAL_SECTION flushLock_;
   std::string buffer_;
-  DWORD lastFlush_ = 0;
-  bool failed_ = false;
+  HANDLE timer_ = nullptr;
+  std::atomic<bool> failed_{false};
+};
+
+// A file read forward line by line in large blocks, each line with its offset; lines can be
+// read again by offset. Memory stays at one block whatever the file's size.
+class LineReader {
+ public:
+  explicit LineReader(const std::wstring& path);
+  bool Ok() const { return static_cast<bool>(file_); }
+  ULONGLONG Size() const { return size_; }
+  // The next line without its line end; false at the end of the file. A line longer than
+  // a block is cut to it.
+  bool Next(std::string& line, ULONGLONG& offset);
+  // The line that starts at an offset, as Next gave it.
+  bool ReadAt(ULONGLONG offset, std::string& line);
+  // The last whole line of the file (a cut-off last line counts as one).
+  bool LastLine(std::string& line);
+
+ private:
+  bool Load(ULONGLONG at);
+  FileHandle file_;
+  ULONGLONG size_ = 0, blockStart_ = 0, pos_ = 0;
+  std::string block_;
 };
 
 }  // namespace pl

@@ -83,6 +83,12 @@ inline constexpr Text kLeftBehindPrefix{L"移動せずに残した項目: ", L"L
 inline constexpr Text kRecordedIn{L"  記録: ", L"  Record: "};
 inline constexpr Text kRecordNotWritten{L"記録を書き込めませんでした: ",
                                         L"The record could not be written: "};
+// Undo: the item names the drop it takes back ("  12/16 19:04  3 files to photos"); the
+// status says when there is none, or when its files are no longer on record.
+inline constexpr Text kUndoFilesTo{L" 件 → ", L" files to "};
+inline constexpr Text kNothingToUndo{L"元に戻す移動はありません", L"Nothing to undo"};
+inline constexpr Text kUndoForgotten{L"この移動の記録はもう残っていません",
+                                     L"That move is no longer on record"};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

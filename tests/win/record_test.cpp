@@ -80,7 +80,7 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
 }
 
 TEST_F(RecordTest, RecordPastItsSizeBecomesTheOldOne) {
-  const std::string old(RecordFile::kRotateSize + 1, 'x');
+  const std::string old(RecordWriter::kRotateSize + 1, 'x');
   ASSERT_TRUE(plt::WriteFileData(Log(), old));
   src.Write(L"a.txt", "a");
   Drop({src / L"a.txt"});

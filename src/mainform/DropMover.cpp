@@ -1,0 +1,312 @@
+// The walk and the moves of a drop: every dropped item in order, each file to the same
+// relative place under the destination, each on record with the identity it has there.
+#include <algorithm>
+#include <vector>
+
+#include "common/MyCommon.h"
+#include "mainform/DropWorker.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/record.h"
+#include "platform/text.h"
+#include "platform/uitext.h"
+#include "rules/intread.h"
+
+namespace pl {
+
+// What a file's listing said of it: asked once, where it was listed.
+struct Mover::Listed {
+  FileStamp stamp;
+  ULONGLONG id = 0;
+};
+
+Mover::Mover(DropJob& job, volatile LONG* stop) : job_(job) {
+  control_.stop = stop;
+  control_.percent = &job.copyPercent;
+  // The temporary copy's name goes to the record before the copy starts, so that a copy cut
+  // off with the program can be found and removed at the next start.
+  control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
+    if (job_.record) {
+      Note({L"partial", partial});
+      job_.record->Flush();
+    }
+    if (MoverHook) MoverHook(from, MoverStep::Copy);
+  };
+  control_.copying = [](const std::wstring& from) {
+    if (MoverHook) MoverHook(from, MoverStep::CopyMidway);
+  };
+}
+
+void Mover::Note(const std::vector<std::wstring>& fields) {
+  if (job_.record) job_.record->Add(fields);
+}
+
+// Folders are compared by identity, not by text: a short name, a link or another spelling
+// of the destination is still the destination.
+void Mover::LearnDestination() {
+  if (destinationKnown_) return;
+  destinationFound_ = GetFileId(job_.destination, destinationId_);
+  destinationNamed_ = GetFinalName(job_.destination, destinationName_);
+  destinationKnown_ = true;
+}
+
+bool Mover::IsDestination(const std::wstring& folder) {
+  LearnDestination();
+  FileId id;
+  return destinationFound_ && GetFileId(folder, id) && id == destinationId_;
+}
+
+// A walked sub-folder is never a link, so it can only be the destination under the name
+// the destination has once its links are resolved; other names need no identity check.
+bool Mover::MayBeDestination(const std::wstring& name) {
+  LearnDestination();
+  if (!destinationFound_) return false;
+  return !destinationNamed_ || SameFileName(name, destinationName_);
+}
+
+bool Mover::LiesInDestination(const std::wstring& folder) {
+  for (std::wstring f = ExcludeTrailingDelim(FullPath(folder));;) {
+    if (IsDestination(f)) return true;
+    std::wstring parent = ExcludeTrailingDelim(ExtractFilePath(f));
+    if (parent.empty() || parent.size() >= f.size()) return false;
+    f = parent;
+  }
+}
+
+// Only a move within the destination folder itself can land on its own source, and such a
+// rename would succeed: there the target is looked for first.
+bool Mover::RootIsDestination(const std::wstring& root) {
+  if (!rootChecked_ || root_ != root) {
+    root_ = root;
+    rootIsDestination_ = IsDestination(root);
+    rootChecked_ = true;
+  }
+  return rootIsDestination_;
+}
+
+bool Mover::MoveOneFile(const std::wstring& root, const std::wstring& relative) {
+  return MoveFileOfDrop(root, relative, nullptr);
+}
+
+void Mover::MoveTree(const std::wstring& root, const std::wstring& folder) {
+  WalkTree(root, folder);
+}
+
+// The counts go to the job, which the window shows, and each file to the record with what
+// tells it apart later: its volume and id at the target, its size and last write, and the
+// volume of the root it came from.
+bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relative,
+                           const Listed* listed) {
+  const std::wstring source = root + relative;
+  job_.SetInHand(source);
+  if (MoverHook) MoverHook(source, MoverStep::Move);
+  if (control_.Stopping()) throw EAbort();
+  const std::wstring target = job_.destination + relative;
+  job_.lastTargetDir = ExtractFilePath(target);
+  // Files of one folder share their target folder: it is made (or found) once for them.
+  if (job_.lastTargetDir != ensuredDir_) {
+    std::vector<std::wstring> made;
+    const DWORD error = EnsureFolder(job_.lastTargetDir, &made);
+    for (const std::wstring& folder : made) Note({L"folder", folder});
+    if (error)
+      throw EInOutError(static_cast<int>(error),
+                        uitext::T(uitext::kFolderPrefix) + job_.lastTargetDir);
+    ensuredDir_ = job_.lastTargetDir;
+  }
+  if (RootIsDestination(root) && FileExists(target)) {
+    job_.skipped.fetch_add(1, std::memory_order_relaxed);
+    Note({L"exists", source, target});
+    return false;
+  }
+  FileIdentity before;
+  bool known = false;
+  if (job_.record) {
+    if (listed) {
+      before.stamp = listed->stamp;
+      before.id = listed->id;
+      known = true;
+    } else {
+      known = GetFileIdentity(source, before);
+    }
+    if (root != sourceVolumeRoot_) {
+      sourceVolumeRoot_ = root;
+      if (!GetVolumeSerial(root, sourceVolume_)) sourceVolume_ = 0;
+    }
+  }
+  FileIdentity copied;
+  copied.attributes = INVALID_FILE_ATTRIBUTES;  // stays so unless the move crossed volumes
+  switch (MoveFileWhole(source, target, &moveHint_, &control_, &copied)) {
+    case MoveOutcome::TargetExists:
+      job_.skipped.fetch_add(1, std::memory_order_relaxed);
+      Note({L"exists", source, target});
+      return false;
+    case MoveOutcome::Stopped: throw EAbort();
+    case MoveOutcome::Moved: break;
+  }
+  job_.moved.fetch_add(1, std::memory_order_relaxed);
+  if (job_.record) {
+    // A rename keeps the file's id on its volume; a copy is a file of its own.
+    const bool crossed = copied.attributes != INVALID_FILE_ATTRIBUTES;
+    const DWORD volume = crossed ? copied.volume : sourceVolume_;
+    const ULONGLONG id = crossed ? copied.id : before.id;
+    Note({L"moved", source, target, known ? DecimalText<wchar_t>(before.stamp.size) : L"",
+          known ? DecimalText<wchar_t>(before.stamp.written) : L"", DecimalText<wchar_t>(volume),
+          known || crossed ? DecimalText<wchar_t>(id) : L"", DecimalText<wchar_t>(sourceVolume_)});
+  }
+  return true;
+}
+
+// An entry the walk passes over: dot names, hidden and system folders, links, folders that
+// cannot be listed. They stay where they are, are counted and go to the record.
+void Mover::LeaveBehind(const std::wstring& path) {
+  job_.leftBehind.fetch_add(1, std::memory_order_relaxed);
+  Note({L"left", path});
+}
+
+namespace {
+
+// File names kept by the folders on the way down while their sub-folders are walked, in
+// characters (a name costs its length plus its string's own size). Past it, a folder
+// lists its files again after its sub-folders, so memory stays bounded by the largest
+// folder whatever the depth.
+constexpr size_t kKeptNamesBudget = 64 * 1024;
+struct KeptFile {
+  std::wstring name;
+  FileStamp stamp;
+  ULONGLONG id;
+};
+constexpr size_t kNameOverhead = sizeof(KeptFile) / sizeof(wchar_t);
+
+// One folder's share of the kept names, given back however the folder is left.
+class KeptNames {
+ public:
+  explicit KeptNames(size_t& total) : total_(total) {}
+  ~KeptNames() { Release(); }
+  KeptNames(const KeptNames&) = delete;
+  KeptNames& operator=(const KeptNames&) = delete;
+  bool Take(size_t cost) {
+    if (total_ + cost > kKeptNamesBudget) return false;
+    total_ += cost;
+    own_ += cost;
+    return true;
+  }
+  void Release() {
+    total_ -= own_;
+    own_ = 0;
+  }
+
+ private:
+  size_t& total_;
+  size_t own_ = 0;
+};
+
+}  // namespace
+
+void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
+  // First pass: the sub-folders. The names of the files are kept on the way, so that the
+  // folder is listed once. A folder whose names do not fit what is left of the budget
+  // lets them go before it walks a sub-folder and lists its files again afterwards.
+  std::vector<KeptFile> files;
+  KeptNames kept(keptNames_);
+  bool overBudget = false, complete = true;
+  {
+    DirListing listing(folder);
+    // A folder that cannot be listed is passed over; the walk goes on beside it.
+    if (listing.Error()) return LeaveBehind(folder);
+    DirEntry entry;
+    while (listing.Next(entry)) {
+      if (entry.name == L"." || entry.name == L"..") continue;
+      if (!entry.IsFolder()) {
+        // A file link would move what it points to, from outside the tree. Each file is
+        // judged here once, also when the files are listed again below.
+        if (entry.IsDotName() || entry.IsLink()) {
+          LeaveBehind(folder + entry.name);
+          continue;
+        }
+        if (!complete) continue;
+        if (!overBudget && !kept.Take(entry.name.size() + kNameOverhead)) overBudget = true;
+        files.push_back({std::move(entry.name), entry.stamp, entry.id});
+        continue;
+      }
+      // Hidden, system and dot folders stay; links lead out of the tree, and the
+      // destination would be walked again with the files already moved into it.
+      if (entry.IsHiddenOrSystem() || entry.IsDotName() || entry.IsLink()) {
+        LeaveBehind(folder + entry.name);
+        continue;
+      }
+      const std::wstring sub = AddTrailingDelim(folder + entry.name);
+      if (MayBeDestination(entry.name) && IsDestination(sub)) continue;
+      if (overBudget && complete) {
+        complete = false;
+        kept.Release();
+        std::vector<KeptFile>().swap(files);
+      }
+      WalkTree(root, sub);
+    }
+  }
+  // Second pass: this folder's own files, hidden and system ones included.
+  if (!complete) {
+    DirListing listing(folder);
+    if (listing.Error()) return LeaveBehind(folder);
+    DirEntry entry;
+    while (listing.Next(entry))
+      if (!entry.IsFolder() && !entry.IsDotName() && !entry.IsLink())
+        files.push_back({entry.name, entry.stamp, entry.id});
+  }
+  for (const KeptFile& file : files) {
+    const std::wstring relative = (folder + file.name).substr(root.size());
+    const Listed listed{file.stamp, file.id};
+    if (!MoveFileOfDrop(root, relative, &listed))
+      job_.collided.store(true, std::memory_order_relaxed);
+  }
+}
+
+void Mover::RunDrop() {
+  DropJob& job = job_;
+  OpenRecord({L"drop", RecordTime(), job.source, job.destination});
+  try {
+    for (const DropJob::Item& item : job.items) {
+      if (control_.Stopping()) throw EAbort();
+      ++job.itemsStarted;
+      // Whatever stops the drop from here leaves the rest of it unmoved, unless this is
+      // its last item and a single file.
+      job.restRemains = job.itemsStarted < job.items.size();
+      const DWORD attributes = EntryAttributes(item.path);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        job.restRemains = true;
+        const std::wstring folder = AddTrailingDelim(item.path);
+        // A link stays as it is; the destination, or a folder in it, would only push its
+        // files one level deeper on every drop.
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+          LeaveBehind(item.path);
+        else if (!LiesInDestination(folder))
+          WalkTree(item.root, folder);
+        job.lastTargetDir =
+            job.destination + folder.substr(std::min(item.root.size(), folder.size()));
+      } else if (attributes != INVALID_FILE_ATTRIBUTES &&
+                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        LeaveBehind(item.path);  // a file link stays, as a folder link does
+      } else if (!LiesInDestination(ExtractFilePath(item.path))) {
+        // A file in the destination would only go one level deeper on every drop.
+        const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
+        if (!MoveFileOfDrop(item.root, relative, nullptr))
+          job.collided.store(true, std::memory_order_relaxed);
+      }
+      job.movedAtItem = job.moved.load(std::memory_order_relaxed);
+      job.skippedAtItem = job.skipped.load(std::memory_order_relaxed);
+      ++job.itemsDone;
+    }
+  } catch (const EAbort&) {
+    job.stopped = true;
+    Note({L"stopped"});
+  } catch (const EInOutError& e) {
+    job.failure = std::current_exception();
+    Note({L"failed", BoxText(e, job.restRemains)});
+  } catch (...) {
+    job.failure = std::current_exception();
+  }
+  CloseRecord({L"end", job.id, CountsText(job.kind, job.moved, job.skipped),
+               L"left:" + DecimalText<wchar_t>(job.leftBehind.load())});
+}
+
+}  // namespace pl

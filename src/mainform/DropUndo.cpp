@@ -1,0 +1,543 @@
+// The record of drops and undo. Every line goes to the readable record (PathLeap.log) and to
+// the journal of its drop: one file per drop in the folder PathLeap.drops beside it, which
+// undo and the start-up clean-up read. Old drops leave by count and age, whole.
+//
+// Lines, tab-separated, in UTF-8:
+//   drop     time  source  destination  id  machine  user  pid  start
+//   moved    source  target  size  last-write  volume  file-id  source-volume
+//   exists   source  target                      not moved: a file was at the target
+//   left     path                                passed over
+//   folder   path                                a target folder the drop made
+//   partial  path                                a copy across volumes is about to start
+//   failed   text / stopped                      what ended the job early
+//   end      id  counts  left:N                  the drop ended
+//   undo     time  id  source  destination  machine  user  pid  start
+//   undone   target  source  n                   the n-th moved file went back
+//   notundone  target  source  why  n            it stays, and why
+//   removed  path                                an empty folder the drop had made
+//   undoend  id  counts  rest:N                  N files are still to be taken back
+//   forgotten  time                              the drop's files were no longer kept
+//   told     time                                a Ctrl+Z was told so
+#include <algorithm>
+
+#include "common/MyCommon.h"
+#include "mainform/DropWorker.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/record.h"
+#include "platform/text.h"
+#include "rules/intread.h"
+
+namespace pl {
+
+namespace {
+
+constexpr size_t kKeepDrops = 20;
+constexpr ULONGLONG kKeepAge = 7ull * 24 * 3600 * 10000000;  // in 100 ns
+constexpr ULONGLONG kKeepBytes = 256ull * 1024 * 1024;
+constexpr size_t kKeepForgotten = 200;  // drops no longer kept, still named when reached
+
+std::wstring Two(int v) { return (v < 10 ? L"0" : L"") + DecimalText<wchar_t>(v); }
+
+bool ReadNumber(const std::wstring& text, ULONGLONG& value) {
+  if (text.empty() || text.size() > 20) return false;
+  value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+    const ULONGLONG next = value * 10 + static_cast<ULONGLONG>(c - L'0');
+    if (next / 10 != value) return false;
+    value = next;
+  }
+  return true;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool StartsWith(const std::string& line, const char* kind) {
+  const size_t n = strlen(kind);
+  return line.size() > n && line.compare(0, n, kind) == 0 && line[n] == '\t';
+}
+
+ULONGLONG Now() {
+  FILETIME t;
+  GetSystemTimeAsFileTime(&t);
+  return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// A drop's name: when it began (UTC, to the millisecond) and which process ran it. Names
+// sort by time.
+std::wstring NewJobId() {
+  static std::atomic<unsigned> counter{0};
+  SYSTEMTIME t;
+  GetSystemTime(&t);
+  const std::wstring ms = DecimalText<wchar_t>(1000 + t.wMilliseconds).substr(1);
+  return DecimalText<wchar_t>(t.wYear) + Two(t.wMonth) + Two(t.wDay) + L"-" + Two(t.wHour) +
+         Two(t.wMinute) + Two(t.wSecond) + ms + L"-" +
+         DecimalText<wchar_t>(GetCurrentProcessId()) + L"-" + DecimalText<wchar_t>(++counter);
+}
+
+// When a drop so named began; false for a name not made by NewJobId.
+bool IdTime(const std::wstring& id, ULONGLONG& time) {
+  if (id.size() < 18 || id[8] != L'-') return false;
+  auto num = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (id[i] < L'0' || id[i] > L'9') return -1;
+      v = v * 10 + (id[i] - L'0');
+    }
+    return v;
+  };
+  SYSTEMTIME t{};
+  const int parts[] = {num(0, 4), num(4, 2), num(6, 2), num(9, 2), num(11, 2), num(13, 2)};
+  for (int p : parts)
+    if (p < 0) return false;
+  t.wYear = static_cast<WORD>(parts[0]);
+  t.wMonth = static_cast<WORD>(parts[1]);
+  t.wDay = static_cast<WORD>(parts[2]);
+  t.wHour = static_cast<WORD>(parts[3]);
+  t.wMinute = static_cast<WORD>(parts[4]);
+  t.wSecond = static_cast<WORD>(parts[5]);
+  FILETIME f;
+  if (!SystemTimeToFileTime(&t, &f)) return false;
+  time = (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+  return true;
+}
+
+ProcessIdentity IdentityFields(const std::vector<std::wstring>& f, size_t at) {
+  ProcessIdentity who;
+  ULONGLONG pid = 0, start = 0;
+  if (f.size() < at + 4 || !ReadNumber(f[at + 2], pid) || !ReadNumber(f[at + 3], start) ||
+      pid > MAXDWORD)
+    return who;
+  who.machine = f[at];
+  who.user = f[at + 1];
+  who.pid = static_cast<DWORD>(pid);
+  who.start = start;
+  return who;
+}
+
+std::vector<std::wstring> WithIdentity(std::vector<std::wstring> fields) {
+  const ProcessIdentity& me = ProcessIdentity::Current();
+  fields.insert(fields.end(), {me.machine, me.user, DecimalText<wchar_t>(me.pid),
+                               DecimalText<wchar_t>(static_cast<long long>(me.start))});
+  return fields;
+}
+
+// One drop's journal as far as its first and last lines tell.
+struct Journal {
+  std::wstring path, id, time, source, destination;
+  ULONGLONG size = 0;
+  ProcessIdentity owner;
+  bool valid = false;      // its first line is a drop's header with all its fields
+  bool closed = false;     // its last line closes a job (else a job runs, or was cut off)
+  bool forgotten = false;  // its files are no longer kept
+  bool told = false;       // and a Ctrl+Z was told so
+  bool countKnown = false;
+  ULONGLONG remaining = 0;  // files still to be taken back, when countKnown
+};
+
+bool ReadCount(const std::wstring& field, const wchar_t* prefix, ULONGLONG& value) {
+  const size_t n = wcslen(prefix);
+  if (field.compare(0, n, prefix) != 0) return false;
+  const size_t end = field.find(L' ', n);
+  return ReadNumber(field.substr(n, end == std::wstring::npos ? end : end - n), value);
+}
+
+Journal ReadJournal(const std::wstring& path) {
+  Journal j;
+  j.path = path;
+  LineReader reader(path);
+  std::string first, last;
+  ULONGLONG at = 0;
+  if (!reader.Next(first, at)) return j;
+  j.size = reader.Size();
+  const std::vector<std::wstring> h = SplitRecordLine(first);
+  if (h.size() < 9 || h[0] != L"drop" || h[4].empty()) return j;
+  j.time = h[1];
+  j.source = h[2];
+  j.destination = h[3];
+  j.id = h[4];
+  j.owner = IdentityFields(h, 5);
+  j.valid = j.owner.pid != 0;
+  if (!reader.LastLine(last)) return j;
+  const std::vector<std::wstring> f = SplitRecordLine(last);
+  if (f[0] == L"end" && f.size() >= 3) {
+    j.closed = true;
+    j.countKnown = ReadCount(f[2], L"move:", j.remaining);
+  } else if (f[0] == L"undoend" && f.size() >= 4) {
+    j.closed = true;
+    j.countKnown = ReadCount(f[3], L"rest:", j.remaining);
+  } else if (f[0] == L"forgotten" || f[0] == L"told") {
+    j.closed = j.forgotten = true;
+    j.told = f[0] == L"told";
+  }
+  return j;
+}
+
+// The journals of a record's folder, newest first.
+std::vector<Journal> ListJournals(const std::wstring& dir) {
+  std::vector<std::wstring> names;
+  DirListing listing(dir);
+  DirEntry entry;
+  while (listing.Next(entry))
+    if (!entry.IsFolder() && entry.name.size() > 4 &&
+        entry.name.compare(entry.name.size() - 4, 4, L".log") == 0)
+      names.push_back(entry.name);
+  std::sort(names.rbegin(), names.rend());
+  std::vector<Journal> journals;
+  for (const std::wstring& name : names) journals.push_back(ReadJournal(dir + name));
+  return journals;
+}
+
+// What a journal holds for undo, read through once: where each moved line starts, which of
+// them have their final undo line, and the folders the drop made.
+struct Scan {
+  std::vector<ULONGLONG> moved;
+  std::vector<bool> done;
+  std::vector<std::wstring> folders;
+  ULONGLONG Remaining() const {
+    return static_cast<ULONGLONG>(std::count(done.begin(), done.end(), false));
+  }
+};
+
+Scan ScanJournal(LineReader& reader) {
+  Scan scan;
+  std::string line;
+  ULONGLONG at = 0;
+  std::vector<ULONGLONG> finished;
+  bool inDrop = true;
+  while (reader.Next(line, at)) {
+    if (StartsWith(line, "drop")) {
+      inDrop = at == 0;  // a second header in one journal is not this drop's
+    } else if (StartsWith(line, "undo") || StartsWith(line, "end")) {
+      inDrop = false;
+    } else if (inDrop && StartsWith(line, "moved")) {
+      scan.moved.push_back(at);
+    } else if (inDrop && StartsWith(line, "folder")) {
+      const std::vector<std::wstring> f = SplitRecordLine(line);
+      if (f.size() >= 2) scan.folders.push_back(f[1]);
+    } else if (StartsWith(line, "undone") || StartsWith(line, "notundone")) {
+      const size_t tab = line.rfind('\t');
+      ULONGLONG n = 0;
+      if (ReadNumber(FromUtf8(line.substr(tab + 1)), n)) finished.push_back(n);
+    }
+  }
+  scan.done.assign(scan.moved.size(), false);
+  for (ULONGLONG n : finished)
+    if (n < scan.done.size()) scan.done[static_cast<size_t>(n)] = true;
+  return scan;
+}
+
+// How many files of a drop are still to be taken back: from its last line, or where a job
+// on it was cut off, from the whole of it.
+ULONGLONG Remaining(Journal& j) {
+  if (!j.countKnown) {
+    LineReader reader(j.path);
+    j.remaining = ScanJournal(reader).Remaining();
+    j.countKnown = true;
+  }
+  return j.remaining;
+}
+
+// The drop Ctrl+Z takes back in this process's window: its own latest drop not yet undone;
+// where it has made none, the latest of this user on this machine; where all of its own
+// are undone, the latest of this user not made by another window still open. Never
+// another user's or machine's, nor one another window is still at work on.
+Journal* ChooseDrop(std::vector<Journal>& journals) {
+  const ProcessIdentity& me = ProcessIdentity::Current();
+  bool madeAny = false;
+  for (Journal& j : journals)
+    if (j.valid && j.owner.SameProcess(me)) {
+      madeAny = true;
+      if (j.closed && !j.forgotten && Remaining(j) > 0) return &j;
+    }
+  for (Journal& j : journals) {
+    if (!j.valid || !j.owner.SameUser(me) || j.owner.SameProcess(me)) continue;
+    const bool running = j.owner.Running();
+    if (!j.closed && running) continue;  // another window's job in progress
+    if (madeAny && running) continue;
+    if (j.forgotten ? !j.told : Remaining(j) > 0) return &j;
+  }
+  return nullptr;
+}
+
+UndoOffer OfferOf(Journal* j) {
+  UndoOffer offer;
+  if (!j || j->forgotten) return offer;
+  offer.any = true;
+  // "2026-12-16 19:04:32" is shown as "12/16 19:04".
+  offer.time = j->time.size() >= 16 ? j->time.substr(5, 2) + L"/" + j->time.substr(8, 2) +
+                                          L" " + j->time.substr(11, 5)
+                                    : j->time;
+  offer.files = static_cast<int64_t>(Remaining(*j));
+  offer.destination = j->destination;
+  return offer;
+}
+
+// A drop no longer kept keeps its header, so that a Ctrl+Z that reaches it can say so.
+void Forget(const Journal& j, const std::string& tailLine) {
+  LineReader reader(j.path);
+  std::string header;
+  ULONGLONG at = 0;
+  if (!reader.Next(header, at)) return;
+  const std::wstring temporary = j.path + L".new";
+  const std::string text = header + "\r\n" + tailLine;
+  {
+    FileHandle out(CreateFileW(LongPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD n = 0;
+    if (!out || !WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &n, nullptr))
+      return;
+  }
+  if (!MoveFileExW(LongPath(temporary).c_str(), LongPath(j.path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING))
+    DeleteFileW(LongPath(temporary).c_str());
+}
+
+// Keeps at least the last kKeepDrops drops and every drop of the last week, up to
+// kKeepBytes; older drops leave whole. Called under the record's lock.
+void Prune(const std::wstring& dir) {
+  std::vector<Journal> journals = ListJournals(dir);
+  const ULONGLONG now = Now();
+  ULONGLONG bytes = 0;
+  size_t drops = 0, forgotten = 0;
+  for (Journal& j : journals) {
+    if (j.forgotten) {
+      if (++forgotten > kKeepForgotten) DeleteFileW(LongPath(j.path).c_str());
+      continue;
+    }
+    if (!j.closed && j.valid && j.owner.Running()) continue;  // a job is writing it
+    bytes += j.size;
+    ULONGLONG began = 0;
+    const bool recent = IdTime(j.id, began) && now - began < kKeepAge;
+    const bool keep = drops == 0 || ((drops < kKeepDrops || recent) && bytes <= kKeepBytes);
+    ++drops;
+    if (keep) continue;
+    if (j.valid && Remaining(j) > 0)
+      Forget(j, RecordLine({L"forgotten", RecordTime()}));
+    else
+      DeleteFileW(LongPath(j.path).c_str());
+  }
+}
+
+std::wstring DriveRoot(const std::wstring& path) {
+  return AddTrailingDelim(ExtractFileDrive(path));
+}
+
+bool Normal(const std::wstring& path) {
+  return IsNormalFullPath(path) && FullPath(path) == path;
+}
+
+// The folders from `base` (excluded) down to the one holding `path`: none is a link.
+bool NoLinkBelow(const std::wstring& base, const std::wstring& path) {
+  for (size_t at = path.find(L'\\', base.size()); at != std::wstring::npos;
+       at = path.find(L'\\', at + 1)) {
+    const DWORD a = GetFileAttributesW(LongPath(path.substr(0, at + 1)).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return true;  // what is not there leads nowhere
+    if (a & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring RecordTime() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return DecimalText<wchar_t>(t.wYear) + L"-" + Two(t.wMonth) + L"-" + Two(t.wDay) + L" " +
+         Two(t.wHour) + L":" + Two(t.wMinute) + L":" + Two(t.wSecond);
+}
+
+// A drop opens its own journal; the header names it and who made it.
+bool Mover::OpenRecord(const std::vector<std::wstring>& header) {
+  if (job_.logPath.empty()) return false;
+  job_.id = NewJobId();
+  std::wstring journal;
+  if (!job_.journalDir.empty() &&
+      (CreateDirectoryW(LongPath(job_.journalDir).c_str(), nullptr) ||
+       GetLastError() == ERROR_ALREADY_EXISTS))
+    journal = job_.journalDir + job_.id + L".log";
+  job_.record = std::make_unique<RecordWriter>(job_.logPath, journal);
+  std::vector<std::wstring> fields = header;
+  fields.push_back(job_.id);
+  Note(WithIdentity(std::move(fields)));
+  return true;
+}
+
+void Mover::CloseRecord(const std::vector<std::wstring>& last) {
+  if (!job_.record) return;
+  Note(last);
+  job_.record->Close();
+  if (job_.journalDir.empty()) return;
+  RecordLock lock(job_.logPath);
+  if (job_.kind == DropJob::Drop) Prune(job_.journalDir);
+  std::vector<Journal> journals = ListJournals(job_.journalDir);
+  job_.offer = OfferOf(ChooseDrop(journals));
+}
+
+// Runs on the worker: the drop to take back is found here, never on the window's thread.
+// Each file the drop moved and has not yet taken back goes back, the last moved first, when
+// the record's paths are sound and the file at the target is the very file moved there;
+// whole or not at all and never replacing. Each gets its final line at once, so a stop, a
+// crash or a kill leaves the rest to the next Ctrl+Z.
+void Mover::RunUndo() {
+  DropJob& job = job_;
+  if (job.journalDir.empty()) return;
+  std::vector<Journal> journals = ListJournals(job.journalDir);
+  Journal* chosen = ChooseDrop(journals);
+  if (!chosen) return;
+  if (chosen->forgotten) {
+    job.found = DropJob::Found::Forgotten;
+    {
+      RecordLock lock(job.logPath);
+      AppendLines(chosen->path, RecordLine({L"told", RecordTime()}));
+    }
+    chosen->told = true;
+    job.offer = OfferOf(ChooseDrop(journals));
+    return;
+  }
+  job.found = DropJob::Found::Drop;
+  job.id = chosen->id;
+  job.source = chosen->source;
+  job.destination = chosen->destination;
+  LineReader reader(chosen->path);
+  Scan scan = ScanJournal(reader);
+  job.record = std::make_unique<RecordWriter>(job.logPath, chosen->path);
+  Note(WithIdentity({L"undo", RecordTime(), job.id, job.source, job.destination}));
+
+  // What is the same for many files is asked once: the last folders found free of links,
+  // the volume of the last source root.
+  std::wstring sourceRoot;
+  DWORD rootSerial = 0;
+  bool rootKnown = false;
+  std::wstring linkFreeTarget, linkFreeSource;
+  const bool foldersSound = Normal(job.destination) && job.destination.back() == L'\\' &&
+                            Normal(job.source) && job.source.back() == L'\\';
+
+  auto why = [&](const std::vector<std::wstring>& f) -> std::wstring {
+    ULONGLONG size, written, volume, id, sourceVolume;
+    if (f.size() < 8 || !ReadNumber(f[3], size) || !ReadNumber(f[4], written) ||
+        !ReadNumber(f[5], volume) || !ReadNumber(f[6], id) || !ReadNumber(f[7], sourceVolume))
+      return L"record";
+    const std::wstring &source = f[1], &target = f[2];
+    if (!foldersSound || !Normal(source) || !Normal(target)) return L"path";
+    // The target lies in the destination, the source in the source folder or at the root of
+    // its drive or share, with the same path below each.
+    if (target.size() <= job.destination.size() ||
+        !SameText(target.substr(0, job.destination.size()), job.destination))
+      return L"outside";
+    const std::wstring relative = target.substr(job.destination.size());
+    if (source.size() <= relative.size() ||
+        source.compare(source.size() - relative.size(), relative.size(), relative) != 0)
+      return L"outside";
+    const std::wstring root = source.substr(0, source.size() - relative.size());
+    if (!SameText(root, job.source) && !SameText(root, DriveRoot(source))) return L"outside";
+    const std::wstring targetDir = ExtractFilePath(target), sourceDir = ExtractFilePath(source);
+    if (targetDir != linkFreeTarget) {
+      if (!NoLinkBelow(job.destination, target)) return L"link";
+      linkFreeTarget = targetDir;
+    }
+    if (sourceDir != linkFreeSource || root != sourceRoot) {
+      if (!NoLinkBelow(root, source)) return L"link";
+      linkFreeSource = sourceDir;
+    }
+    if (root != sourceRoot) {
+      sourceRoot = root;
+      rootKnown = GetVolumeSerial(root, rootSerial) && DirectoryExists(root);
+    }
+    if (!rootKnown || rootSerial != sourceVolume) return L"volume";
+    FileIdentity now;
+    if (!GetFileIdentity(target, now)) return L"gone";
+    if ((now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        now.volume != volume || now.id != id || now.stamp.size != size ||
+        now.stamp.written != written)
+      return L"changed";
+    return L"";
+  };
+
+  try {
+    std::string line;
+    for (size_t n = scan.moved.size(); n-- > 0;) {
+      if (scan.done[n]) continue;
+      if (!reader.ReadAt(scan.moved[n], line)) continue;
+      const std::vector<std::wstring> f = SplitRecordLine(line);
+      const std::wstring target = f.size() > 2 ? f[2] : L"", source = f.size() > 1 ? f[1] : L"";
+      job.SetInHand(target);
+      if (MoverHook) MoverHook(target, MoverStep::Move);
+      if (control_.Stopping()) throw EAbort();
+      std::wstring reason = why(f);
+      if (reason.empty()) {
+        try {
+          // The source's folders are made below its recorded root only: the root is there.
+          if (const DWORD error = EnsureFolder(ExtractFilePath(source)))
+            throw EInOutError(static_cast<int>(error), ExtractFilePath(source));
+          const MoveOutcome outcome = MoveFileWhole(target, source, &moveHint_, &control_);
+          if (outcome == MoveOutcome::Stopped) throw EAbort();
+          if (outcome == MoveOutcome::TargetExists) reason = L"exists";
+        } catch (const EInOutError& e) {
+          reason = L"error " + DecimalText<wchar_t>(e.ErrorCode);
+        }
+      }
+      scan.done[n] = true;
+      const std::wstring index = DecimalText<wchar_t>(static_cast<long long>(n));
+      if (reason.empty()) {
+        job.moved.fetch_add(1, std::memory_order_relaxed);
+        Note({L"undone", target, source, index});
+      } else {
+        job.skipped.fetch_add(1, std::memory_order_relaxed);
+        Note({L"notundone", target, source, reason, index});
+      }
+    }
+    // The empty folders the drop made, deepest first; only in its destination.
+    for (auto f = scan.folders.rbegin(); f != scan.folders.rend(); ++f)
+      if (foldersSound && Normal(*f) && f->size() > job.destination.size() &&
+          SameText(f->substr(0, job.destination.size()), job.destination) &&
+          NoLinkBelow(job.destination, ExcludeTrailingDelim(*f)) &&
+          RemoveDirectoryW(LongPath(*f).c_str()))
+        Note({L"removed", *f});
+  } catch (const EAbort&) {
+    job.stopped = true;
+    Note({L"stopped"});
+  }
+  CloseRecord({L"undoend", job.id, CountsText(job.kind, job.moved, job.skipped),
+               L"rest:" + DecimalText<wchar_t>(static_cast<long long>(scan.Remaining()))});
+}
+
+// Runs on the worker before the first drop: temporary copies that a process cut off are
+// removed (never one of a process still running, this one included); old drops leave; and
+// what Ctrl+Z would take back is found.
+void Mover::RunTidy() {
+  DropJob& job = job_;
+  if (job.journalDir.empty()) return;
+  RecordLock lock(job.logPath);
+  for (const Journal& j : ListJournals(job.journalDir)) {
+    if (j.closed || !j.valid) continue;
+    LineReader reader(j.path);
+    std::string line;
+    ULONGLONG at = 0;
+    ProcessIdentity owner = j.owner;
+    bool ownerRuns = owner.Running();
+    while (reader.Next(line, at)) {
+      if (StartsWith(line, "drop") || StartsWith(line, "undo")) {
+        const std::vector<std::wstring> f = SplitRecordLine(line);
+        owner = IdentityFields(f, 5);  // both headers name who wrote what follows
+        ownerRuns = owner.pid == 0 || owner.Running();
+      } else if (StartsWith(line, "partial") && !ownerRuns) {
+        const std::wstring partial = SplitRecordLine(line)[1];
+        // Only a name the program gives its copies is ever removed.
+        if (IsPartialCopyName(partial) && Normal(partial) && FileExists(partial)) {
+          SetFileAttributesW(LongPath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileW(LongPath(partial).c_str());
+        }
+      }
+    }
+  }
+  Prune(job.journalDir);
+  std::vector<Journal> journals = ListJournals(job.journalDir);
+  job.offer = OfferOf(ChooseDrop(journals));
+}
+
+}  // namespace pl

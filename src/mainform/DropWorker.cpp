@@ -1,0 +1,104 @@
+// The worker's thread and queue.
+#include "mainform/DropWorker.h"
+
+#include "platform/errors.h"
+#include "platform/record.h"
+#include "platform/text.h"
+#include "platform/uitext.h"
+#include "rules/intread.h"
+
+namespace pl {
+
+std::function<void(const std::wstring&, MoverStep)> MoverHook;
+
+DropJob::DropJob() = default;
+DropJob::~DropJob() = default;
+
+std::wstring DropJob::InHand() {
+  AcquireSRWLockShared(&inHandLock_);
+  std::wstring path = inHand_;
+  ReleaseSRWLockShared(&inHandLock_);
+  return path;
+}
+
+void DropJob::SetInHand(const std::wstring& path) {
+  AcquireSRWLockExclusive(&inHandLock_);
+  inHand_ = path;
+  ReleaseSRWLockExclusive(&inHandLock_);
+  fileStart.store(GetTickCount(), std::memory_order_relaxed);
+}
+
+std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone) {
+  const bool undo = kind == DropJob::Undo;
+  return (undo ? L"undo:" : L"move:") + DecimalText<wchar_t>(done) +
+         (undo ? L" / no undo:" : L" / no move:") + DecimalText<wchar_t>(notDone);
+}
+
+std::wstring ExplainedDetail(const EInOutError& e, bool restRemains) {
+  std::wstring detail = e.Detail();
+  const std::wstring why = SystemExplanation(static_cast<unsigned long>(e.ErrorCode));
+  if (!why.empty()) detail += L"\n" + why;
+  if (restRemains) detail += L"\n" + std::wstring(uitext::T(uitext::kRestNotMoved));
+  return detail;
+}
+
+std::wstring BoxText(const EInOutError& e, bool restRemains) {
+  return WithFinalPeriod(e.Message()) + L"\n" + ExplainedDetail(e, restRemains);
+}
+
+DropWorker::DropWorker(HWND window, UINT doneMessage)
+    : window_(window), doneMessage_(doneMessage) {}
+
+DropWorker::~DropWorker() {
+  Stop();
+  Finish();
+}
+
+void DropWorker::Add(std::unique_ptr<DropJob> job) { waiting_.push_back(std::move(job)); }
+
+bool DropWorker::StartNext() {
+  if (running_ || waiting_.empty()) return false;
+  running_ = std::move(waiting_.front());
+  waiting_.pop_front();
+  InterlockedExchange(&stop_, 0);
+  thread_.reset(CreateThread(nullptr, 0, &DropWorker::Thread, this, 0, nullptr));
+  if (!thread_) Thread(this);  // no thread to be had: the job runs here, as it always could
+  return true;
+}
+
+// One guard around each job: nothing thrown on the worker ends the program; a failure
+// goes back to the window with the job.
+DWORD WINAPI DropWorker::Thread(void* self) {
+  auto* worker = static_cast<DropWorker*>(self);
+  DropJob& job = *worker->running_;
+  try {
+    Mover mover(job, &worker->stop_);
+    switch (job.kind) {
+      case DropJob::Drop: mover.RunDrop(); break;
+      case DropJob::Undo: mover.RunUndo(); break;
+      case DropJob::Tidy: mover.RunTidy(); break;
+    }
+  } catch (...) {
+    if (!job.failure) job.failure = std::current_exception();
+  }
+  // A post that fails is made up for by the window's timer, which sees the thread ended.
+  PostMessageW(worker->window_, worker->doneMessage_, 0, 0);
+  return 0;
+}
+
+void DropWorker::Stop() {
+  waiting_.clear();
+  if (running_) InterlockedExchange(&stop_, 1);
+}
+
+std::unique_ptr<DropJob> DropWorker::Finish() {
+  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+  thread_.reset();
+  return std::move(running_);
+}
+
+bool DropWorker::Ended() const {
+  return running_ && (!thread_ || WaitForSingleObject(thread_.get(), 0) == WAIT_OBJECT_0);
+}
+
+}  // namespace pl

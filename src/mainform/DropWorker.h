@@ -1,0 +1,172 @@
+// The worker: one thread that carries out drops, undos and the start-up clean-up one at a
+// time, in the order they came. It owns the queue, the stop flag, the walk, the moves, undo
+// and the record; it never touches a window. The window gives it jobs, reads the running
+// job's counters on a timer, and takes each job back when the done message comes.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/handles.h"
+
+namespace pl {
+
+class RecordWriter;
+class EInOutError;
+
+// What Ctrl+Z would take back next, as the menu names it.
+struct UndoOffer {
+  bool any = false;
+  std::wstring time;         // when the drop was made, local time "MM/DD hh:mm"
+  int64_t files = 0;         // files it moved that are not yet taken back
+  std::wstring destination;  // the drop's destination folder
+};
+
+// One drop, the undoing of one, or the start-up clean-up.
+struct DropJob {
+  enum Kind { Drop, Undo, Tidy };
+  Kind kind = Drop;
+  // Where the record lives: the readable record and the folder of journals beside it (one
+  // file per drop). Empty: nothing is recorded.
+  std::wstring logPath, journalDir;
+  std::wstring id;  // names the drop in the record
+  std::unique_ptr<RecordWriter> record;
+  DropJob();
+  ~DropJob();
+
+  struct Item {
+    std::wstring path, root;
+    bool outside = false;  // not in the source folder: its root is its drive's
+  };
+  std::vector<Item> items;
+  std::wstring source, destination;  // as shown when it was dropped
+
+  // Written by the worker while it runs, read by the window's timer.
+  std::atomic<int32_t> moved{0}, skipped{0};
+  std::atomic<bool> collided{false};
+  std::atomic<int32_t> leftBehind{0};  // entries the walk passed over
+  std::atomic<int> copyPercent{-1};
+  std::atomic<DWORD> fileStart{0};  // tick count when the file in hand was taken
+  std::wstring InHand();            // the file in hand
+  void SetInHand(const std::wstring& path);
+
+  // Written by the worker, read by the window once the worker has ended.
+  size_t itemsStarted = 0, itemsDone = 0;
+  int32_t movedAtItem = 0, skippedAtItem = 0;  // the counts after the last whole item
+  std::wstring lastTargetDir;
+  bool stopped = false;
+  std::exception_ptr failure;
+  bool restRemains = false;  // a failure left entries of the drop not yet handled
+  // An undo: whether it found a drop to take back, or only one no longer kept.
+  enum class Found { Nothing, Forgotten, Drop } found = Found::Nothing;
+  UndoOffer offer;  // what Ctrl+Z would take back after this job
+
+ private:
+  SRWLOCK inHandLock_ = SRWLOCK_INIT;
+  std::wstring inHand_;
+};
+
+// "move:N / no move:M", or for an undo "undo:N / no undo:M".
+std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone);
+// What the error box says below a refused move's message: the file, the system's own
+// explanation, and whether the rest of the drop was left; and the whole box's text.
+std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);
+std::wstring BoxText(const EInOutError& e, bool restRemains);
+// The local time as the record writes it.
+std::wstring RecordTime();
+
+// The test bed's hold on the worker, called on the worker thread: before each file is
+// moved, before a copy across volumes starts, and during it after each part.
+enum class MoverStep { Move, Copy, CopyMidway };
+extern std::function<void(const std::wstring& source, MoverStep step)> MoverHook;
+
+// The walk and the moves of one job, on the thread that calls it.
+class Mover {
+ public:
+  Mover(DropJob& job, volatile LONG* stop);
+  Mover(const Mover&) = delete;
+  Mover& operator=(const Mover&) = delete;
+
+  // One file, or one tree, below a root: the target is the destination plus the same
+  // relative path. False when a file was at the target.
+  bool MoveOneFile(const std::wstring& root, const std::wstring& relative);
+  void MoveTree(const std::wstring& root, const std::wstring& folder);
+  void RunDrop();
+  void RunUndo();
+  void RunTidy();
+
+ private:
+  struct Listed;
+  void Note(const std::vector<std::wstring>& fields);
+  bool OpenRecord(const std::vector<std::wstring>& header);
+  void CloseRecord(const std::vector<std::wstring>& last);
+  void LearnDestination();
+  bool IsDestination(const std::wstring& folder);
+  bool MayBeDestination(const std::wstring& name);
+  bool LiesInDestination(const std::wstring& folder);
+  bool RootIsDestination(const std::wstring& root);
+  void LeaveBehind(const std::wstring& path);
+  bool MoveFileOfDrop(const std::wstring& root, const std::wstring& relative,
+                      const Listed* listed);
+  void WalkTree(const std::wstring& root, const std::wstring& folder);
+
+  DropJob& job_;
+  MoveControl control_;
+  bool destinationKnown_ = false, destinationFound_ = false;
+  FileId destinationId_;
+  // The destination's own name in its parent: only a sub-folder so named can be it.
+  bool destinationNamed_ = false;
+  std::wstring destinationName_;
+  std::wstring root_;  // the root last asked about, and whether it is the destination
+  bool rootChecked_ = false, rootIsDestination_ = false;
+  std::wstring ensuredDir_;  // the target folder last made or found
+  std::wstring sourceVolumeRoot_;  // the root whose volume serial was asked last
+  DWORD sourceVolume_ = 0;
+  MoveHint moveHint_;
+  size_t keptNames_ = 0;  // file names held by the walk
+  int64_t movedLines_ = 0;  // "moved" lines written: each is numbered
+};
+
+class DropWorker {
+ public:
+  // The done message is posted to the window when a job ends.
+  DropWorker(HWND window, UINT doneMessage);
+  ~DropWorker();
+  DropWorker(const DropWorker&) = delete;
+  DropWorker& operator=(const DropWorker&) = delete;
+
+  // The job waits its turn; StartNext starts it.
+  void Add(std::unique_ptr<DropJob> job);
+  // Starts the next waiting job unless one runs; false when none was started.
+  bool StartNext();
+  bool Pending() const { return running_ != nullptr || !waiting_.empty(); }
+  bool Waiting() const { return !waiting_.empty(); }
+  // The running job, for its counters; null when none runs.
+  DropJob* Running() const { return running_.get(); }
+  // Stops the running job after the file in hand and forgets the waiting drops.
+  void Stop();
+  bool StopRequested() const { return InterlockedCompareExchange(&stop_, 0, 0) != 0; }
+  // Once the done message came (or to end): waits for the thread and gives back its job.
+  std::unique_ptr<DropJob> Finish();
+  // The running job's thread has ended, whether or not its done message came.
+  bool Ended() const;
+
+ private:
+  static DWORD WINAPI Thread(void* self);
+  HWND window_;
+  UINT doneMessage_;
+  std::unique_ptr<DropJob> running_;
+  std::deque<std::unique_ptr<DropJob>> waiting_;
+  KernelHandle thread_;
+  mutable volatile LONG stop_ = 0;
+};
+
+}  // namespace pl
