@@ -279,10 +279,9 @@ UndoOffer OfferOf(Journal* j) {
 
 // A drop no longer kept keeps its header, so that a Ctrl+Z that reaches it can say so.
 void Forget(const Journal& j, const std::string& tailLine) {
-  LineReader reader(j.path);
   std::string header;
   ULONGLONG at = 0;
-  if (!reader.Next(header, at)) return;
+  if (!LineReader(j.path).Next(header, at)) return;
   const std::wstring temporary = j.path + L".new";
   const std::string text = header + "\r\n" + tailLine;
   {
@@ -335,7 +334,7 @@ bool Normal(const std::wstring& path) {
 bool NoLinkBelow(const std::wstring& base, const std::wstring& path) {
   for (size_t at = path.find(L'\\', base.size()); at != std::wstring::npos;
        at = path.find(L'\\', at + 1)) {
-    const DWORD a = GetFileAttributesW(LongPath(path.substr(0, at + 1)).c_str());
+    const DWORD a = GetFileAttributesW(LongPath(path.substr(0, at)).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return true;  // what is not there leads nowhere
     if (a & FILE_ATTRIBUTE_REPARSE_POINT) return false;
   }
@@ -390,12 +389,14 @@ void Mover::RunUndo() {
   Journal* chosen = ChooseDrop(journals);
   if (!chosen) return;
   if (chosen->forgotten) {
+    // Said once for this drop and every older one no longer kept: history ends here.
     job.found = DropJob::Found::Forgotten;
-    {
-      RecordLock lock(job.logPath);
-      AppendLines(chosen->path, RecordLine({L"told", RecordTime()}));
-    }
-    chosen->told = true;
+    RecordLock lock(job.logPath);
+    for (Journal* j = chosen; j != journals.data() + journals.size(); ++j)
+      if (j->forgotten && !j->told && j->owner.SameUser(ProcessIdentity::Current())) {
+        AppendLines(j->path, RecordLine({L"told", RecordTime()}));
+        j->told = true;
+      }
     job.offer = OfferOf(ChooseDrop(journals));
     return;
   }

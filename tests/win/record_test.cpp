@@ -1,8 +1,13 @@
 // The record of drops and undo with Ctrl+Z, on a real window and real files.
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
+#include "pinger.h"
+#include "rules/intread.h"
+#include "rules/pathrules.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -32,19 +37,69 @@ std::string Tab(std::initializer_list<std::wstring> fields) {
   return line;
 }
 
+std::wstring Num(ULONGLONG n) { return DecimalText<wchar_t>(static_cast<long long>(n)); }
+
+size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.rfind(prefix, 0) == 0;
+  }));
+}
+
+// A folder's own name, without its parents.
+std::wstring LastName(const std::wstring& folder) {
+  const std::wstring f = ExcludeTrailingDelim(folder);
+  return f.substr(ExtractFilePath(f).size());
+}
+
+// A process of this user that no longer runs, as a record names it.
+constexpr wchar_t kGonePid[] = L"99991";
+
 }  // namespace
 
 class RecordTest : public plt::StartedFormTest {
  protected:
   std::wstring Log() const { return dir / L"PathLeap.log"; }
+  std::wstring Journals() const { return dir / L"PathLeap.drops\\"; }
   std::vector<std::string> LogLines() const { return SplitLines(ReadFile(Log())); }
+  // The journals' names, oldest first.
+  std::vector<std::wstring> JournalNames() const {
+    std::vector<std::wstring> names = ListFiles(Journals());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> JournalLines(const std::wstring& name) const {
+    return SplitLines(ReadFile(Journals() + name));
+  }
   void Undo() {
     plt::PressKey(form->Handle(), 'Z');
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  // A drop's header as the program writes it, made by a process of this user that has
+  // ended.
+  std::string Header(const std::wstring& id, const std::wstring& source,
+                     const std::wstring& destination, const std::wstring& time = L"2026-01-01 00:00:00") {
+    const ProcessIdentity& me = ProcessIdentity::Current();
+    return Tab({L"drop", time, source, destination, id, me.machine, me.user, kGonePid, L"1"}) + "\r\n";
+  }
+  // A moved line naming the file now at `target` as it is.
+  std::string Moved(const std::wstring& source, const std::wstring& target) {
+    FileIdentity t;
+    EXPECT_TRUE(GetFileIdentity(target, t));
+    return Tab({L"moved", source, target, Num(t.stamp.size), Num(t.stamp.written), Num(t.volume),
+                Num(t.id), Num(t.volume)}) + "\r\n";
+  }
+  void WriteJournal(const std::wstring& id, const std::string& text) {
+    ASSERT_TRUE(plt::WriteFileData(Journals() + id + L".log", text));
+  }
+  // Starts again so that the worker reads the journals written meanwhile.
+  void ReadAgain() {
+    Restart(Args());
     ASSERT_TRUE(plt::WaitForDrops());
   }
 };
 
 // Every entry of a drop, with full paths, in UTF-8: a name outside the code page included.
+// The drop's journal holds the same lines as the readable record.
 TEST_F(RecordTest, DropIsRecordedLineByLine) {
   const std::wstring euro = L"t\\\u20ACuro \u00E9t\u00E9.txt";
   src.Write(L"t\\a.txt", "a");
@@ -59,24 +114,34 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
             form->Label1.Hint());
   const std::vector<std::string> lines = LogLines();
   ASSERT_EQ(7u, lines.size());
-  // The header: the time, the folders and the drop's name, which the closing line repeats.
-  const std::string header = Tab({L"drop"});
-  ASSERT_EQ(0u, lines[0].find(header));
-  const std::string id = lines[0].substr(lines[0].rfind('\t') + 1);
-  EXPECT_NE(std::string::npos, lines[0].find(Tab({src.Path(), dst.Path()})));
-  EXPECT_EQ(Tab({L"end"}) + "\t" + id + "\tmove:2 / no move:1\tleft:2", lines.back());
-  auto has = [&](const std::string& prefix) {
-    for (const std::string& l : lines)
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  };
-  EXPECT_TRUE(has(Tab({L"moved", src / L"t\\a.txt", dst / L"t\\a.txt"}) + "\t1\t"));
+  // The header: the time, the folders, the drop's name and who made it; the closing line
+  // repeats the name.
+  const std::vector<std::wstring> header = SplitRecordLine(lines[0]);
+  ASSERT_EQ(9u, header.size());
+  EXPECT_EQ(L"drop", header[0]);
+  EXPECT_EQ(src.Path(), header[2]);
+  EXPECT_EQ(dst.Path(), header[3]);
+  const std::wstring id = header[4];
+  const ProcessIdentity& me = ProcessIdentity::Current();
+  EXPECT_EQ(me.machine, header[5]);
+  EXPECT_EQ(me.user, header[6]);
+  EXPECT_EQ(Num(GetCurrentProcessId()), header[7]);
+  EXPECT_EQ(Num(me.start), header[8]);
+  EXPECT_EQ(Tab({L"end", id, L"move:2 / no move:1", L"left:2"}), lines.back());
+  auto has = [&](const std::string& prefix) { return Count(lines, prefix) > 0; };
+  // A moved file's line ends with its volume, its id and its root's volume.
+  FileIdentity a;
+  ASSERT_TRUE(GetFileIdentity(dst / L"t\\a.txt", a));
+  EXPECT_TRUE(has(Tab({L"moved", src / L"t\\a.txt", dst / L"t\\a.txt", L"1", Num(a.stamp.written),
+                       Num(a.volume), Num(a.id), Num(a.volume)})));
   EXPECT_TRUE(has(Tab({L"moved", src / euro, dst / euro})));
   EXPECT_TRUE(has(Tab({L"exists", src / L"t\\b.txt", dst / L"t\\b.txt"})));
   EXPECT_TRUE(has(Tab({L"left", src / L"t\\.env"})));
   EXPECT_TRUE(has(Tab({L"left", src / L"t\\.git"})));
   EXPECT_FALSE(has(Tab({L"folder"})));  // t\ was there already
   EXPECT_EQ("e", ReadFile(dst / euro));
+  ASSERT_EQ(std::vector<std::wstring>{id + L".log"}, JournalNames());
+  EXPECT_EQ(lines, JournalLines(id + L".log"));
 }
 
 TEST_F(RecordTest, RecordPastItsSizeBecomesTheOldOne) {
@@ -90,7 +155,8 @@ TEST_F(RecordTest, RecordPastItsSizeBecomesTheOldOne) {
   EXPECT_EQ(0u, lines[1].find(Tab({L"moved", src / L"a.txt"})));
 }
 
-// A record that cannot be written never stops a drop; the tooltip says so.
+// A readable record that cannot be written never stops a drop; the tooltip says so, and
+// the drop's journal still lets Ctrl+Z take it back.
 TEST_F(RecordTest, UnwritableRecordLeavesTheDropWhole) {
   ASSERT_TRUE(CreateDirectoryW(Log().c_str(), nullptr));  // a folder where the file would be
   src.Write(L"a.txt", "a");
@@ -100,17 +166,36 @@ TEST_F(RecordTest, UnwritableRecordLeavesTheDropWhole) {
   EXPECT_EQ(L"move:2 / no move:0", Status());
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"s\\b.txt"}), ListFiles(dst.Path()));
   EXPECT_EQ(Status() + L"\n" + uitext::T(uitext::kRecordNotWritten) + Log(), form->Label1.Hint());
-  EXPECT_FALSE(form->popU->Enabled);
+  Undo();
+  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ("b", ReadFile(src / L"s\\b.txt"));
 }
 
-// Undo moves a tree back: the folders the drop made go, a folder that was there stays.
+// Undo moves a tree back: the folders the drop made go, a folder that was there stays. The
+// item names the drop while there is one; with nothing left, Ctrl+Z says so.
 TEST_F(RecordTest, UndoOfATreeRemovesOnlyTheFoldersTheDropMade) {
   src.Write(L"t\\a.txt", "a");
   src.Write(L"t\\s\\u\\b.txt", "b");
   dst.MakeDir(L"t");
+  EXPECT_EQ(std::wstring(uitext::kUndoMove.ja), form->popU->Caption);
   Drop({src / L"t"});
   ASSERT_EQ(L"move:2 / no move:0", Status());
-  EXPECT_TRUE(form->popU->Enabled);
+  const std::wstring caption = form->popU->Caption;
+  const std::wstring dstName = LastName(dst.Path());
+  EXPECT_EQ(0u, caption.find(std::wstring(uitext::kUndoMove.ja) + L"  "));
+  EXPECT_NE(std::wstring::npos, caption.find(L"  2 件 → " + dstName)) << ToUtf8(caption);
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  wchar_t date[8];
+  wsprintfW(date, L"%02d/%02d ", t.wMonth, t.wDay);
+  EXPECT_NE(std::wstring::npos, caption.find(date)) << ToUtf8(caption);
+  {
+    uitext::SetJapaneseForTesting(0);
+    Restart(Args());
+    ASSERT_TRUE(plt::WaitForDrops());
+    EXPECT_NE(std::wstring::npos, form->popU->Caption.find(L"  2 files to " + dstName));
+    uitext::SetJapaneseForTesting(-1);
+  }
   Undo();
   EXPECT_EQ(L"undo:2 / no undo:0", Status());
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
@@ -118,10 +203,12 @@ TEST_F(RecordTest, UndoOfATreeRemovesOnlyTheFoldersTheDropMade) {
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
   EXPECT_FALSE(IsDir(dst / L"t\\s"));
   EXPECT_TRUE(IsDir(dst / L"t"));
-  EXPECT_FALSE(form->popU->Enabled);  // undone, and no drop before it
+  EXPECT_EQ(std::wstring(uitext::kUndoMove.ja), form->popU->Caption);  // nothing before it
   const std::vector<std::string> lines = LogLines();
   EXPECT_EQ(0u, lines.back().find("undoend\t"));
-  Undo();  // nothing more to undo: nothing moves
+  EXPECT_NE(std::string::npos, lines.back().find("\trest:0"));
+  Undo();  // nothing more to undo: nothing moves, and the status says so
+  EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
 }
 
@@ -130,8 +217,7 @@ TEST_F(RecordTest, UndoAfterARestartAndTwoUndosGoTwoDropsBack) {
   src.Write(L"b.txt", "b");
   Drop({src / L"a.txt"});
   Drop({src / L"b.txt"});
-  Restart(Args());
-  ASSERT_TRUE(plt::PumpUntil([&] { return form->popU->Enabled; }));
+  ReadAgain();
   Undo();
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
   EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
@@ -141,7 +227,7 @@ TEST_F(RecordTest, UndoAfterARestartAndTwoUndosGoTwoDropsBack) {
 }
 
 // A file whose place at the source was taken meanwhile, or that changed at the target,
-// stays where it is and is counted as not undone.
+// stays where it is and is counted as not undone, with its reason.
 TEST_F(RecordTest, UndoLeavesWhatItCannotTakeBack) {
   src.Write(L"a.txt", "a");
   src.Write(L"b.txt", "b");
@@ -156,6 +242,10 @@ TEST_F(RecordTest, UndoLeavesWhatItCannotTakeBack) {
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
   EXPECT_EQ("changed since", ReadFile(dst / L"c.txt"));
   EXPECT_FALSE(IsFile(src / L"c.txt"));
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"a.txt", src / L"a.txt", L"exists", L"0"})));
+  EXPECT_EQ(1u, Count(lines, Tab({L"undone", dst / L"b.txt", src / L"b.txt", L"1"})));
+  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"c.txt", src / L"c.txt", L"changed", L"2"})));
 }
 
 // In the creation mode Ctrl+Z cancels the mode and undoes nothing.
@@ -174,61 +264,136 @@ TEST_F(RecordTest, CtrlZInTheCreationModeOnlyCancelsIt) {
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
 }
 
-// A temporary copy the record names and that a cut-off move left is removed at the next
-// start; a file the program did not make stays, whatever its name or the record says.
+// A temporary copy that a journal names and that a process which has ended left is removed
+// at the next start; one of a process still running (this one) stays, and so does a file
+// the program did not make, whatever its name or the journal says.
 TEST_F(RecordTest, LeftoverTemporaryCopyIsRemovedAtTheNextStart) {
   const std::wstring partial = PartialCopyName(dst / L"x.txt");
+  const std::wstring mine = PartialCopyName(dst / L"y.txt");
   ASSERT_TRUE(IsPartialCopyName(partial));
   ASSERT_TRUE(plt::WriteFileData(partial, "cut off"));
+  ASSERT_TRUE(plt::WriteFileData(mine, "being copied by this process"));
   dst.Write(L".x.txt.pathleap-partial", "the user's");
   dst.Write(L"named.txt", "named in a hand-edited record");
-  const std::string record =
-      Tab({L"drop", L"2026-01-01 00:00:00", src.Path(), dst.Path(), L"old-1"}) + "\r\n" +
-      Tab({L"partial", partial}) + "\r\n" + Tab({L"partial", dst / L"named.txt"}) + "\r\n" +
-      Tab({L"partial", dst / L".x.txt.pathleap-partial"}) + "\r\n";
+  const ProcessIdentity& me = ProcessIdentity::Current();
   form.reset();
-  ASSERT_TRUE(plt::WriteFileData(Log(), record));
+  WriteJournal(L"20260101-000000000-99991-1",
+               Header(L"20260101-000000000-99991-1", src.Path(), dst.Path()) +
+                   Tab({L"partial", partial}) + "\r\n" + Tab({L"partial", dst / L"named.txt"}) +
+                   "\r\n" + Tab({L"partial", dst / L".x.txt.pathleap-partial"}) + "\r\n");
+  WriteJournal(L"20260101-000001000-1-1",
+               Tab({L"drop", L"t", src.Path(), dst.Path(), L"20260101-000001000-1-1", me.machine,
+                    me.user, Num(me.pid), Num(me.start)}) +
+                   "\r\n" + Tab({L"partial", mine}) + "\r\n");
   Start(Args());
-  EXPECT_TRUE(plt::PumpUntil([&] { return !IsFile(partial); }));
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_FALSE(IsFile(partial));
+  EXPECT_EQ("being copied by this process", ReadFile(mine));
   EXPECT_EQ("the user's", ReadFile(dst / L".x.txt.pathleap-partial"));
   EXPECT_EQ("named in a hand-edited record", ReadFile(dst / L"named.txt"));
 }
 
-// A damaged or hand-edited record never makes undo move a file the program did not move
-// there, nor replace one; what it cannot undo it counts.
-TEST_F(RecordTest, DamagedRecordUndoesOnlyWhatItSafelyCan) {
+// A hand-edited or forged journal never makes undo move a file the program did not move
+// there, nor make a folder for it: each case is counted as not undone, with its reason.
+TEST_F(RecordTest, ForgedRecordsMoveNothingAndMakeNoFolder) {
   TempDir other(L"other");
   other.Write(L"precious.txt", "precious");
-  src.Write(L"a.txt", "a");
-  dst.Write(L"b.txt", "b at the target, never moved by the program");
-  FileStamp stampB, stampPrecious;
-  ASSERT_TRUE(GetFileStamp(dst / L"b.txt", stampB));
-  ASSERT_TRUE(GetFileStamp(other / L"precious.txt", stampPrecious));
-  auto num = [](ULONGLONG v) { return std::to_wstring(v); };
-  std::string record =
-      "garbage without tabs\r\n\xff\xfe\t\x80\r\n" +
-      Tab({L"drop", L"t", src.Path(), dst.Path(), L"forged"}) + "\r\n" +
-      // a target outside the drop's destination
-      Tab({L"moved", src / L"precious.txt", other / L"precious.txt", num(stampPrecious.size),
-           num(stampPrecious.written)}) + "\r\n" +
-      // a source that does not end with the target's path below the destination
-      Tab({L"moved", other / L"elsewhere.txt", dst / L"b.txt", num(stampB.size),
-           num(stampB.written)}) + "\r\n" +
-      // the right shape, the wrong stamp
-      Tab({L"moved", src / L"b.txt", dst / L"b.txt", L"1", L"2"}) + "\r\n" +
-      Tab({L"moved", src / L"cut"}) + "\r\n" + Tab({L"folder", other.Path()}) + "\r\n";
-  form.reset();
-  ASSERT_TRUE(plt::WriteFileData(Log(), record));
-  Start(Args());
-  ASSERT_TRUE(plt::PumpUntil([&] { return form->popU->Enabled; }));
+  dst.Write(L"x.txt", "x at the target, never moved by the program");
+  dst.Write(L"sub\\y.txt", "y");
+  const std::wstring otherName = LastName(other.Path());
+  const std::wstring up = L"..\\" + otherName + L"\\precious.txt";
+  struct Case {
+    std::wstring source, target, why;
+  } cases[] = {
+      // out of the destination through "..", the source ending the same way
+      {src / up, dst / up, L"path"},
+      {src / L"sub/y.txt", dst / L"sub/y.txt", L"path"},
+      {L"\\\\.\\" + (dst / L"x.txt"), dst / L"x.txt", L"path"},
+      {L"x.txt", dst / L"x.txt", L"path"},
+      // the right ending, anywhere else
+      {other / L"deep\\x.txt", dst / L"x.txt", L"outside"},
+      {src / L"sub\\y.txt", other / L"precious.txt", L"outside"},
+      // on another drive, whose volume is not the one recorded (marked below)
+      {L"C:\\sub\\y.txt", dst / L"sub\\y.txt", L"volume"},
+  };
+  std::string text = Header(L"20260101-000000000-99991-1", src.Path(), dst.Path()) +
+                     "garbage without tabs\r\n\xff\xfe\t\x80\r\n" +
+                     Tab({L"moved", src / L"cut"}) + "\r\n";
+  for (const Case& c : cases) {
+    FileIdentity t;
+    const std::wstring real = c.target.find(L'/') != std::wstring::npos ? dst / L"sub\\y.txt"
+                              : c.target == dst / up                  ? other / L"precious.txt"
+                                                                     : c.target;
+    ASSERT_TRUE(GetFileIdentity(real, t)) << ToUtf8(real);
+    // Wine gives its drives one serial number: the record names another for C:'s root.
+    const ULONGLONG sourceVolume = c.why == L"volume" ? t.volume + 1 : t.volume;
+    text += Tab({L"moved", c.source, c.target, Num(t.stamp.size), Num(t.stamp.written),
+                 Num(t.volume), Num(t.id), Num(sourceVolume)}) + "\r\n";
+  }
+  text += Tab({L"folder", other.Path()}) + "\r\n";
+  text += Tab({L"end", L"20260101-000000000-99991-1", L"move:9 / no move:0", L"left:0"}) + "\r\n";
+  WriteJournal(L"20260101-000000000-99991-1", text);
+  ReadAgain();
   Undo();
-  EXPECT_EQ(L"undo:0 / no undo:3", Status());
+  EXPECT_EQ(L"undo:0 / no undo:" + Num(std::size(cases) + 1), Status());
   EXPECT_EQ("precious", ReadFile(other / L"precious.txt"));
-  EXPECT_EQ("b at the target, never moved by the program", ReadFile(dst / L"b.txt"));
-  EXPECT_FALSE(IsFile(src / L"b.txt"));
-  EXPECT_FALSE(IsFile(other / L"elsewhere.txt"));
+  EXPECT_EQ("x at the target, never moved by the program", ReadFile(dst / L"x.txt"));
+  EXPECT_EQ("y", ReadFile(dst / L"sub\\y.txt"));
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
+  EXPECT_FALSE(IsDir(src / L"sub"));
+  EXPECT_FALSE(IsDir(other / L"deep"));
+  EXPECT_FALSE(IsDir(L"C:\\sub"));
   EXPECT_TRUE(IsDir(other.Path()));
-  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  const std::vector<std::string> lines = LogLines();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::vector<std::wstring> want{L"notundone", cases[i].target, cases[i].source,
+                                         cases[i].why, Num(i + 1)};
+    EXPECT_EQ(1u, std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return SplitRecordLine(l) == want;
+              })) << i;
+  }
+}
+
+// A target folder swapped for a link to the folder that now holds the very file, or a file
+// with the size and time recorded that is another file: either stays where it is.
+TEST_F(RecordTest, LinkOnTheWayOrAnotherFileWithTheSameStampStays) {
+  src.Write(L"sub\\a.txt", "a");
+  src.Write(L"b.txt", "b");
+  Drop({src / L"sub", src / L"b.txt"});
+  ASSERT_EQ(L"move:2 / no move:0", Status());
+  // The folder moves aside and a link takes its name: the file behind it is the same.
+  ASSERT_TRUE(MoveFileW((dst / L"sub").c_str(), (dst / L"moved-aside").c_str()));
+  plt::RunUnix("/bin/ln -s " + plt::UnixPath(dst / L"moved-aside") + " " + plt::UnixPath(dst / L"sub"));
+  ASSERT_TRUE(plt::WaitFor([&] { return IsFile(dst / L"sub\\a.txt"); }));
+  const DWORD a = EntryAttributes(dst / L"sub");
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "symbolic links are not shown as links here";
+  // b.txt is replaced by another file with the same size and last write.
+  FileIdentity before;
+  ASSERT_TRUE(GetFileIdentity(dst / L"b.txt", before));
+  // Made before the old one goes, so that it cannot be given the old one's id again.
+  dst.Write(L"b2.txt", "B");
+  ASSERT_TRUE(DeleteFileW((dst / L"b.txt").c_str()));
+  ASSERT_TRUE(MoveFileW((dst / L"b2.txt").c_str(), (dst / L"b.txt").c_str()));
+  {
+    HANDLE h = CreateFileW((dst / L"b.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    FILETIME w{static_cast<DWORD>(before.stamp.written), static_cast<DWORD>(before.stamp.written >> 32)};
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &w));
+    CloseHandle(h);
+  }
+  FileIdentity after;
+  ASSERT_TRUE(GetFileIdentity(dst / L"b.txt", after));
+  ASSERT_TRUE(after.stamp == before.stamp);
+  ASSERT_NE(after.id, before.id);
+  Undo();
+  EXPECT_EQ(L"undo:0 / no undo:2", Status());
+  EXPECT_EQ("a", ReadFile(dst / L"moved-aside\\a.txt"));
+  EXPECT_EQ("B", ReadFile(dst / L"b.txt"));
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"sub\\a.txt", src / L"sub\\a.txt", L"link"})));
+  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"b.txt", src / L"b.txt", L"changed"})));
 }
 
 // Ctrl+Z during a drop waits its turn and then takes back that very drop.
@@ -249,4 +414,105 @@ TEST_F(RecordTest, UndoDuringADropTakesItBackOnceItEnds) {
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
   EXPECT_EQ("old", ReadFile(dst / L"old.txt"));  // the drop before stays
+}
+
+// An undo stopped midway leaves the rest of its drop to the next Ctrl+Z, before the drop
+// made before it; a restart between changes nothing.
+TEST_F(RecordTest, UndoStoppedMidwayIsResumedBeforeAnyOlderDrop) {
+  src.Write(L"old.txt", "old");
+  Drop({src / L"old.txt"});
+  src.Write(L"a.txt", "a");
+  src.Write(L"b.txt", "b");
+  src.Write(L"c.txt", "c");
+  Drop({src / L"a.txt", src / L"b.txt", src / L"c.txt"});
+  {
+    // The last moved goes back first: c, then b, where the undo is held and stopped.
+    plt::WorkerHold hold([&](const std::wstring& s) { return s == dst / L"b.txt"; });
+    plt::PressKey(form->Handle(), 'Z');
+    ASSERT_TRUE(hold.WaitReached());
+    plt::PressKey(form->Handle(), VK_ESCAPE, false);
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ("c", ReadFile(src / L"c.txt"));
+  EXPECT_EQ("b", ReadFile(dst / L"b.txt"));
+  EXPECT_NE(std::wstring::npos, form->popU->Caption.find(L"  2 件 → "));
+  ReadAgain();
+  Undo();
+  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  EXPECT_EQ("b", ReadFile(src / L"b.txt"));
+  EXPECT_EQ("old", ReadFile(dst / L"old.txt"));
+  Undo();
+  EXPECT_EQ("old", ReadFile(src / L"old.txt"));
+}
+
+// A record whose last line lost its line end: the next drop's lines still start lines of
+// their own, and the drop is undone.
+TEST_F(RecordTest, RecordCutOffMidLineStillTakesTheNextDrop) {
+  const std::string cut = "moved\tC:\\half a line";
+  ASSERT_TRUE(plt::WriteFileData(Log(), cut));
+  src.Write(L"a.txt", "a");
+  Drop({src / L"a.txt"});
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ(cut, lines[0]);
+  EXPECT_EQ(0u, lines[1].find("drop\t"));
+  Undo();
+  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+}
+
+// Lines are on disk within a moment, also while the worker is held up in the middle of a
+// drop: a program killed then loses at most that moment of its record.
+TEST_F(RecordTest, LinesReachTheDiskWhileTheWorkerIsHeld) {
+  for (int i = 0; i < 5; ++i) src.Write(L"t\\f" + Num(i) + L".txt", "f");
+  plt::WorkerHold hold([&](const std::wstring& s) { return s == src / L"t\\f3.txt"; });
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  const size_t movedBefore = ListFiles(dst.Path()).size();
+  EXPECT_EQ(3u, movedBefore);
+  EXPECT_TRUE(plt::PumpUntil([&] {
+    const std::vector<std::wstring> names = JournalNames();
+    return names.size() == 1 && Count(JournalLines(names[0]), "moved\t") == movedBefore &&
+           Count(LogLines(), "moved\t") == movedBefore;
+  }, 5000));
+  hold.Release();
+}
+
+// Old drops leave whole, by count and age, never by size: every drop of the last week and
+// at least the last twenty stay. A Ctrl+Z that reaches a drop no longer kept says so.
+TEST_F(RecordTest, OldDropsLeaveWholeAndCtrlZSaysSo) {
+  form.reset();
+  TempDir old(L"old");
+  for (int i = 0; i < 25; ++i) {
+    const std::wstring id = L"2026010" + Num(1 + i / 10) + L"-00000" + Num(i % 10) + L"000-99991-1";
+    old.Write(Num(i) + L".txt", "old");
+    WriteJournal(id, Header(id, old.Path(), dst.Path()) + Tab({L"moved", old / (Num(i) + L".txt"), dst / (Num(i) + L".txt"), L"3", L"1", L"1", L"1", L"1"}) +
+                         "\r\n" + Tab({L"end", id, L"move:1 / no move:0", L"left:0"}) + "\r\n");
+  }
+  Start(Args());
+  ASSERT_TRUE(plt::WaitForDrops());
+  src.Write(L"a.txt", "a");
+  Drop({src / L"a.txt"});
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(26u, names.size());
+  size_t forgotten = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::vector<std::string> lines = JournalLines(names[i]);
+    const bool gone = lines.size() == 2 && lines[1].rfind("forgotten\t", 0) == 0;
+    forgotten += gone;
+    EXPECT_EQ(i < 6, gone) << ToUtf8(names[i]) << " " << lines.size() << " " << lines.back();
+    EXPECT_EQ(0u, lines[0].find("drop\t"));
+  }
+  EXPECT_EQ(6u, forgotten);
+  // The drops still kept are taken away by hand: the next Ctrl+Z after this window's own
+  // drop reaches the ones no longer kept, and says so once for all of them.
+  for (size_t i = 6; i + 1 < names.size(); ++i) DeleteFileW((Journals() + names[i]).c_str());
+  Undo();
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  Undo();
+  EXPECT_EQ(uitext::kUndoForgotten.ja, Status());
+  Undo();
+  EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
 }
