@@ -516,3 +516,132 @@ TEST_F(RecordTest, OldDropsLeaveWholeAndCtrlZSaysSo) {
   Undo();
   EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
 }
+
+// Two windows of one program folder dropping at once: both drops are recorded whole, and
+// each window's Ctrl+Z takes back its own drop, not the other's newer one.
+TEST_F(RecordTest, TwoWindowsDroppingAtOnceEachTakeBackTheirOwn) {
+  constexpr int kFiles = 1500;
+  for (int i = 0; i < kFiles; ++i) {
+    src.Write(L"w1\\d" + Num(i / 100) + L"\\f" + Num(i) + L".txt", "one");
+    src.Write(L"w2\\d" + Num(i / 100) + L"\\f" + Num(i) + L".txt", "two");
+  }
+  const std::wstring prefix = L"Local\\pl-second-" + Num(GetCurrentProcessId());
+  auto event = [&](const wchar_t* name) { return CreateEventW(nullptr, TRUE, FALSE, (prefix + name).c_str()); };
+  HANDLE ready = event(L"-ready"), go = event(L"-go"), dropped = event(L"-dropped"),
+         undo = event(L"-undo"), undone = event(L"-undone"), close = event(L"-close");
+  auto signalled = [](HANDLE h) {
+    return plt::PumpUntil([h] { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }, 120000);
+  };
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"\"" + std::wstring(self) + L"\" --second-window \"" + (dir / L"PathLeap.exe") +
+                      L"\" \"" + plt::TrimLast(src.Path()) + L"\" \"" + plt::TrimLast(dst.Path()) + L"\" \"" + (src / L"w2") +
+                      L"\" \"" + prefix + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_TRUE(signalled(ready));
+  SetEvent(go);
+  plt::DropFiles(form->Handle(), {src / L"w1"});
+  ASSERT_TRUE(signalled(dropped));
+  EXPECT_EQ(L"move:" + Num(kFiles) + L" / no move:0", Status());
+  // Every line of both drops, whole, in the readable record and in each drop's journal.
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(2u * kFiles, Count(lines, "moved\t"));
+  for (const std::string& l : lines) {
+    const std::wstring kind = SplitRecordLine(l)[0];
+    EXPECT_TRUE(kind == L"drop" || kind == L"moved" || kind == L"folder" || kind == L"end") << l;
+  }
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(2u, names.size());
+  for (const std::wstring& name : names) EXPECT_EQ(size_t{kFiles}, Count(JournalLines(name), "moved\t"));
+  // This window's Ctrl+Z: its own drop, though the other's may be newer.
+  Undo();
+  EXPECT_EQ(L"undo:" + Num(kFiles) + L" / no undo:0", Status());
+  EXPECT_EQ("one", ReadFile(src / L"w1\\d0\\f0.txt"));
+  EXPECT_EQ("two", ReadFile(dst / L"w2\\d0\\f0.txt"));
+  // The other window's Ctrl+Z: its own.
+  SetEvent(undo);
+  ASSERT_TRUE(signalled(undone));
+  EXPECT_EQ("two", ReadFile(src / L"w2\\d0\\f0.txt"));
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  SetEvent(close);
+  EXPECT_TRUE(plt::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (HANDLE h : {ready, go, dropped, undo, undone, close}) CloseHandle(h);
+}
+
+// Large drops keep the drops before them: three drops, two of 30,000 files, and three
+// Ctrl+Z take all three back.
+TEST_F(RecordTest, ThreeDropsTwoOfThemLargeAreAllTakenBack) {
+  constexpr int kLarge = 30000;
+  src.Write(L"small.txt", "small");
+  for (int i = 0; i < kLarge; ++i) {
+    src.Write(L"big1\\d" + Num(i / 1000) + L"\\f" + Num(i) + L".txt", "1");
+    src.Write(L"big2\\d" + Num(i / 1000) + L"\\f" + Num(i) + L".txt", "2");
+  }
+  Drop({src / L"small.txt"});
+  Drop({src / L"big1"});
+  Drop({src / L"big2"});
+  ASSERT_EQ(L"move:" + Num(kLarge) + L" / no move:0", Status());
+  Undo();
+  EXPECT_EQ(L"undo:" + Num(kLarge) + L" / no undo:0", Status());
+  Undo();
+  EXPECT_EQ(L"undo:" + Num(kLarge) + L" / no undo:0", Status());
+  Undo();
+  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ("small", ReadFile(src / L"small.txt"));
+  EXPECT_EQ("1", ReadFile(src / L"big1\\d29\\f29999.txt"));
+  EXPECT_EQ("2", ReadFile(src / L"big2\\d0\\f0.txt"));
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+}
+
+// A record of 100 MB: the start-up clean-up reads it through on the worker and Ctrl+Z finds
+// its drop there too, while the window keeps answering.
+TEST_F(RecordTest, HundredMegabyteRecordKeepsTheWindowAnswering) {
+  form.reset();
+  const std::wstring partial = PartialCopyName(dst / L"cut.txt");
+  ASSERT_TRUE(plt::WriteFileData(partial, "cut off"));
+  {
+    // A drop of another process that was killed midway: no closing line, its temporary
+    // copy named at the very end.
+    const std::wstring id = L"20260101-000000000-99991-1";
+    std::string block;
+    const std::string moved = Tab({L"moved", src / L"long\\path\\to\\some\\file-name.txt",
+                                   dst / L"long\\path\\to\\some\\file-name.txt", L"1", L"1", L"1",
+                                   L"1", L"1"}) + "\r\n";
+    while (block.size() < 1024 * 1024) block += moved;
+    HANDLE h = CreateFileW((Journals() + id + L".log").c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      plt::MakeDirs(Journals());
+      h = CreateFileW((Journals() + id + L".log").c_str(), GENERIC_WRITE, 0, nullptr,
+                      CREATE_ALWAYS, 0, nullptr);
+    }
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD n;
+    const std::string header = Header(id, src.Path(), dst.Path());
+    WriteFile(h, header.data(), static_cast<DWORD>(header.size()), &n, nullptr);
+    for (int i = 0; i < 100; ++i) WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &n, nullptr);
+    const std::string last = Tab({L"partial", partial}) + "\r\n";
+    WriteFile(h, last.data(), static_cast<DWORD>(last.size()), &n, nullptr);
+    CloseHandle(h);
+  }
+  Start(Args());
+  {
+    plt::Pinger pinger(form->Handle(), 0, 1000);
+    ASSERT_TRUE(plt::WaitForDrops());
+    EXPECT_FALSE(IsFile(partial));
+    // This window has made no drop: Ctrl+Z takes back the latest of this user, the big
+    // one, whose files are not there.
+    plt::PressKey(form->Handle(), 'Z');
+    ASSERT_TRUE(plt::PumpUntil([&] { return form->DropsPending(); }, 1000) || !form->DropsPending());
+    ASSERT_TRUE(plt::WaitForDrops());
+    pinger.Stop();
+    EXPECT_GT(pinger.answered(), 10);
+    EXPECT_EQ(0, pinger.unanswered()) << "slowest answer " << pinger.slowestMs() << " ms";
+  }
+  EXPECT_EQ(0u, Status().find(L"undo:0 / no undo:"));
+}

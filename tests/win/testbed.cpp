@@ -387,6 +387,42 @@ void FormTest::Put(const std::wstring& section, const std::string& key,
                              Narrow(IniPath()).c_str());
 }
 
+// A window of its own in this second process: it drops one item when told, then takes its
+// drop back when told, and says when each is done through named events.
+int SecondWindow(const std::vector<std::wstring>& a) {
+  if (a.size() < 7) return 2;
+  const std::wstring& program = a[2];
+  const std::wstring& prefix = a[6];
+  auto event = [&](const wchar_t* name) {
+    return CreateEventW(nullptr, TRUE, FALSE, (prefix + name).c_str());
+  };
+  HANDLE ready = event(L"-ready"), go = event(L"-go"), dropped = event(L"-dropped"),
+         undo = event(L"-undo"), undone = event(L"-undone"), close = event(L"-close");
+  RecordingUi ui;
+  pl::SetUi(&ui);
+  pl::SetArgsForTesting(program, L"\"" + program + L"\" \"/F" + a[3] + L"\" \"/T" + a[4] + L"\"");
+  auto form = std::make_unique<pl::TForm1>();
+  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
+  WaitForDrops();
+  auto signalled = [](HANDLE h) {
+    return PumpUntil([h] { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }, 120000);
+  };
+  SetEvent(ready);
+  if (!signalled(go)) return 3;
+  SendDrop(form->Handle(), {a[5]});
+  WaitForDrops();
+  SetEvent(dropped);
+  if (!signalled(undo)) return 4;
+  PressKey(form->Handle(), 'Z');
+  WaitForDrops();
+  SetEvent(undone);
+  signalled(close);
+  form.reset();
+  pl::SetUi(nullptr);
+  for (HANDLE h : {ready, go, dropped, undo, undone, close}) CloseHandle(h);
+  return 0;
+}
+
 }  // namespace plt
 
 int main(int argc, char** argv) {
@@ -401,6 +437,11 @@ int main(int argc, char** argv) {
   LocalFree(wargv);
   pl::Application.Initialize();
   pl::Application.SetTitle(L"PathLeap");
+  if (plt::g_argv.size() > 1 && plt::g_argv[1] == L"--second-window") {
+    const int helper = plt::SecondWindow(plt::g_argv);
+    pl::Application.Finalize();
+    return helper;
+  }
   int result = RUN_ALL_TESTS();
   pl::Application.Finalize();
   return result;

@@ -187,6 +187,11 @@ struct SysCommandSpy : MessageSpy {
   explicit SysCommandSpy(HWND window) : MessageSpy(window, WM_SYSCOMMAND, true) {}
 };
 
+// Run as `<tests> --second-window <program> <source> <destination> <item> <event prefix>`:
+// a second process with a window of its own on one program folder, driven through named
+// events (<prefix>-ready, -go, -dropped, -undo, -undone, -close).
+int SecondWindow(const std::vector<std::wstring>& args);
+
 // Arguments left after the test framework took its own.
 extern std::vector<std::wstring> g_argv;
 
