@@ -7,7 +7,9 @@
 // careful copy tool does (copy to a temporary name, rename, delete the source).
 //
 //   bench_mover.exe [--rounds N] [--work DIR] [--other-volume DIR] [--cross FILES]
-//                   [--big MIB] [FILES[:PER-FOLDER] ...]
+//                   [--big MIB] [--undo FILES] [FILES[:PER-FOLDER] ...]
+// --undo adds a case of that many files (ten per folder) dropped and then taken back with
+// Ctrl+Z, beside the bare loop moving them back; only the way back is timed.
 // --big adds a case of one file of that many MiB moved onto the other volume: the window
 // must stay as quick to answer while one long copy runs.
 // --work names where the trees are made (default: the temporary folder).
@@ -126,6 +128,12 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     files = mode == "limit" ? BareMove(work + L"src\\tree\\", dest + L"tree\\")
                             : CopyDelete(work + L"src\\tree\\", dest + L"tree\\");
     seconds = Now() - t0;
+  } else if (mode == "back") {
+    // The limit for undo: the moved tree moved back by the bare loop.
+    BareMove(work + L"src\\tree\\", dest + L"tree\\");
+    double t0 = Now();
+    files = BareMove(dest + L"tree\\", work + L"src\\tree\\");
+    seconds = Now() - t0;
   } else {
     using namespace pl;
     static PrintingUi printing;
@@ -143,6 +151,15 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     while (form.DropsPending()) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
       Application.ProcessMessages();
+    }
+    if (mode == "undo") {
+      // The drop was the preparation: what is timed is Ctrl+Z taking it back.
+      t0 = Now();
+      form.popUClick(nullptr);
+      while (form.DropsPending()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Application.ProcessMessages();
+      }
     }
     seconds = Now() - t0;
     pinger.Stop();
@@ -197,6 +214,7 @@ struct Case {
   int perFolder;
   bool otherVolume;
   int bigMiB = 0;  // not 0: one file of this size instead of a tree
+  bool undo = false;  // the moved tree taken back: Ctrl+Z against the bare loop
 };
 
 void GenerateBig(const std::string& folder, int mib) {
@@ -212,11 +230,12 @@ void GenerateBig(const std::string& folder, int mib) {
 
 void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wstring& workRoot,
              const std::wstring& otherVolume) {
-  const char* modes[2] = {"mover", c.otherVolume ? "copy" : "limit"};
+  const char* modes[2] = {c.undo ? "undo" : "mover",
+                          c.undo ? "back" : c.otherVolume ? "copy" : "limit"};
   const std::string label =
       (c.bigMiB ? "1 of " + std::to_string(c.bigMiB) + " MiB"
                 : std::to_string(c.files) + ":" + std::to_string(c.perFolder)) +
-      (c.otherVolume ? " other volume" : "");
+      (c.otherVolume ? " other volume" : "") + (c.undo ? " undo" : "");
   std::vector<double> ratios;
   double slowestAnswer = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -272,7 +291,7 @@ int wmain(int argc, wchar_t** argv) {
     return Child(pl::ToUtf8(argv[2]), std::wstring(argv[3]) + L"\\",
                  std::wstring(argv[4]) + L"\\");
   std::vector<Case> cases;
-  int rounds = 4, cross = 20000, bigMiB = 0;
+  int rounds = 4, cross = 20000, bigMiB = 0, undo = 0;
   std::wstring otherVolume, workRoot;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--rounds") == 0 && i + 1 < argc) {
@@ -287,6 +306,8 @@ int wmain(int argc, wchar_t** argv) {
       cross = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--big") == 0 && i + 1 < argc) {
       bigMiB = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--undo") == 0 && i + 1 < argc) {
+      undo = _wtoi(argv[++i]);
     } else {
       const wchar_t* colon = std::wcschr(argv[i], L':');
       cases.push_back({std::max(1, _wtoi(argv[i])), colon ? std::max(1, _wtoi(colon + 1)) : 10,
@@ -297,6 +318,7 @@ int wmain(int argc, wchar_t** argv) {
                               {20000, 1000, false}};
   if (!otherVolume.empty() && cross > 0) cases.push_back({cross, 10, true});
   if (!otherVolume.empty() && bigMiB > 0) cases.push_back({1, 1, true, bigMiB});
+  if (undo > 0) cases.push_back({undo, 10, false, 0, true});
   wchar_t self[MAX_PATH], temp[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   GetTempPathW(MAX_PATH, temp);

@@ -2,7 +2,8 @@
 // message loop waits for input, then it is closed with WM_CLOSE. PathLeap and a minimal
 // window program built the same way alternate, each started --rounds times.
 //
-//   bench_startup.exe [--rounds N] PathLeap.exe minimal_window.exe
+//   bench_startup.exe [--rounds N] [--record MIB] PathLeap.exe minimal_window.exe
+// --record puts a record of that size beside PathLeap before each of its starts.
 #include <windows.h>
 
 #include <algorithm>
@@ -68,6 +69,24 @@ std::wstring CopyToTemp(const std::wstring& exe, const wchar_t* folder) {
   return copy;
 }
 
+// A record of that many MiB beside the program: a drop's journal cut off by a crash (no
+// closing line, so the start-up clean-up reads it all), of another process long gone.
+void WriteRecord(const std::wstring& program, int mib) {
+  const std::wstring dir = program.substr(0, program.find_last_of(L'\\') + 1) + L"PathLeap.drops\\";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  HANDLE h = CreateFileW((dir + L"20260101-000000000-99991-1.log").c_str(), GENERIC_WRITE, 0,
+                         nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  std::string block = "drop\t2026-01-01 00:00:00\tC:\\src\\\tC:\\dst\\\t"
+                      "20260101-000000000-99991-1\tM\tU\t99991\t1\r\n";
+  const std::string moved = "moved\tC:\\src\\some\\folder\\file.txt\tC:\\dst\\some\\folder\\"
+                            "file.txt\t1\t1\t1\t1\t1\r\n";
+  while (block.size() < 1024 * 1024) block += moved;
+  DWORD n;
+  for (int i = 0; i < mib; ++i) WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &n, nullptr);
+  CloseHandle(h);
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -76,20 +95,24 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  int rounds = 20;
+  int rounds = 20, recordMiB = 0;
   std::vector<std::wstring> exes;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--rounds") == 0 && i + 1 < argc)
       rounds = std::max(1, _wtoi(argv[++i]));
+    else if (std::wcscmp(argv[i], L"--record") == 0 && i + 1 < argc)
+      recordMiB = std::max(0, _wtoi(argv[++i]));
     else
       exes.push_back(argv[i]);
   }
   if (exes.size() != 2) {
-    std::fprintf(stderr, "usage: bench_startup [--rounds N] PathLeap.exe minimal_window.exe\n");
+    std::fprintf(stderr,
+                 "usage: bench_startup [--rounds N] [--record MIB] PathLeap.exe minimal_window.exe\n");
     return 2;
   }
   const std::wstring programs[2] = {CopyToTemp(exes[0], L"pl-startup-program"),
                                     CopyToTemp(exes[1], L"pl-startup-minimal")};
+  if (recordMiB > 0) WriteRecord(programs[0], recordMiB);
   StartAndClose(programs[0]);  // a first start of each fills the caches
   StartAndClose(programs[1]);
   std::vector<double> times[2], ratios;
@@ -97,6 +120,7 @@ int wmain(int argc, wchar_t** argv) {
     double t[2];
     for (int k = 0; k < 2; ++k) {
       const int m = (round + k) % 2;
+      if (m == 0 && recordMiB > 0) WriteRecord(programs[0], recordMiB);
       t[m] = StartAndClose(programs[m]);
       if (t[m] > 0) times[m].push_back(t[m]);
     }

@@ -508,24 +508,33 @@ void Mover::RunUndo() {
 }
 
 // Runs on the worker before the first drop: temporary copies that a process cut off are
-// removed (never one of a process still running, this one included); old drops leave; and
-// what Ctrl+Z would take back is found.
+// removed (never one of a process still running, this one included), a job cut off is
+// closed so that later starts need not read it again, old drops leave, and what Ctrl+Z
+// would take back is found.
 void Mover::RunTidy() {
   DropJob& job = job_;
   if (job.journalDir.empty()) return;
-  RecordLock lock(job.logPath);
   for (const Journal& j : ListJournals(job.journalDir)) {
     if (j.closed || !j.valid) continue;
     LineReader reader(j.path);
     std::string line;
-    ULONGLONG at = 0;
-    ProcessIdentity owner = j.owner;
-    bool ownerRuns = owner.Running();
+    ULONGLONG at = 0, moved = 0, exists = 0, left = 0, finished = 0;
+    bool ownerRuns = true, inUndo = false;
     while (reader.Next(line, at)) {
+      if (control_.Stopping()) return;  // closing: the next start tidies
       if (StartsWith(line, "drop") || StartsWith(line, "undo")) {
-        const std::vector<std::wstring> f = SplitRecordLine(line);
-        owner = IdentityFields(f, 5);  // both headers name who wrote what follows
+        // Both headers name who wrote what follows.
+        const ProcessIdentity owner = IdentityFields(SplitRecordLine(line), 5);
         ownerRuns = owner.pid == 0 || owner.Running();
+        inUndo = StartsWith(line, "undo");
+      } else if (StartsWith(line, "moved")) {
+        ++moved;
+      } else if (StartsWith(line, "exists")) {
+        ++exists;
+      } else if (StartsWith(line, "left")) {
+        ++left;
+      } else if (StartsWith(line, "undone") || StartsWith(line, "notundone")) {
+        ++finished;
       } else if (StartsWith(line, "partial") && !ownerRuns) {
         const std::wstring partial = SplitRecordLine(line)[1];
         // Only a name the program gives its copies is ever removed.
@@ -535,7 +544,18 @@ void Mover::RunTidy() {
         }
       }
     }
+    if (ownerRuns) continue;
+    const std::wstring rest = DecimalText<wchar_t>(static_cast<long long>(moved - std::min(moved, finished)));
+    std::vector<std::wstring> close =
+        inUndo ? std::vector<std::wstring>{L"undoend", j.id, L"", L"rest:" + rest}
+               : std::vector<std::wstring>{L"end", j.id,
+                                           CountsText(DropJob::Drop, static_cast<int32_t>(moved),
+                                                      static_cast<int32_t>(exists)),
+                                           L"left:" + DecimalText<wchar_t>(static_cast<long long>(left))};
+    RecordLock lock(job.logPath);
+    AppendLines(j.path, RecordLine({L"stopped"}) + RecordLine(close));
   }
+  RecordLock lock(job.logPath);
   Prune(job.journalDir);
   std::vector<Journal> journals = ListJournals(job.journalDir);
   job.offer = OfferOf(ChooseDrop(journals));

@@ -155,6 +155,17 @@ void TForm1::Close() {
 
 void TForm1::FormCreate(void*) {
   ShowWindow(Application.Handle(), SW_HIDE);
+  // The worker is there however the start ends (the settings may be unwritable). Its first
+  // job, before any drop: it tidies what a cut-off process left and finds what Ctrl+Z would
+  // take back, in the record beside the settings file once that file is known.
+  worker_ = std::make_unique<DropWorker>(hwnd_, kDropDoneMessage);
+  struct FirstJob {
+    TForm1& form;
+    ~FirstJob() {
+      form.worker_->Add(form.NewJob(DropJob::Tidy));
+      form.StartNextDrop();
+    }
+  } firstJob{*this};
   const std::wstring program = ParamStr(0);
 
   std::wstring source;
@@ -182,11 +193,6 @@ void TForm1::FormCreate(void*) {
   }
   Label1.ReleaseLayout();
   FitWindow();
-  // Before any drop: the worker tidies what a cut-off process left and finds what Ctrl+Z
-  // would take back.
-  worker_ = std::make_unique<DropWorker>(hwnd_, kDropDoneMessage);
-  worker_->Add(NewJob(DropJob::Tidy));
-  StartNextDrop();
 }
 
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }
