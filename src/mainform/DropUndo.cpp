@@ -414,7 +414,7 @@ void Mover::RunUndo() {
   std::wstring sourceRoot;
   DWORD rootSerial = 0;
   bool rootKnown = false;
-  std::wstring linkFreeTarget, linkFreeSource;
+  std::wstring linkFreeTarget, linkFreeSource, ensuredSource;
   const bool foldersSound = Normal(job.destination) && job.destination.back() == L'\\' &&
                             Normal(job.source) && job.source.back() == L'\\';
 
@@ -473,8 +473,13 @@ void Mover::RunUndo() {
       if (reason.empty()) {
         try {
           // The source's folders are made below its recorded root only: the root is there.
-          if (const DWORD error = EnsureFolder(ExtractFilePath(source)))
-            throw EInOutError(static_cast<int>(error), ExtractFilePath(source));
+          // Files of one folder share it: it is made once for them.
+          const std::wstring sourceDir = ExtractFilePath(source);
+          if (sourceDir != ensuredSource) {
+            if (const DWORD error = EnsureFolder(sourceDir))
+              throw EInOutError(static_cast<int>(error), sourceDir);
+            ensuredSource = sourceDir;
+          }
           const MoveOutcome outcome = MoveFileWhole(target, source, &moveHint_, &control_);
           if (outcome == MoveOutcome::Stopped) throw EAbort();
           if (outcome == MoveOutcome::TargetExists) reason = L"exists";

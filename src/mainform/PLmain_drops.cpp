@@ -20,7 +20,8 @@ constexpr UINT kProgressIntervalMs = 100;
 
 void TForm1::StartNextDrop() {
   if (!worker_->StartNext()) {
-    popQ->Enabled = worker_->Pending() && worker_->Running()->kind != DropJob::Tidy;
+    const DropJob* running = worker_->Running();
+    popQ->Enabled = (running && running->kind != DropJob::Tidy) || worker_->Waiting();
     return;
   }
   const DropJob& job = *worker_->Running();
@@ -67,7 +68,9 @@ void TForm1::ShowDropProgress() {
 // what was moved, when it was stopped), the notice, the folder last moved into; then the
 // box of a refused move, and only after it the next drop.
 void TForm1::OnDropDone() {
-  if (!worker_->Running()) return;
+  // A done message that comes after the timer has taken its job finds the next job still
+  // at work: it is not this one's.
+  if (!worker_->Ended()) return;
   KillTimer(hwnd_, kProgressTimer);
   std::unique_ptr<DropJob> job = worker_->Finish();
   undoOffer_ = job->offer;
