@@ -28,7 +28,7 @@ Mover::Mover(DropJob& job, volatile LONG* stop) : job_(job) {
   control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
     if (job_.record) {
       Note({L"partial", partial});
-      job_.record->Flush();
+      job_.record->FlushJournal();
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
   };
@@ -132,6 +132,12 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
       sourceVolumeRoot_ = root;
       if (!GetVolumeSerial(root, sourceVolume_)) sourceVolume_ = 0;
     }
+    // Every target lies below the destination, with no link on the way that undo would
+    // accept: its volume is the destination's.
+    if (!destinationVolumeKnown_) {
+      destinationVolumeKnown_ = true;
+      if (!GetVolumeSerial(job_.destination, destinationVolume_)) destinationVolume_ = 0;
+    }
   }
   FileIdentity copied;
   copied.attributes = INVALID_FILE_ATTRIBUTES;  // stays so unless the move crossed volumes
@@ -147,10 +153,10 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   if (job_.record) {
     // A rename keeps the file's id on its volume; a copy is a file of its own.
     const bool crossed = copied.attributes != INVALID_FILE_ATTRIBUTES;
-    const DWORD volume = crossed ? copied.volume : sourceVolume_;
     const ULONGLONG id = crossed ? copied.id : before.id;
     Note({L"moved", source, target, known ? DecimalText<wchar_t>(before.stamp.size) : L"",
-          known ? DecimalText<wchar_t>(before.stamp.written) : L"", DecimalText<wchar_t>(volume),
+          known ? DecimalText<wchar_t>(before.stamp.written) : L"",
+          DecimalText<wchar_t>(destinationVolume_),
           known || crossed ? DecimalText<wchar_t>(id) : L"", DecimalText<wchar_t>(sourceVolume_)});
   }
   return true;

@@ -19,6 +19,7 @@
 //   forgotten  time                              the drop's files were no longer kept
 //   told     time                                a Ctrl+Z was told so
 #include <algorithm>
+#include <unordered_map>
 
 #include "common/MyCommon.h"
 #include "mainform/DropWorker.h"
@@ -414,7 +415,10 @@ void Mover::RunUndo() {
   std::wstring sourceRoot;
   DWORD rootSerial = 0;
   bool rootKnown = false;
-  std::wstring linkFreeTarget, linkFreeSource, ensuredSource;
+  std::wstring linkFreeTarget, linkFreeSource, ensuredSource, listedDir;
+  std::unordered_map<std::wstring, DirEntry> listed;
+  DWORD destinationSerial = 0;
+  bool destinationKnown = false, destinationOk = false;
   const bool foldersSound = Normal(job.destination) && job.destination.back() == L'\\' &&
                             Normal(job.source) && job.source.back() == L'\\';
 
@@ -450,11 +454,25 @@ void Mover::RunUndo() {
       rootKnown = GetVolumeSerial(root, rootSerial) && DirectoryExists(root);
     }
     if (!rootKnown || rootSerial != sourceVolume) return L"volume";
-    FileIdentity now;
-    if (!GetFileIdentity(target, now)) return L"gone";
-    if ((now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        now.volume != volume || now.id != id || now.stamp.size != size ||
-        now.stamp.written != written)
+    // With no link on the way, the target is on the destination's volume.
+    if (!destinationKnown) {
+      destinationKnown = true;
+      destinationOk = GetVolumeSerial(job.destination, destinationSerial);
+    }
+    if (!destinationOk || destinationSerial != volume) return L"volume";
+    // The file now at the target, as its folder lists it: listed once for all its files.
+    if (targetDir != listedDir) {
+      listedDir = targetDir;
+      listed.clear();
+      DirListing listing(targetDir);
+      DirEntry entry;
+      while (listing.Next(entry)) listed.emplace(entry.name, entry);
+    }
+    const auto now = listed.find(target.substr(targetDir.size()));
+    if (now == listed.end()) return L"gone";
+    const DirEntry& e = now->second;
+    if ((e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) || e.id != id ||
+        e.stamp.size != size || e.stamp.written != written)
       return L"changed";
     return L"";
   };

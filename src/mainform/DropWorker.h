@@ -129,7 +129,8 @@ class Mover {
   bool rootChecked_ = false, rootIsDestination_ = false;
   std::wstring ensuredDir_;  // the target folder last made or found
   std::wstring sourceVolumeRoot_;  // the root whose volume serial was asked last
-  DWORD sourceVolume_ = 0;
+  DWORD sourceVolume_ = 0, destinationVolume_ = 0;
+  bool destinationVolumeKnown_ = false;
   MoveHint moveHint_;
   size_t keptNames_ = 0;  // file names held by the walk
   int64_t movedLines_ = 0;  // "moved" lines written: each is numbered

@@ -177,8 +177,6 @@ DirListing::DirListing(const std::wstring& folder)
     if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) error_ = err;
     return;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(folder_.get(), &info)) volume_ = info.dwVolumeSerialNumber;
   buffer_.resize(64 * 1024 / sizeof(LONGLONG));
   more_ = true;
   Fill();
@@ -227,25 +225,54 @@ bool DirListing::Next(DirEntry& entry) {
   return true;
 }
 
+namespace {
+
+// The file's id on its volume, as the system's file-information call gives it: the same
+// number as the file index, without asking the volume for its serial number as the
+// by-handle information does (which costs a round trip to the volume's driver).
+bool FileIndexOf(HANDLE h, ULONGLONG& id) {
+  struct IoStatus {
+    union {
+      LONG status;
+      void* pointer;
+    };
+    ULONG_PTR information;
+  };
+  using QueryInformationFile = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  constexpr int kFileInternalInformation = 6;
+  IoStatus io{};
+  LARGE_INTEGER index{};
+  if (!query || query(h, &io, &index, sizeof index, kFileInternalInformation) < 0) return false;
+  id = static_cast<ULONGLONG>(index.QuadPart);
+  return true;
+}
+
+}  // namespace
+
 bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
   FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                            nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!h || !GetFileInformationByHandle(h.get(), &info)) return false;
-  identity.volume = info.dwVolumeSerialNumber;
-  identity.attributes = info.dwFileAttributes;
-  identity.id = Join(info.nFileIndexHigh, info.nFileIndexLow);
-  identity.stamp = {Join(info.nFileSizeHigh, info.nFileSizeLow),
-                    Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!h || !GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(h.get(), FileStandardInfo, &standard, sizeof standard) ||
+      !FileIndexOf(h.get(), identity.id))
+    return false;
+  identity.attributes = basic.FileAttributes;
+  identity.stamp = {static_cast<ULONGLONG>(standard.EndOfFile.QuadPart),
+                    static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart)};
   return true;
 }
 
 bool GetVolumeSerial(const std::wstring& folder, DWORD& serial) {
-  FileIdentity identity;
-  if (!GetFileIdentity(folder, identity)) return false;
-  serial = identity.volume;
+  FileHandle h = OpenToInspect(folder);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h || !GetFileInformationByHandle(h.get(), &info)) return false;
+  serial = info.dwVolumeSerialNumber;
   return true;
 }
 
@@ -471,12 +498,11 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   const DWORD marks = attrs & kSettableAttributes;
   SetTimesAndAttributes(copy.get(), basic, marks & ~FILE_ATTRIBUTE_READONLY);
   if (marks & FILE_ATTRIBUTE_READONLY) SetTimesAndAttributes(copy.get(), basic, marks);
-  BY_HANDLE_FILE_INFORMATION info;
-  if (copied && GetFileInformationByHandle(copy.get(), &info))
-    *copied = {info.dwVolumeSerialNumber, info.dwFileAttributes,
-               Join(info.nFileIndexHigh, info.nFileIndexLow),
-               {Join(info.nFileSizeHigh, info.nFileSizeLow),
-                Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)}};
+  if (copied && FileIndexOf(copy.get(), copied->id)) {
+    copied->attributes = marks;
+    copied->stamp = {static_cast<ULONGLONG>(size.QuadPart),
+                     static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart)};
+  }
   copy.reset();
   if (MarkForDeletion(source.get())) return MoveOutcome::Moved;
   source.reset();

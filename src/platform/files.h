@@ -65,16 +65,17 @@ struct FileStamp {
 // False when the entry cannot be read.
 bool GetFileStamp(const std::wstring& path, FileStamp& stamp);
 
-// Which file an entry is, and what it holds: the volume's serial number and the file's id
-// on it, which a rename on one volume keeps, with its stamp and attributes.
+// Which file an entry is on its volume, and what it holds: the file's id, which a rename on
+// one volume keeps, with its stamp and attributes.
 struct FileIdentity {
-  DWORD volume = 0, attributes = 0;
+  DWORD attributes = 0;
   ULONGLONG id = 0;
   FileStamp stamp;
 };
 // The entry itself, a link not followed; false when it cannot be opened.
 bool GetFileIdentity(const std::wstring& path, FileIdentity& identity);
-// The serial number of the volume a folder is on; false when it cannot be asked.
+// The serial number of the volume a folder is on; false when it cannot be asked. Asking
+// costs: it is asked once per folder a job starts from, not per file.
 bool GetVolumeSerial(const std::wstring& folder, DWORD& serial);
 // A full path the system takes as it is: a drive letter or a share, no "/", no "." or ".."
 // part, no empty part but the last, no device or \\?\ form.
@@ -102,8 +103,6 @@ class DirListing {
   bool Next(DirEntry& entry);
   // Why the folder could not be listed; 0 when it could, or when it is gone.
   DWORD Error() const { return error_; }
-  // The serial number of the folder's volume (0 when it has none).
-  DWORD Volume() const { return volume_; }
 
  private:
   bool Fill();
@@ -111,7 +110,7 @@ class DirListing {
   std::vector<LONGLONG> buffer_;  // entries as the system lists them, aligned for them
   size_t next_ = 0;
   bool more_ = false;
-  DWORD error_ = 0, volume_ = 0;
+  DWORD error_ = 0;
 };
 
 // What one move teaches the next: files of one folder moved into one folder all cross volumes

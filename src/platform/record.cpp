@@ -91,7 +91,7 @@ std::vector<std::wstring> SplitRecordLine(const std::string& line) {
 
 // ---- the shared lock and the append -------------------------------------------
 
-RecordLock::RecordLock(const std::wstring& recordPath) {
+HANDLE RecordMutex(const std::wstring& recordPath) {
   // The name comes from the full path without regard to case: every spelling of one record
   // meets at one lock.
   std::wstring full = FullPath(recordPath);
@@ -103,8 +103,17 @@ RecordLock::RecordLock(const std::wstring& recordPath) {
   hex[16] = 0;
   const std::wstring name = std::wstring(L"PathLeap-record-") + hex;
   // Every session's processes share it where the system lets them; else this session's.
-  mutex_ = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
-  if (!mutex_) mutex_ = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+  return mutex ? mutex : CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+}
+
+RecordLock::RecordLock(const std::wstring& recordPath) : mutex_(RecordMutex(recordPath)), own_(true) {
+  Take();
+}
+
+RecordLock::RecordLock(HANDLE mutex) : mutex_(mutex) { Take(); }
+
+void RecordLock::Take() {
   if (!mutex_) return;
   const DWORD w = WaitForSingleObject(mutex_, kLockWaitMs);
   held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
@@ -112,29 +121,43 @@ RecordLock::RecordLock(const std::wstring& recordPath) {
 
 RecordLock::~RecordLock() {
   if (held_) ReleaseMutex(mutex_);
-  if (mutex_) CloseHandle(mutex_);
+  if (own_ && mutex_) CloseHandle(mutex_);
 }
 
-bool AppendLines(const std::wstring& path, const std::string& lines) {
+namespace {
+
+// A file opened for appending, shared for reading and writing; whether its last byte is a
+// line end (true for an empty file).
+FileHandle OpenForAppend(const std::wstring& path, bool& endsWithLine) {
   FileHandle file(CreateFileW(LongPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  std::string data;
+  endsWithLine = true;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+  if (file && GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
     OVERLAPPED at{};
     const ULONGLONG last = static_cast<ULONGLONG>(size.QuadPart) - 1;
     at.Offset = static_cast<DWORD>(last);
     at.OffsetHigh = static_cast<DWORD>(last >> 32);
     char c = 0;
     DWORD n = 0;
-    if (ReadFile(file.get(), &c, 1, &n, &at) && n == 1 && c != '\n') data = "\r\n";
+    if (ReadFile(file.get(), &c, 1, &n, &at) && n == 1 && c != '\n') endsWithLine = false;
   }
-  const std::string& out = data.empty() ? lines : (data += lines);
+  return file;
+}
+
+bool WriteAll(HANDLE file, const std::string& data) {
   DWORD written = 0;
-  return WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, nullptr) &&
-         written == out.size();
+  return WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+         written == data.size();
+}
+
+}  // namespace
+
+bool AppendLines(const std::wstring& path, const std::string& lines) {
+  bool endsWithLine = true;
+  FileHandle file = OpenForAppend(path, endsWithLine);
+  return file && WriteAll(file.get(), endsWithLine ? lines : "\r\n" + lines);
 }
 
 // ---- the writer -----------------------------------------------------------------
@@ -142,6 +165,13 @@ bool AppendLines(const std::wstring& path, const std::string& lines) {
 RecordWriter::RecordWriter(std::wstring logPath, std::wstring journalPath)
     : logPath_(std::move(logPath)), journalPath_(std::move(journalPath)) {
   InitializeCriticalSection(&flushLock_);
+  mutex_.reset(RecordMutex(logPath_.empty() ? journalPath_ : logPath_));
+  if (!journalPath_.empty()) {
+    bool endsWithLine = true;
+    journal_ = OpenForAppend(journalPath_, endsWithLine);
+    journalLineEnd_ = !endsWithLine;
+    if (!journal_) failed_ = true;
+  }
   if (!CreateTimerQueueTimer(&timer_, nullptr, &RecordWriter::OnTimer, this, kFlushMs, kFlushMs,
                              WT_EXECUTEDEFAULT))
     timer_ = nullptr;
@@ -159,32 +189,54 @@ void CALLBACK RecordWriter::OnTimer(void* self, BOOLEAN) {
 void RecordWriter::Add(const std::vector<std::wstring>& fields) {
   const std::string line = RecordLine(fields);
   AcquireSRWLockExclusive(&bufferLock_);
-  buffer_ += line;
-  const bool full = buffer_.size() >= kFlushAtBytes;
+  if (!logPath_.empty()) logBuffer_ += line;
+  if (journal_) journalBuffer_ += line;
+  const bool full = logBuffer_.size() >= kFlushAtBytes || journalBuffer_.size() >= kFlushAtBytes;
   ReleaseSRWLockExclusive(&bufferLock_);
   if (full) Flush();
 }
 
+// Called with the flush lock and the record's lock held.
+bool RecordWriter::WriteJournal(std::string& lines) {
+  if (lines.empty()) return true;
+  if (journalLineEnd_) lines.insert(0, "\r\n");
+  journalLineEnd_ = false;
+  return WriteAll(journal_.get(), lines);
+}
+
 void RecordWriter::Flush() {
   EnterCriticalSection(&flushLock_);
-  std::string lines;
+  std::string log, journal;
   AcquireSRWLockExclusive(&bufferLock_);
-  lines.swap(buffer_);
+  log.swap(logBuffer_);
+  journal.swap(journalBuffer_);
   ReleaseSRWLockExclusive(&bufferLock_);
-  if (!lines.empty()) {
-    RecordLock lock(logPath_.empty() ? journalPath_ : logPath_);
-    bool ok = true;
-    if (!logPath_.empty()) {
+  if (!log.empty() || !journal.empty()) {
+    RecordLock lock(mutex_.get());
+    bool ok = WriteJournal(journal);
+    if (!log.empty()) {
       WIN32_FILE_ATTRIBUTE_DATA data;
       if (GetFileAttributesExW(LongPath(logPath_).c_str(), GetFileExInfoStandard, &data) &&
           !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
           ((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) > kRotateSize)
         MoveFileExW(LongPath(logPath_).c_str(), LongPath(logPath_ + L".1").c_str(),
                     MOVEFILE_REPLACE_EXISTING);
-      ok = AppendLines(logPath_, lines);
+      ok = AppendLines(logPath_, log) && ok;
     }
-    if (!journalPath_.empty()) ok = AppendLines(journalPath_, lines) && ok;
     if (!ok) failed_ = true;
+  }
+  LeaveCriticalSection(&flushLock_);
+}
+
+void RecordWriter::FlushJournal() {
+  EnterCriticalSection(&flushLock_);
+  std::string journal;
+  AcquireSRWLockExclusive(&bufferLock_);
+  journal.swap(journalBuffer_);
+  ReleaseSRWLockExclusive(&bufferLock_);
+  if (!journal.empty()) {
+    RecordLock lock(mutex_.get());
+    if (!WriteJournal(journal)) failed_ = true;
   }
   LeaveCriticalSection(&flushLock_);
 }
@@ -196,6 +248,7 @@ void RecordWriter::Close() {
     timer_ = nullptr;
   }
   Flush();
+  journal_.reset();
 }
 
 // ---- reading --------------------------------------------------------------------

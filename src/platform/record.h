@@ -38,15 +38,20 @@ std::vector<std::wstring> SplitRecordLine(const std::string& line);
 class RecordLock {
  public:
   explicit RecordLock(const std::wstring& recordPath);
+  // The lock through a handle of the mutex kept by the caller (RecordMutex).
+  explicit RecordLock(HANDLE mutex);
   ~RecordLock();
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
   bool Held() const { return held_; }
 
  private:
+  void Take();
   HANDLE mutex_ = nullptr;
-  bool held_ = false;
+  bool own_ = false, held_ = false;
 };
+// A handle of a record's lock, for a writer that takes it often; null when none is had.
+HANDLE RecordMutex(const std::wstring& recordPath);
 
 // Appends whole lines to a file opened for this alone and shared for reading and writing,
 // under the lock the caller holds. A file whose last byte is not a line end (cut off in a
@@ -55,7 +60,8 @@ bool AppendLines(const std::wstring& path, const std::string& lines);
 
 // What one job writes: every line goes to the readable record and to the job's own journal
 // (either may be empty: not written). Lines wait at most kFlushMs in memory, also while the
-// job is held up by a long copy.
+// job is held up by a long copy. The readable record is opened for each append; the journal,
+// which only this job writes while it runs, stays open.
 class RecordWriter {
  public:
   static constexpr DWORD kFlushMs = 250;
@@ -72,6 +78,9 @@ class RecordWriter {
   void Add(const std::vector<std::wstring>& fields);
   // From any thread; lines go out in the order they were added.
   void Flush();
+  // The journal at once, the readable record with the next flush: what must be on disk
+  // before a step (a temporary copy's name before the copy) costs one write.
+  void FlushJournal();
   // Flushes and stops the timer; nothing is added afterwards.
   void Close();
   // A write failed: what was added since is lost, the work goes on.
@@ -79,10 +88,14 @@ class RecordWriter {
 
  private:
   static void CALLBACK OnTimer(void* self, BOOLEAN);
+  bool WriteJournal(std::string& lines);
   std::wstring logPath_, journalPath_;
   SRWLOCK bufferLock_ = SRWLOCK_INIT;
   CRITICAL_SECTION flushLock_;
-  std::string buffer_;
+  std::string logBuffer_, journalBuffer_;
+  KernelHandle mutex_;
+  FileHandle journal_;
+  bool journalLineEnd_ = false;  // the journal was found cut off mid-line
   HANDLE timer_ = nullptr;
   std::atomic<bool> failed_{false};
 };

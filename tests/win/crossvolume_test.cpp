@@ -206,6 +206,29 @@ TEST_F(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
   EXPECT_EQ(L"move:0 / no move:0", Status());
 }
 
+// A drop across volumes taken at once after the start: the start-up clean-up, which reads
+// the record, never deletes this process's own temporary copy under it.
+TEST_F(CrossVolumeTest, CopyStartedAtOnceAfterTheStartIsNotTidiedAway) {
+  const std::string big = Data(600 * 1024, 'q');
+  src.Write(L"big.bin", big);
+  form.reset();
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
+                       MoverStep::CopyMidway);
+  Start(L"/F" + src.Path() + L" /T" + vol.Path());
+  plt::SendDrop(form->Handle(), {src / L"big.bin"});
+  ASSERT_TRUE(hold.WaitReached());
+  const std::vector<std::wstring> during = ListFiles(vol.Path());
+  ASSERT_EQ(1u, during.size());
+  // Time passes on purpose: the clean-up came 200 ms after the start before it ran first.
+  plt::PumpUntil([] { return false; }, 500);
+  EXPECT_TRUE(IsFile(vol / during[0]));
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(big, ReadFile(vol / L"big.bin"));
+  EXPECT_FALSE(IsFile(src / L"big.bin"));
+}
+
 // Undo brings files back from the other volume the same way they went: whole or not at all.
 TEST_F(CrossVolumeTest, UndoBringsFilesBackAcrossVolumes) {
   src.Write(L"t\\a.txt", "a");

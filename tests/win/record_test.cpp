@@ -84,9 +84,11 @@ class RecordTest : public plt::StartedFormTest {
   // A moved line naming the file now at `target` as it is.
   std::string Moved(const std::wstring& source, const std::wstring& target) {
     FileIdentity t;
+    DWORD volume = 0;
     EXPECT_TRUE(GetFileIdentity(target, t));
-    return Tab({L"moved", source, target, Num(t.stamp.size), Num(t.stamp.written), Num(t.volume),
-                Num(t.id), Num(t.volume)}) + "\r\n";
+    EXPECT_TRUE(GetVolumeSerial(ExtractFilePath(target), volume));
+    return Tab({L"moved", source, target, Num(t.stamp.size), Num(t.stamp.written), Num(volume),
+                Num(t.id), Num(volume)}) + "\r\n";
   }
   void WriteJournal(const std::wstring& id, const std::string& text) {
     ASSERT_TRUE(plt::WriteFileData(Journals() + id + L".log", text));
@@ -131,9 +133,11 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
   auto has = [&](const std::string& prefix) { return Count(lines, prefix) > 0; };
   // A moved file's line ends with its volume, its id and its root's volume.
   FileIdentity a;
+  DWORD volume = 0;
   ASSERT_TRUE(GetFileIdentity(dst / L"t\\a.txt", a));
+  ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
   EXPECT_TRUE(has(Tab({L"moved", src / L"t\\a.txt", dst / L"t\\a.txt", L"1", Num(a.stamp.written),
-                       Num(a.volume), Num(a.id), Num(a.volume)})));
+                       Num(volume), Num(a.id), Num(volume)})));
   EXPECT_TRUE(has(Tab({L"moved", src / euro, dst / euro})));
   EXPECT_TRUE(has(Tab({L"exists", src / L"t\\b.txt", dst / L"t\\b.txt"})));
   EXPECT_TRUE(has(Tab({L"left", src / L"t\\.env"})));
@@ -325,10 +329,12 @@ TEST_F(RecordTest, ForgedRecordsMoveNothingAndMakeNoFolder) {
                               : c.target == dst / up                  ? other / L"precious.txt"
                                                                      : c.target;
     ASSERT_TRUE(GetFileIdentity(real, t)) << ToUtf8(real);
+    DWORD volume = 0;
+    ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
     // Wine gives its drives one serial number: the record names another for C:'s root.
-    const ULONGLONG sourceVolume = c.why == L"volume" ? t.volume + 1 : t.volume;
+    const ULONGLONG sourceVolume = c.why == L"volume" ? volume + 1ull : volume;
     text += Tab({L"moved", c.source, c.target, Num(t.stamp.size), Num(t.stamp.written),
-                 Num(t.volume), Num(t.id), Num(sourceVolume)}) + "\r\n";
+                 Num(volume), Num(t.id), Num(sourceVolume)}) + "\r\n";
   }
   text += Tab({L"folder", other.Path()}) + "\r\n";
   text += Tab({L"end", L"20260101-000000000-99991-1", L"move:9 / no move:0", L"left:0"}) + "\r\n";

@@ -44,7 +44,7 @@ void TempDir::Write(const std::wstring& relative, const std::string& content) co
 void TempDir::MakeDir(const std::wstring& relative) const { MakeDirs(path_ + relative); }
 
 std::string ReadFile(const std::wstring& path) {
-  pl::FileHandle h(CreateFileW(pl::LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  pl::FileHandle h(CreateFileW(pl::LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr));
   if (!h) return "<missing>";
   std::string data;
