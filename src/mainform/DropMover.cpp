@@ -114,8 +114,7 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
     ensuredDir_ = job_.lastTargetDir;
   }
   if (RootIsDestination(root) && FileExists(target)) {
-    job_.skipped.fetch_add(1, std::memory_order_relaxed);
-    Note({L"exists", source, target});
+    NotMoved(source, target, MoveOutcome::TargetExists);
     return false;
   }
   FileIdentity before;
@@ -141,10 +140,10 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   }
   FileIdentity copied;
   copied.attributes = INVALID_FILE_ATTRIBUTES;  // stays so unless the move crossed volumes
-  switch (MoveFileWhole(source, target, &moveHint_, &control_, &copied)) {
+  switch (const MoveOutcome outcome = MoveFileWhole(source, target, &moveHint_, &control_, &copied)) {
     case MoveOutcome::TargetExists:
-      job_.skipped.fetch_add(1, std::memory_order_relaxed);
-      Note({L"exists", source, target});
+    case MoveOutcome::FolderInTheWay:
+      NotMoved(source, target, outcome);
       return false;
     case MoveOutcome::Stopped: throw EAbort();
     case MoveOutcome::Moved: break;
@@ -162,11 +161,19 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   return true;
 }
 
+// A file or a folder at the target: the file stays, counted as not moved, with the notice.
+void Mover::NotMoved(const std::wstring& source, const std::wstring& target, MoveOutcome why) {
+  job_.skipped.fetch_add(1, std::memory_order_relaxed);
+  const bool folder = why == MoveOutcome::FolderInTheWay;
+  Note({L"exists", source, target, folder ? L"folder" : L"exists",
+        DecimalText<wchar_t>(folder ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS)});
+}
+
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that
 // cannot be listed. They stay where they are, are counted and go to the record.
-void Mover::LeaveBehind(const std::wstring& path) {
+void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error) {
   job_.leftBehind.fetch_add(1, std::memory_order_relaxed);
-  Note({L"left", path});
+  Note({L"left", path, why, DecimalText<wchar_t>(error)});
 }
 
 namespace {
@@ -218,7 +225,7 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
   {
     DirListing listing(folder);
     // A folder that cannot be listed is passed over; the walk goes on beside it.
-    if (listing.Error()) return LeaveBehind(folder);
+    if (listing.Error()) return LeaveBehind(folder, L"unlistable", listing.Error());
     DirEntry entry;
     while (listing.Next(entry)) {
       if (entry.name == L"." || entry.name == L"..") continue;
@@ -226,7 +233,7 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
         // A file link would move what it points to, from outside the tree. Each file is
         // judged here once, also when the files are listed again below.
         if (entry.IsDotName() || entry.IsLink()) {
-          LeaveBehind(folder + entry.name);
+          LeaveBehind(folder + entry.name, entry.IsDotName() ? L"dot" : L"link");
           continue;
         }
         if (!complete) continue;
@@ -237,7 +244,9 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
       // Hidden, system and dot folders stay; links lead out of the tree, and the
       // destination would be walked again with the files already moved into it.
       if (entry.IsHiddenOrSystem() || entry.IsDotName() || entry.IsLink()) {
-        LeaveBehind(folder + entry.name);
+        LeaveBehind(folder + entry.name, entry.IsDotName() ? L"dot"
+                                         : entry.IsLink()  ? L"link"
+                                                           : L"hidden");
         continue;
       }
       const std::wstring sub = AddTrailingDelim(folder + entry.name);
@@ -253,7 +262,7 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
   // Second pass: this folder's own files, hidden and system ones included.
   if (!complete) {
     DirListing listing(folder);
-    if (listing.Error()) return LeaveBehind(folder);
+    if (listing.Error()) return LeaveBehind(folder, L"unlistable", listing.Error());
     DirEntry entry;
     while (listing.Next(entry))
       if (!entry.IsFolder() && !entry.IsDotName() && !entry.IsLink())
@@ -284,14 +293,14 @@ void Mover::RunDrop() {
         // A link stays as it is; the destination, or a folder in it, would only push its
         // files one level deeper on every drop.
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-          LeaveBehind(item.path);
+          LeaveBehind(item.path, L"link");
         else if (!LiesInDestination(folder))
           WalkTree(item.root, folder);
         job.lastTargetDir =
             job.destination + folder.substr(std::min(item.root.size(), folder.size()));
       } else if (attributes != INVALID_FILE_ATTRIBUTES &&
                  (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        LeaveBehind(item.path);  // a file link stays, as a folder link does
+        LeaveBehind(item.path, L"link");  // a file link stays, as a folder link does
       } else if (!LiesInDestination(ExtractFilePath(item.path))) {
         // A file in the destination would only go one level deeper on every drop.
         const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
@@ -307,12 +316,12 @@ void Mover::RunDrop() {
     Note({L"stopped"});
   } catch (const EInOutError& e) {
     job.failure = std::current_exception();
-    Note({L"failed", BoxText(e, job.restRemains)});
+    Note({L"failed", L"refused", DecimalText<wchar_t>(e.ErrorCode), BoxText(e, job.restRemains)});
   } catch (...) {
     job.failure = std::current_exception();
   }
-  CloseRecord({L"end", job.id, CountsText(job.kind, job.moved, job.skipped),
-               L"left:" + DecimalText<wchar_t>(job.leftBehind.load())});
+  CloseRecord({L"end", job.id, DecimalText<wchar_t>(job.moved.load()),
+               DecimalText<wchar_t>(job.skipped.load()), DecimalText<wchar_t>(job.leftBehind.load())});
 }
 
 }  // namespace pl

@@ -2,22 +2,7 @@
 // the journal of its drop: one file per drop in the folder PathLeap.drops beside it, which
 // undo and the start-up clean-up read. Old drops leave by count and age, whole.
 //
-// Lines, tab-separated, in UTF-8:
-//   drop     time  source  destination  id  machine  user  pid  start
-//   moved    source  target  size  last-write  volume  file-id  source-volume
-//   exists   source  target                      not moved: a file was at the target
-//   left     path                                passed over
-//   folder   path                                a target folder the drop made
-//   partial  path                                a copy across volumes is about to start
-//   failed   text / stopped                      what ended the job early
-//   end      id  counts  left:N                  the drop ended
-//   undo     time  id  source  destination  machine  user  pid  start
-//   undone   target  source  n                   the n-th moved file went back
-//   notundone  target  source  why  n            it stays, and why
-//   removed  path                                an empty folder the drop had made
-//   undoend  id  counts  rest:N                  N files are still to be taken back
-//   forgotten  time                              the drop's files were no longer kept
-//   told     time                                a Ctrl+Z was told so
+// The kinds of line and their fields are listed in the README ("The record").
 #include <algorithm>
 #include <unordered_map>
 
@@ -140,13 +125,6 @@ struct Journal {
   ULONGLONG remaining = 0;  // files still to be taken back, when countKnown
 };
 
-bool ReadCount(const std::wstring& field, const wchar_t* prefix, ULONGLONG& value) {
-  const size_t n = wcslen(prefix);
-  if (field.compare(0, n, prefix) != 0) return false;
-  const size_t end = field.find(L' ', n);
-  return ReadNumber(field.substr(n, end == std::wstring::npos ? end : end - n), value);
-}
-
 Journal ReadJournal(const std::wstring& path) {
   Journal j;
   j.path = path;
@@ -167,10 +145,10 @@ Journal ReadJournal(const std::wstring& path) {
   const std::vector<std::wstring> f = SplitRecordLine(last);
   if (f[0] == L"end" && f.size() >= 3) {
     j.closed = true;
-    j.countKnown = ReadCount(f[2], L"move:", j.remaining);
-  } else if (f[0] == L"undoend" && f.size() >= 4) {
+    j.countKnown = ReadNumber(f[2], j.remaining);  // what it moved
+  } else if (f[0] == L"undoend" && f.size() >= 5) {
     j.closed = true;
-    j.countKnown = ReadCount(f[3], L"rest:", j.remaining);
+    j.countKnown = ReadNumber(f[4], j.remaining);  // what is still to be taken back
   } else if (f[0] == L"forgotten" || f[0] == L"told") {
     j.closed = j.forgotten = true;
     j.told = f[0] == L"told";
@@ -345,10 +323,20 @@ bool NoLinkBelow(const std::wstring& base, const std::wstring& path) {
 }  // namespace
 
 std::wstring RecordTime() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  return DecimalText<wchar_t>(t.wYear) + L"-" + Two(t.wMonth) + L"-" + Two(t.wDay) + L" " +
-         Two(t.wHour) + L":" + Two(t.wMinute) + L":" + Two(t.wSecond);
+  SYSTEMTIME utc, t;
+  GetSystemTime(&utc);
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &t)) t = utc;
+  FILETIME fu, fl;
+  SystemTimeToFileTime(&utc, &fu);
+  SystemTimeToFileTime(&t, &fl);
+  const auto join = [](FILETIME f) {
+    return static_cast<long long>((static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime);
+  };
+  const long long minutes = (join(fl) - join(fu)) / 600000000;  // east of UTC
+  const long long off = minutes < 0 ? -minutes : minutes;
+  return DecimalText<wchar_t>(t.wYear) + L"-" + Two(t.wMonth) + L"-" + Two(t.wDay) + L"T" +
+         Two(t.wHour) + L":" + Two(t.wMinute) + L":" + Two(t.wSecond) + (minutes < 0 ? L"-" : L"+") +
+         Two(static_cast<int>(off / 60)) + L":" + Two(static_cast<int>(off % 60));
 }
 
 // A drop opens its own journal; the header names it and who made it.
@@ -367,8 +355,11 @@ bool Mover::OpenRecord(const std::vector<std::wstring>& header) {
   return true;
 }
 
-void Mover::CloseRecord(const std::vector<std::wstring>& last) {
+void Mover::CloseRecord(std::vector<std::wstring> last) {
   if (!job_.record) return;
+  const DWORD ms = GetTickCount() - began_;
+  last.push_back(DecimalText<wchar_t>(ms / 1000) + L"." +
+                 DecimalText<wchar_t>(1000 + ms % 1000).substr(1));
   Note(last);
   job_.record->Close();
   if (job_.journalDir.empty()) return;
@@ -488,6 +479,7 @@ void Mover::RunUndo() {
       if (MoverHook) MoverHook(target, MoverStep::Move);
       if (control_.Stopping()) throw EAbort();
       std::wstring reason = why(f);
+      DWORD error = 0;
       if (reason.empty()) {
         try {
           // The source's folders are made below its recorded root only: the root is there.
@@ -501,8 +493,10 @@ void Mover::RunUndo() {
           const MoveOutcome outcome = MoveFileWhole(target, source, &moveHint_, &control_);
           if (outcome == MoveOutcome::Stopped) throw EAbort();
           if (outcome == MoveOutcome::TargetExists) reason = L"exists";
+          if (outcome == MoveOutcome::FolderInTheWay) reason = L"folder";
         } catch (const EInOutError& e) {
-          reason = L"error " + DecimalText<wchar_t>(e.ErrorCode);
+          reason = L"refused";
+          error = static_cast<DWORD>(e.ErrorCode);
         }
       }
       scan.done[n] = true;
@@ -512,7 +506,7 @@ void Mover::RunUndo() {
         Note({L"undone", target, source, index});
       } else {
         job.skipped.fetch_add(1, std::memory_order_relaxed);
-        Note({L"notundone", target, source, reason, index});
+        Note({L"notundone", target, source, reason, DecimalText<wchar_t>(error), index});
       }
     }
     // The empty folders the drop made, deepest first; only in its destination.
@@ -526,8 +520,9 @@ void Mover::RunUndo() {
     job.stopped = true;
     Note({L"stopped"});
   }
-  CloseRecord({L"undoend", job.id, CountsText(job.kind, job.moved, job.skipped),
-               L"rest:" + DecimalText<wchar_t>(static_cast<long long>(scan.Remaining()))});
+  CloseRecord({L"undoend", job.id, DecimalText<wchar_t>(job.moved.load()),
+               DecimalText<wchar_t>(job.skipped.load()),
+               DecimalText<wchar_t>(static_cast<long long>(scan.Remaining()))});
 }
 
 // Runs on the worker before the first drop: temporary copies that a process cut off are
@@ -568,13 +563,12 @@ void Mover::RunTidy() {
       }
     }
     if (ownerRuns) continue;
-    const std::wstring rest = DecimalText<wchar_t>(static_cast<long long>(moved - std::min(moved, finished)));
-    std::vector<std::wstring> close =
-        inUndo ? std::vector<std::wstring>{L"undoend", j.id, L"", L"rest:" + rest}
-               : std::vector<std::wstring>{L"end", j.id,
-                                           CountsText(DropJob::Drop, static_cast<int32_t>(moved),
-                                                      static_cast<int32_t>(exists)),
-                                           L"left:" + DecimalText<wchar_t>(static_cast<long long>(left))};
+    // Closed for good: counts as far as the journal tells, no duration (it was cut off).
+    auto num = [](ULONGLONG n) { return DecimalText<wchar_t>(static_cast<long long>(n)); };
+    const std::vector<std::wstring> close =
+        inUndo ? std::vector<std::wstring>{L"undoend", j.id, L"", L"",
+                                           num(moved - std::min(moved, finished)), L""}
+               : std::vector<std::wstring>{L"end", j.id, num(moved), num(exists), num(left), L""};
     RecordLock lock(job.logPath);
     AppendLines(j.path, RecordLine({L"stopped"}) + RecordLine(close));
   }

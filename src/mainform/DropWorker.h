@@ -80,7 +80,7 @@ std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone);
 // explanation, and whether the rest of the drop was left; and the whole box's text.
 std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);
 std::wstring BoxText(const EInOutError& e, bool restRemains);
-// The local time as the record writes it.
+// The local time as the record writes it: ISO 8601 with the offset from UTC.
 std::wstring RecordTime();
 
 // The test bed's hold on the worker, called on the worker thread: before each file is
@@ -107,13 +107,16 @@ class Mover {
   struct Listed;
   void Note(const std::vector<std::wstring>& fields);
   bool OpenRecord(const std::vector<std::wstring>& header);
-  void CloseRecord(const std::vector<std::wstring>& last);
+  // The closing line: its fields, then the job's duration in seconds.
+  void CloseRecord(std::vector<std::wstring> last);
   void LearnDestination();
   bool IsDestination(const std::wstring& folder);
   bool MayBeDestination(const std::wstring& name);
   bool LiesInDestination(const std::wstring& folder);
   bool RootIsDestination(const std::wstring& root);
-  void LeaveBehind(const std::wstring& path);
+  // Why an entry stays: a stable word and the system's error number (0: none).
+  void LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error = 0);
+  void NotMoved(const std::wstring& source, const std::wstring& target, MoveOutcome why);
   bool MoveFileOfDrop(const std::wstring& root, const std::wstring& relative,
                       const Listed* listed);
   void WalkTree(const std::wstring& root, const std::wstring& folder);
@@ -133,7 +136,7 @@ class Mover {
   bool destinationVolumeKnown_ = false;
   MoveHint moveHint_;
   size_t keptNames_ = 0;  // file names held by the walk
-  int64_t movedLines_ = 0;  // "moved" lines written: each is numbered
+  DWORD began_ = GetTickCount();  // for the closing line's duration
 };
 
 class DropWorker {

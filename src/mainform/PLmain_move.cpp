@@ -82,6 +82,7 @@ void TForm1::WMDropFiles(HDROP drop) {
   for (UINT i = 0; i < count; ++i) {
     DropJob::Item item;
     item.path = shell::DroppedPath(drop, i);
+    if (item.path.empty()) continue;  // a list with no names can read as one empty name
     const std::wstring prefix = AddTrailingDelim(item.path.substr(0, job->source.size()));
     if (LowerCase(job->source) == LowerCase(prefix)) {
       item.root = job->source;

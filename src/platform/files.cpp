@@ -491,6 +491,7 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   if ((err = RenameOpenFile(copy.get(), to)) != 0) {
     Discard(copy, partial);
     if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
+    if (IsExistsError(err) && DirectoryExists(to)) return MoveOutcome::FolderInTheWay;
     throw EInOutError(static_cast<int>(err), from);
   }
   // The source's times and marks, the hidden one gone. A read-only mark comes last: a volume
@@ -582,8 +583,7 @@ MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, Move
     return CopyAcrossVolumes(from, to, control, copied);
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
-  if (IsExistsError(err) && DirectoryExists(to))
-    throw EInOutError(static_cast<int>(err), from + L"\n" + uitext::T(uitext::kFolderInTheWay) + to);
+  if (IsExistsError(err) && DirectoryExists(to)) return MoveOutcome::FolderInTheWay;
   throw RefusedMove(err, from, to);
 }
 

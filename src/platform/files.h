@@ -134,7 +134,8 @@ struct MoveControl {
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 
-enum class MoveOutcome { Moved, TargetExists, Stopped };
+// FolderInTheWay: a folder stands where the file would go; nothing was moved.
+enum class MoveOutcome { Moved, TargetExists, FolderInTheWay, Stopped };
 
 // Moves a file whole or not at all, never replacing one. On one volume: one rename. Onto
 // another: a hidden temporary copy beside the target, flushed and renamed into place, and

@@ -1,4 +1,5 @@
 #include "platform/graphics.h"
+#include "platform/uitext.h"
 
 #include <cwchar>
 
@@ -47,7 +48,10 @@ LOGFONTW TFont::ToLogFont(int dpi) const {
   lf.lfItalic = (Style & fsItalic) ? 1 : 0;
   lf.lfUnderline = (Style & fsUnderline) ? 1 : 0;
   lf.lfStrikeOut = (Style & fsStrikeOut) ? 1 : 0;
-  lf.lfCharSet = Charset;
+  // The Shift-JIS set goes with the Japanese face only: asked of any other face, the system
+  // may draw every letter as an empty box where that face has no such set.
+  lf.lfCharSet = Charset == SHIFTJIS_CHARSET && Name != uitext::kFormFontName ? DEFAULT_CHARSET
+                                                                               : Charset;
   lf.lfQuality = DEFAULT_QUALITY;
   std::wcsncpy(lf.lfFaceName, Name.c_str(), LF_FACESIZE - 1);
   return lf;

@@ -70,9 +70,15 @@ std::string RecordLine(const std::vector<std::wstring>& fields) {
                                       &line[at], static_cast<int>(field.size() * 3), nullptr,
                                       nullptr);
     line.resize(at + static_cast<size_t>(n > 0 ? n : 0));
-    // Tabs and line ends would split the line; in UTF-8 they are single bytes.
-    for (size_t k = at; k < line.size(); ++k)
-      if (line[k] == '\t' || line[k] == '\r' || line[k] == '\n') line[k] = ' ';
+    // Tabs and line ends would split the line: they are written as %09, %0D, %0A, and a
+    // "%" as %25, so that every field reads back as itself. In UTF-8 they are single bytes.
+    for (size_t k = at; k < line.size(); ++k) {
+      const char c = line[k];
+      if (c != '\t' && c != '\r' && c != '\n' && c != '%') continue;
+      const char hex[] = "0123456789ABCDEF";
+      line.replace(k, 1, {'%', hex[(c >> 4) & 0xF], hex[c & 0xF]});
+      k += 2;
+    }
   }
   line += "\r\n";
   return line;
@@ -80,9 +86,16 @@ std::string RecordLine(const std::vector<std::wstring>& fields) {
 
 std::vector<std::wstring> SplitRecordLine(const std::string& line) {
   std::vector<std::wstring> fields;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
   for (size_t f = 0;;) {
     const size_t tab = line.find('\t', f);
-    fields.push_back(FromUtf8(line.substr(f, tab == std::string::npos ? tab : tab - f)));
+    std::string field = line.substr(f, tab == std::string::npos ? tab : tab - f);
+    for (size_t k = field.find('%'); k != std::string::npos; k = field.find('%', k + 1))
+      if (k + 2 < field.size() && digit(field[k + 1]) >= 0 && digit(field[k + 2]) >= 0)
+        field.replace(k, 3, 1, static_cast<char>(digit(field[k + 1]) * 16 + digit(field[k + 2])));
+    fields.push_back(FromUtf8(field));
     if (tab == std::string::npos) break;
     f = tab + 1;
   }

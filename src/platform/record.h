@@ -27,7 +27,8 @@ struct ProcessIdentity {
   bool Running() const;
 };
 
-// One line of fields, with its line end; a tab or line end inside a field becomes a blank.
+// One line of fields, with its line end; a tab, line end or "%" inside a field is written
+// as "%" and two hexadecimal digits, and SplitRecordLine reads it back as itself.
 std::string RecordLine(const std::vector<std::wstring>& fields);
 // A line (without its line end) split into fields; bytes that are not UTF-8 come as far as
 // they can be read.

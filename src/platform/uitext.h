@@ -25,19 +25,19 @@ inline constexpr Text kSettingsFileLabel{L"設定ファイル: ", L"Settings fil
 
 // The command menu: the same "&" letters in both languages, as the keys are the same.
 inline constexpr Text kOpenDestination{L"移動先フォルダを起動(&G)", L"&Go to the destination folder"};
-inline constexpr Text kStopMove{L"移動を中止(&Q)", L"&Quit moving"};
+inline constexpr Text kStopMove{L"移動を中止(&Q)", L"Stop moving(&Q)"};
 inline constexpr Text kUndoMove{L"移動を元に戻す(&U)", L"&Undo the last move"};
 inline constexpr Text kChooseSource{L"移動元フォルダ設定(&F)", L"Choose the source &folder"};
-inline constexpr Text kChooseDestination{L"移動先フォルダ設定(&T)", L"Choose the &target folder"};
+inline constexpr Text kChooseDestination{L"移動先フォルダ設定(&T)", L"Choose the des&tination folder"};
 inline constexpr Text kMakeDestination{L"移動先フォルダを作成(&M)", L"&Make a destination folder"};
 inline constexpr Text kMakeAndSetDestination{L"移動先フォルダを作成・設定(&M)",
                                              L"&Make and set the destination folder"};
 inline constexpr Text kCancelMakeDestination{L"移動先フォルダ作成キャンセル(&Z)",
                                              L"Cancel making the folder(&Z)"};
 inline constexpr Text kSwapFolders{L"移動元・移動先入れ替え(&E)", L"&Exchange source and destination"};
-inline constexpr Text kLabelColor{L"色の設定(&L)", L"&Label colour"};
+inline constexpr Text kLabelColor{L"色の設定(&L)", L"&Label color"};
 inline constexpr Text kLabelFont{L"フォント(&O)", L"F&ont"};
-inline constexpr Text kSwapColors{L"色を入れ替える(&W)", L"S&wap the colours"};
+inline constexpr Text kSwapColors{L"色を入れ替える(&W)", L"S&wap the colors"};
 inline constexpr Text kMakeStandard{L"標準設定とする(&A)", L"Use &as the standard look"};
 inline constexpr Text kTitleBar{L"タイトルバー(&B)", L"Title &bar"};
 inline constexpr Text kStatusBar{L"ステータスバー(&S)", L"&Status bar"};

@@ -3,6 +3,7 @@
 // listed, a read-only destination, a folder in the way, and volumes without serial numbers.
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
 #include "testbed.h"
@@ -186,19 +187,23 @@ TEST_F(FailureTest, ReadOnlyDestinationSaysWhatAndWhere) {
   EXPECT_EQ(L"", Status());
 }
 
-// A folder where the file should go: the box says so and where, and the file stays.
-TEST_F(FailureTest, FolderInTheWaySaysSoAndWhere) {
+// A folder where a file should go is a skip like a file there: the file stays, the drop goes
+// on, the notice shows, and the record says why.
+TEST_F(FailureTest, FolderInTheWayIsASkipAndTheDropGoesOn) {
   src.Write(L"a.txt", "a");
+  src.Write(L"b.txt", "b");
   dst.MakeDir(L"a.txt");
   StartOnFolders();
-  Drop({src / L"a.txt"});
-  ASSERT_EQ(1u, ui.boxes.size());
-  const std::vector<std::wstring> lines = Lines(ui.boxes[0].text);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(src / L"a.txt", lines[1]);
-  EXPECT_EQ(uitext::T(uitext::kFolderInTheWay) + (dst / L"a.txt"), lines[2]);
+  Drop({src / L"a.txt", src / L"b.txt"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:1 / no move:1", Status());
+  EXPECT_EQ(form->Label1.Color() ^ kColorComplementMask, form->Color());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
-  EXPECT_NE(uitext::T(uitext::kRestNotMoved), lines.back());  // the drop's only item
+  EXPECT_EQ("b", ReadFile(dst / L"b.txt"));
+  EXPECT_TRUE(plt::IsDir(dst / L"a.txt"));
+  const std::string record = ReadFile(form->RecordPath());
+  EXPECT_NE(std::string::npos,
+            record.find(ToUtf8(L"exists\t" + (src / L"a.txt") + L"\t" + (dst / L"a.txt") + L"\tfolder\t183\r\n")));
 }
 
 // A drop stopped on its second item says that the rest was not moved; the system's own
@@ -217,6 +222,13 @@ TEST_F(FailureTest, DropStoppedBeforeItsEndSaysTheRestWasNotMoved) {
   EXPECT_EQ(expected, lines);
   EXPECT_EQ("c", ReadFile(src / L"c.txt"));
   EXPECT_EQ(L"move:1 / no move:0", Status());
+  // The record: a stable word, the system's number, and the box's lines read back whole.
+  const std::string record = ReadFile(form->RecordPath());
+  const size_t at = record.find("\nfailed\t");
+  ASSERT_NE(std::string::npos, at);
+  const std::string line = record.substr(at + 1, record.find("\r\n", at) - at - 1);
+  EXPECT_EQ((std::vector<std::wstring>{L"failed", L"refused", L"2", ui.boxes[0].text}),
+            SplitRecordLine(line));
 }
 
 // Two volumes that give no serial number are still two folders: the roots of two of them

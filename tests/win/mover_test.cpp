@@ -86,21 +86,21 @@ TEST_F(MoverTest, HiddenAndSystemFoldersAreNotWalkedHiddenFilesMove) {
   EXPECT_TRUE(IsFile(src / L"t\\sys\\in.txt"));
 }
 
-// The walk is depth first: a folder in the way of a file of t\ stops the walk after the
-// files of t\b\ have moved, and those stay moved.
-TEST_F(MoverTest, FolderInTheWayEndsTheWalkKeepingEarlierMoves) {
+// A folder in the way of a file is a skip: the walk goes on, the file stays, the notice
+// shows.
+TEST_F(MoverTest, FolderInTheWayIsASkipAndTheWalkGoesOn) {
   src.Write(L"t\\a.txt", "a");
   src.Write(L"t\\b\\c.txt", "c");
+  src.Write(L"t\\d.txt", "d");
   dst.MakeDir(L"t\\a.txt");
-  try {
-    form->MoveTree(src.Path(), src / L"t\\");
-    FAIL() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_NE(0, e.ErrorCode);
-  }
+  form->MoveTree(src.Path(), src / L"t\\");
   EXPECT_EQ("c", ReadFile(dst / L"t\\b\\c.txt"));
+  EXPECT_EQ("d", ReadFile(dst / L"t\\d.txt"));
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
   EXPECT_TRUE(IsDir(dst / L"t\\a.txt"));
+  EXPECT_EQ(2, MovedCount);
+  EXPECT_EQ(1, SkippedCount);
+  EXPECT_EQ(form->Label1.Color() ^ kColorComplementMask, form->Color());
 }
 
 // Folders keep their files' names while their sub-folders are walked, up to a budget; a

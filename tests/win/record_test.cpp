@@ -129,7 +129,16 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
   EXPECT_EQ(me.user, header[6]);
   EXPECT_EQ(Num(GetCurrentProcessId()), header[7]);
   EXPECT_EQ(Num(me.start), header[8]);
-  EXPECT_EQ(Tab({L"end", id, L"move:2 / no move:1", L"left:2"}), lines.back());
+  // The closing line: the counts moved, not moved and left, each a field, then the seconds.
+  const std::vector<std::wstring> end = SplitRecordLine(lines.back());
+  ASSERT_EQ(6u, end.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"end", id, L"2", L"1", L"2"}),
+            std::vector<std::wstring>(end.begin(), end.begin() + 5));
+  EXPECT_NE(std::wstring::npos, end[5].find(L'.'));
+  // Its time in ISO 8601 with the offset from UTC: 2026-12-16T19:04:32+09:00.
+  ASSERT_EQ(25u, header[1].size()) << ToUtf8(header[1]);
+  EXPECT_EQ(L'T', header[1][10]);
+  EXPECT_TRUE(header[1][19] == L'+' || header[1][19] == L'-');
   auto has = [&](const std::string& prefix) { return Count(lines, prefix) > 0; };
   // A moved file's line ends with its volume, its id and its root's volume.
   FileIdentity a;
@@ -139,9 +148,9 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
   EXPECT_TRUE(has(Tab({L"moved", src / L"t\\a.txt", dst / L"t\\a.txt", L"1", Num(a.stamp.written),
                        Num(volume), Num(a.id), Num(volume)})));
   EXPECT_TRUE(has(Tab({L"moved", src / euro, dst / euro})));
-  EXPECT_TRUE(has(Tab({L"exists", src / L"t\\b.txt", dst / L"t\\b.txt"})));
-  EXPECT_TRUE(has(Tab({L"left", src / L"t\\.env"})));
-  EXPECT_TRUE(has(Tab({L"left", src / L"t\\.git"})));
+  EXPECT_TRUE(has(Tab({L"exists", src / L"t\\b.txt", dst / L"t\\b.txt", L"exists", L"80"})));
+  EXPECT_TRUE(has(Tab({L"left", src / L"t\\.env", L"dot", L"0"})));
+  EXPECT_TRUE(has(Tab({L"left", src / L"t\\.git", L"dot", L"0"})));
   EXPECT_FALSE(has(Tab({L"folder"})));  // t\ was there already
   EXPECT_EQ("e", ReadFile(dst / euro));
   ASSERT_EQ(std::vector<std::wstring>{id + L".log"}, JournalNames());
@@ -210,7 +219,7 @@ TEST_F(RecordTest, UndoOfATreeRemovesOnlyTheFoldersTheDropMade) {
   EXPECT_EQ(std::wstring(uitext::kUndoMove.ja), form->popU->Caption);  // nothing before it
   const std::vector<std::string> lines = LogLines();
   EXPECT_EQ(0u, lines.back().find("undoend\t"));
-  EXPECT_NE(std::string::npos, lines.back().find("\trest:0"));
+  EXPECT_EQ(L"0", SplitRecordLine(lines.back())[4]);  // nothing left to take back
   Undo();  // nothing more to undo: nothing moves, and the status says so
   EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
@@ -247,9 +256,9 @@ TEST_F(RecordTest, UndoLeavesWhatItCannotTakeBack) {
   EXPECT_EQ("changed since", ReadFile(dst / L"c.txt"));
   EXPECT_FALSE(IsFile(src / L"c.txt"));
   const std::vector<std::string> lines = LogLines();
-  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"a.txt", src / L"a.txt", L"exists", L"0"})));
+  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"a.txt", src / L"a.txt", L"exists", L"0", L"0"})));
   EXPECT_EQ(1u, Count(lines, Tab({L"undone", dst / L"b.txt", src / L"b.txt", L"1"})));
-  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"c.txt", src / L"c.txt", L"changed", L"2"})));
+  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"c.txt", src / L"c.txt", L"changed", L"0", L"2"})));
 }
 
 // In the creation mode Ctrl+Z cancels the mode and undoes nothing.
@@ -337,7 +346,7 @@ TEST_F(RecordTest, ForgedRecordsMoveNothingAndMakeNoFolder) {
                  Num(volume), Num(t.id), Num(sourceVolume)}) + "\r\n";
   }
   text += Tab({L"folder", other.Path()}) + "\r\n";
-  text += Tab({L"end", L"20260101-000000000-99991-1", L"move:9 / no move:0", L"left:0"}) + "\r\n";
+  text += Tab({L"end", L"20260101-000000000-99991-1", L"9", L"0", L"0", L"0.001"}) + "\r\n";
   WriteJournal(L"20260101-000000000-99991-1", text);
   ReadAgain();
   Undo();
@@ -353,7 +362,7 @@ TEST_F(RecordTest, ForgedRecordsMoveNothingAndMakeNoFolder) {
   const std::vector<std::string> lines = LogLines();
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::vector<std::wstring> want{L"notundone", cases[i].target, cases[i].source,
-                                         cases[i].why, Num(i + 1)};
+                                         cases[i].why, L"0", Num(i + 1)};
     EXPECT_EQ(1u, std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
                 return SplitRecordLine(l) == want;
               })) << i;
@@ -495,7 +504,7 @@ TEST_F(RecordTest, OldDropsLeaveWholeAndCtrlZSaysSo) {
     const std::wstring id = L"2026010" + Num(1 + i / 10) + L"-00000" + Num(i % 10) + L"000-99991-1";
     old.Write(Num(i) + L".txt", "old");
     WriteJournal(id, Header(id, old.Path(), dst.Path()) + Tab({L"moved", old / (Num(i) + L".txt"), dst / (Num(i) + L".txt"), L"3", L"1", L"1", L"1", L"1"}) +
-                         "\r\n" + Tab({L"end", id, L"move:1 / no move:0", L"left:0"}) + "\r\n");
+                         "\r\n" + Tab({L"end", id, L"1", L"0", L"0", L"0.001"}) + "\r\n");
   }
   Start(Args());
   ASSERT_TRUE(plt::WaitForDrops());
