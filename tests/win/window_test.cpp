@@ -6,6 +6,7 @@
 
 #include "platform/application.h"
 #include "platform/text.h"
+#include "platform/uitext.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -393,4 +394,30 @@ TEST_F(WindowTest, LongDestinationIsShortenedToFitTheScreen) {
   // A short destination is shown whole again.
   Restart(Args());
   EXPECT_EQ(dst.Path(), form->Label1.DisplayText());
+}
+
+// The Shift-JIS set goes with the Japanese face only: any other face, as on a system whose
+// code page cannot spell the Japanese one, takes the default set and draws its letters.
+TEST_F(WindowTest, ShiftJisSetOnlyWithTheJapaneseFace) {
+  struct Case {
+    const wchar_t* face;
+    BYTE charset;
+  } cases[] = {{L"Tahoma", DEFAULT_CHARSET}, {L"Georgia", DEFAULT_CHARSET},
+               {pl::uitext::kFormFontName, SHIFTJIS_CHARSET}};
+  for (const Case& c : cases) {
+    pl::TFont font = form->Label1.Font();
+    font.Name = c.face;
+    font.Charset = SHIFTJIS_CHARSET;
+    EXPECT_EQ(c.charset, font.ToLogFont(96).lfCharSet) << pl::ToUtf8(c.face);
+    // The edit box of the creation mode takes the label's font as the system makes it.
+    form->Label1.SetFont(font);
+    plt::PressKey(form->Handle(), 'M');
+    ASSERT_TRUE(form->Edit1.Visible());
+    LOGFONTW made{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->Edit1.Handle(), WM_GETFONT, 0, 0)),
+               sizeof made, &made);
+    EXPECT_EQ(c.charset, made.lfCharSet) << pl::ToUtf8(c.face);
+    plt::PressKey(GetFocus(), 'Z');
+    ASSERT_FALSE(form->Edit1.Visible());
+  }
 }
