@@ -307,9 +307,6 @@ void Mover::RunDrop() {
         if (!MoveFileOfDrop(item.root, relative, nullptr))
           job.collided.store(true, std::memory_order_relaxed);
       }
-      job.movedAtItem = job.moved.load(std::memory_order_relaxed);
-      job.skippedAtItem = job.skipped.load(std::memory_order_relaxed);
-      ++job.itemsDone;
     }
   } catch (const EAbort&) {
     job.stopped = true;

@@ -59,8 +59,7 @@ struct DropJob {
   void SetInHand(const std::wstring& path);
 
   // Written by the worker, read by the window once the worker has ended.
-  size_t itemsStarted = 0, itemsDone = 0;
-  int32_t movedAtItem = 0, skippedAtItem = 0;  // the counts after the last whole item
+  size_t itemsStarted = 0;
   std::wstring lastTargetDir;
   bool stopped = false;
   std::exception_ptr failure;

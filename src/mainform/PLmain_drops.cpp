@@ -87,13 +87,18 @@ void TForm1::OnDropDone() {
   }
   if (!job->lastTargetDir.empty()) LastTargetDir = job->lastTargetDir;
   if (job->collided && !noticeShown_) FormColorNotice();
+  // How the job ended, kept until the next one: its counts, and whether it was stopped or
+  // ended by a refusal (also on its first item). A drop of nothing changes nothing.
+  const std::wstring counts = CountsText(job->kind, MovedCount, SkippedCount);
   if (job->kind == DropJob::Undo && job->found != DropJob::Found::Drop)
     ShowStatus(uitext::T(job->found == DropJob::Found::Forgotten ? uitext::kUndoForgotten
                                                                  : uitext::kNothingToUndo));
-  else if (job->stopped || job->kind == DropJob::Undo)
-    ShowStatus(CountsText(job->kind, MovedCount, SkippedCount));
-  else if (job->itemsDone > 0)
-    ShowStatus(CountsText(job->kind, job->movedAtItem, job->skippedAtItem));
+  else if (job->stopped)
+    ShowStatus(counts + uitext::T(uitext::kStoppedSuffix));
+  else if (job->failure)
+    ShowStatus(counts + uitext::T(uitext::kFailedSuffix));
+  else if (job->kind == DropJob::Undo || !job->items.empty())
+    ShowStatus(counts);
   else if (progressShown_)
     ShowStatus(statusBefore_);
   // Under the counts: what the drop left where it was, and a record that could not be kept.

@@ -29,7 +29,7 @@ std::wstring DroppedPath(HDROP drop, UINT index) {
   UINT length = query(drop, index, nullptr, 0);
   std::wstring path(length + 1, L'\0');
   length = query(drop, index, &path[0], length + 1);
-  path.resize(length);
+  path.resize(wcsnlen(path.c_str(), length));  // a damaged list never gives a name with a zero
   return path;
 }
 

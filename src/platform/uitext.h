@@ -83,6 +83,9 @@ inline constexpr Text kLeftBehindPrefix{L"移動せずに残した項目: ", L"L
 inline constexpr Text kRecordedIn{L"  記録: ", L"  Record: "};
 inline constexpr Text kRecordNotWritten{L"記録を書き込めませんでした: ",
                                         L"The record could not be written: "};
+// How a job ended, after its counts, when it did not end whole.
+inline constexpr Text kStoppedSuffix{L" (中止)", L" (stopped)"};
+inline constexpr Text kFailedSuffix{L" (エラー)", L" (failed)"};
 // Undo: the item names the drop it takes back ("  12/16 19:04  3 files to photos"); the
 // status says when there is none, or when its files are no longer on record.
 inline constexpr Text kUndoFilesTo{L" 件 → ", L" files to "};

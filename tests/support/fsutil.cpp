@@ -55,7 +55,8 @@ bool WriteFileData(const std::wstring& path, const std::string& content) {
 }
 
 HDROP MakeDrop(const std::vector<std::wstring>& paths) {
-  size_t size = sizeof(DROPFILES) + sizeof(wchar_t);
+  // The list ends with an empty name; a list of none is two zeros, as the shell makes it.
+  size_t size = sizeof(DROPFILES) + 2 * sizeof(wchar_t);
   for (const auto& p : paths) size += (p.size() + 1) * sizeof(wchar_t);
   HGLOBAL mem = GlobalAlloc(GHND, size);
   auto* df = static_cast<DROPFILES*>(GlobalLock(mem));

@@ -102,7 +102,7 @@ TEST_F(CrossVolumeTest, FileLargerThanTheFreeSpaceLeavesNothingBehind) {
   EXPECT_TRUE(ListFiles(vol.Path()).empty());  // neither a stub nor a temporary copy
   EXPECT_EQ(0, SkippedCount);                  // a failure is never a skip
   EXPECT_EQ(before, form->Color());
-  EXPECT_EQ(L"", Status());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
 }
 
 TEST_F(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
@@ -136,7 +136,7 @@ TEST_F(CrossVolumeTest, FileOpenForWritingElsewhereStays) {
   EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"busy.txt"));
   EXPECT_EQ("being written", ReadFile(src / L"busy.txt"));
   EXPECT_TRUE(ListFiles(vol.Path()).empty());
-  EXPECT_EQ(L"", Status());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
 }
 
 // A file of the user's that happens to be named like a temporary copy is never deleted or
@@ -203,7 +203,7 @@ TEST_F(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(big, ReadFile(src / L"big.bin"));
   EXPECT_TRUE(ListFiles(vol.Path()).empty());
-  EXPECT_EQ(L"move:0 / no move:0", Status());
+  EXPECT_EQ(L"move:0 / no move:0 (中止)", Status());
 }
 
 // A drop across volumes taken at once after the start: the start-up clean-up, which reads

@@ -85,7 +85,9 @@ TEST_F(DropTest, SeveralItemsCountOnAndCollisionShowsTheNotice) {
   EXPECT_EQ(L"move:2 / no move:1", Status());  // a drop of nothing writes no status
 }
 
-TEST_F(DropTest, MissingItemStopsTheDropAndKeepsThePreviousStatus) {
+// A missing item stops the drop: the box says why, and the status shows the drop's counts
+// so far with the word that it failed.
+TEST_F(DropTest, MissingItemStopsTheDropAndTheStatusSaysItFailed) {
   src.Write(L"first.txt", "1");
   src.Write(L"later.txt", "2");
   Drop({src / L"first.txt"});
@@ -101,8 +103,9 @@ TEST_F(DropTest, MissingItemStopsTheDropAndKeepsThePreviousStatus) {
             ui.boxes[0].text.substr(ui.boxes[0].text.rfind(L'\n') + 1));
   EXPECT_EQ(L"PathLeap", ui.boxes[0].caption);
   EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONSTOP), ui.boxes[0].flags);
-  EXPECT_EQ(L"move:1 / no move:0", Status());
-  EXPECT_EQ(L"move:1 / no move:0", form->Label1.Hint());
+  // The counts of this drop so far, and that it ended in a refusal, on its first item too.
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  EXPECT_EQ(Status(), form->Label1.Hint());
   EXPECT_EQ("2", ReadFile(src / L"later.txt"));  // the rest of the drop is not handled
   EXPECT_EQ("1", ReadFile(dst / L"first.txt"));  // earlier moves stay
   EXPECT_EQ(0u, GlobalSize(drop));              // the handle was released on the error path
@@ -120,7 +123,7 @@ TEST_F(DropTest, LongPathIsReadWholeAndNeverCut) {
   ASSERT_EQ(1u, ui.boxes.size());
   EXPECT_EQ("keep", ReadFile(existing));
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
-  EXPECT_EQ(L"", Status());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());  // refused on its first item
 }
 
 TEST_F(DropTest, DroppedFolderWithNothingToMove) {

@@ -184,7 +184,7 @@ TEST_F(FailureTest, ReadOnlyDestinationSaysWhatAndWhere) {
   EXPECT_EQ(src / L"b.txt", lines[1]);
   EXPECT_EQ(uitext::T(uitext::kTargetPrefix) + (dst / L"b.txt"), lines[2]);
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
-  EXPECT_EQ(L"", Status());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
 }
 
 // A folder where a file should go is a skip like a file there: the file stays, the drop goes
@@ -221,7 +221,7 @@ TEST_F(FailureTest, DropStoppedBeforeItsEndSaysTheRestWasNotMoved) {
   expected.push_back(uitext::T(uitext::kRestNotMoved));
   EXPECT_EQ(expected, lines);
   EXPECT_EQ("c", ReadFile(src / L"c.txt"));
-  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ(L"move:1 / no move:0 (エラー)", Status());
   // The record: a stable word, the system's number, and the box's lines read back whole.
   const std::string record = ReadFile(form->RecordPath());
   const size_t at = record.find("\nfailed\t");

@@ -448,7 +448,7 @@ TEST_F(RecordTest, UndoStoppedMidwayIsResumedBeforeAnyOlderDrop) {
     plt::PressKey(form->Handle(), VK_ESCAPE, false);
     ASSERT_TRUE(plt::WaitForDrops());
   }
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(L"undo:1 / no undo:0 (中止)", Status());
   EXPECT_EQ("c", ReadFile(src / L"c.txt"));
   EXPECT_EQ("b", ReadFile(dst / L"b.txt"));
   EXPECT_NE(std::wstring::npos, form->popU->Caption.find(L"  2 件 → "));
