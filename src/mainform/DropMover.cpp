@@ -165,6 +165,8 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
 void Mover::NotMoved(const std::wstring& source, const std::wstring& target, MoveOutcome why) {
   job_.skipped.fetch_add(1, std::memory_order_relaxed);
   const bool folder = why == MoveOutcome::FolderInTheWay;
+  if (job_.notMoved.size() < DropJob::kNamedNotMoved)
+    job_.notMoved.emplace_back(source, folder ? L"folder" : L"exists");
   Note({L"exists", source, target, folder ? L"folder" : L"exists",
         DecimalText<wchar_t>(folder ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS)});
 }
@@ -173,6 +175,7 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
 // cannot be listed. They stay where they are, are counted and go to the record.
 void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error) {
   job_.leftBehind.fetch_add(1, std::memory_order_relaxed);
+  if (job_.notMoved.size() < DropJob::kNamedNotMoved) job_.notMoved.emplace_back(path, why);
   Note({L"left", path, why, DecimalText<wchar_t>(error)});
 }
 

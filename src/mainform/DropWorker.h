@@ -64,6 +64,9 @@ struct DropJob {
   bool stopped = false;
   std::exception_ptr failure;
   bool restRemains = false;  // a failure left entries of the drop not yet handled
+  // The first entries it did not move, with why (the record's word), for the tooltip.
+  static constexpr size_t kNamedNotMoved = 5;
+  std::vector<std::pair<std::wstring, std::wstring>> notMoved;
   // An undo: whether it found a drop to take back, or only one no longer kept.
   enum class Found { Nothing, Forgotten, Drop } found = Found::Nothing;
   UndoOffer offer;  // what Ctrl+Z would take back after this job

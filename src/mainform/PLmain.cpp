@@ -98,6 +98,7 @@ void TForm1::CreateMenu() {
   popQ->Enabled = false;  // while a drop runs or waits
   popU = m.Add("popU", T(t::kUndoMove), Ctrl('Z'), [this] { popUClick(popU); });
   popU->Enabled = true;  // outside the creation mode
+  popR = m.Add("popR", T(t::kOpenRecord), Ctrl('R'), [this] { popRClick(popR); });
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
   popT = m.Add("popT", T(t::kChooseDestination), Ctrl('T'), [this] { popTClick(popT); });

@@ -51,7 +51,7 @@ class TForm1 : public TWindow {
   TFontDialog FontDialog1;
   TColorDialog ColorDialog1;
   TMenuItem *popG, *N1, *popF, *popT, *popM, *popZ, *popE, *N3, *popL, *popO, *popW, *popA,
-      *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ, *popU;
+      *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ, *popU, *popR;
 
   // Life cycle.
   void FormCreate(void* Sender);
@@ -74,6 +74,8 @@ class TForm1 : public TWindow {
   void popQClick(void* Sender);
   // Undo: this window's latest drop not yet undone moves back.
   void popUClick(void* Sender);
+  // Opens the record in the user's editor, through the shell.
+  void popRClick(void* Sender);
   // The record of drops, beside the settings file, and the folder of its drops' journals.
   std::wstring RecordPath() const;
   std::wstring JournalFolder() const;

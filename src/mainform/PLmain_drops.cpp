@@ -16,6 +16,27 @@ namespace {
 constexpr DWORD kShowPercentAfterMs = 500;
 constexpr UINT kProgressIntervalMs = 100;
 
+// The first entries a drop did not move, each with why, and how many more.
+std::wstring NotMovedLines(const DropJob& job) {
+  namespace t = uitext;
+  std::wstring lines;
+  for (const auto& [path, why] : job.notMoved) {
+    const t::Text& text = why == L"exists"   ? t::kWhyExists
+                          : why == L"folder" ? t::kWhyFolder
+                          : why == L"dot"    ? t::kWhyDot
+                          : why == L"hidden" ? t::kWhyHidden
+                          : why == L"link"   ? t::kWhyLink
+                                             : t::kWhyUnlistable;
+    lines += L"\n" + std::wstring(t::T(text)) + path;
+  }
+  const int64_t all = static_cast<int64_t>(job.skipped.load()) + job.leftBehind.load();
+  if (all > static_cast<int64_t>(job.notMoved.size()))
+    lines += L"\n" + std::wstring(t::T(t::kMoreNotMovedPrefix)) +
+             DecimalText<wchar_t>(all - static_cast<int64_t>(job.notMoved.size())) +
+             t::T(t::kMoreNotMovedSuffix);
+  return lines;
+}
+
 }  // namespace
 
 void TForm1::StartNextDrop() {
@@ -108,6 +129,7 @@ void TForm1::OnDropDone() {
             uitext::T(uitext::kRecordedIn) + RecordPath();
   if (job->record && job->record->Failed())
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
+  if (job->kind == DropJob::Drop) hint += NotMovedLines(*job);
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();
   if (job->failure) {

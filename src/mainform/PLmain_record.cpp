@@ -3,6 +3,7 @@
 #include "common/MyCommon.h"
 #include "mainform/PLmain.h"
 #include "platform/text.h"
+#include "platform/ui_seam.h"
 #include "platform/uitext.h"
 #include "rules/intread.h"
 
@@ -36,6 +37,10 @@ void TForm1::UpdateUndoItem() {
   }
   popU->Caption = caption;
   popU->Enabled = !Edit1.Visible();
+}
+
+void TForm1::popRClick(void*) {
+  Ui().StartProgram(hwnd_, L"open", RecordPath(), L"", L"", SW_SHOW);
 }
 
 // The undo waits its turn like a drop; which drop it takes back is found on the worker when

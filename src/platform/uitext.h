@@ -27,6 +27,7 @@ inline constexpr Text kSettingsFileLabel{L"設定ファイル: ", L"Settings fil
 inline constexpr Text kOpenDestination{L"移動先フォルダを起動(&G)", L"&Go to the destination folder"};
 inline constexpr Text kStopMove{L"移動を中止(&Q)", L"Stop moving(&Q)"};
 inline constexpr Text kUndoMove{L"移動を元に戻す(&U)", L"&Undo the last move"};
+inline constexpr Text kOpenRecord{L"記録を開く(&R)", L"Open the &record"};
 inline constexpr Text kChooseSource{L"移動元フォルダ設定(&F)", L"Choose the source &folder"};
 inline constexpr Text kChooseDestination{L"移動先フォルダ設定(&T)", L"Choose the des&tination folder"};
 inline constexpr Text kMakeDestination{L"移動先フォルダを作成(&M)", L"&Make a destination folder"};
@@ -83,6 +84,15 @@ inline constexpr Text kLeftBehindPrefix{L"移動せずに残した項目: ", L"L
 inline constexpr Text kRecordedIn{L"  記録: ", L"  Record: "};
 inline constexpr Text kRecordNotWritten{L"記録を書き込めませんでした: ",
                                         L"The record could not be written: "};
+// What a drop did not move, named in the tooltip with why (up to five, then how many more).
+inline constexpr Text kWhyExists{L"移動先に同じ名前のファイルがあります: ", L"A file of that name is there: "};
+inline constexpr Text kWhyFolder{L"移動先に同じ名前のフォルダがあります: ", L"A folder of that name is in the way: "};
+inline constexpr Text kWhyDot{L"名前が「.」で始まります: ", L"Its name begins with \".\": "};
+inline constexpr Text kWhyHidden{L"隠しフォルダまたはシステムフォルダです: ", L"A hidden or system folder: "};
+inline constexpr Text kWhyLink{L"リンクです: ", L"A link: "};
+inline constexpr Text kWhyUnlistable{L"中身を一覧できません: ", L"Cannot be listed: "};
+inline constexpr Text kMoreNotMovedPrefix{L"ほか ", L"and "};
+inline constexpr Text kMoreNotMovedSuffix{L" 件", L" more"};
 // How a job ended, after its counts, when it did not end whole.
 inline constexpr Text kStoppedSuffix{L" (中止)", L" (stopped)"};
 inline constexpr Text kFailedSuffix{L" (エラー)", L" (failed)"};

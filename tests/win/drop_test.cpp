@@ -1,5 +1,6 @@
 // Drops built as the shell builds them, sent to a real form over real temporary trees.
 #include "platform/text.h"
+#include "platform/uitext.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -72,7 +73,8 @@ TEST_F(DropTest, SeveralItemsCountOnAndCollisionShowsTheNotice) {
   form->Label1.SetColor(0x00112233);
   Drop({src / L"a.txt", src / L"b.txt", src / L".hidden"});
   EXPECT_EQ(L"move:2 / no move:1", Status());
-  EXPECT_EQ(Status(), form->Label1.Hint());
+  // The tooltip names the file not moved, and why.
+  EXPECT_EQ(Status() + L"\n" + uitext::T(uitext::kWhyExists) + (src / L"b.txt"), form->Label1.Hint());
   EXPECT_EQ("old", ReadFile(dst / L"b.txt"));
   EXPECT_EQ("new", ReadFile(src / L"b.txt"));
   EXPECT_EQ("dot", ReadFile(dst / L".hidden"));  // dropped on its own, a dot name moves

@@ -158,7 +158,9 @@ TEST_F(FailureTest, UnlistableSubFolderIsPassedOverAndTheRestMoves) {
   plt::RunUnix("/bin/chmod 755 " + plt::UnixPath(src / L"t\\locked"));
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(L"move:2 / no move:0", Status());
-  EXPECT_EQ(Status() + L"\n" + LeftLine(1), form->Label1.Hint());
+  EXPECT_EQ(Status() + L"\n" + LeftLine(1) + L"\n" + uitext::T(uitext::kWhyUnlistable) +
+                (src / L"t\\locked\\"),
+            form->Label1.Hint());
   EXPECT_EQ((std::vector<std::wstring>{L"t\\a.txt", L"t\\b\\c.txt"}), ListFiles(dst.Path()));
   EXPECT_TRUE(plt::WaitFor([&] { return ReadFile(src / L"t\\locked\\hidden-away.txt") == "in"; }));
 }

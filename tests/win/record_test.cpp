@@ -112,8 +112,16 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
   dst.Write(L"t\\b.txt", "old");
   Drop({src / L"t"});
   EXPECT_EQ(L"move:2 / no move:1", Status());
-  EXPECT_EQ(Status() + L"\n" + uitext::T(uitext::kLeftBehindPrefix) + L"2" + uitext::T(uitext::kRecordedIn) + Log(),
-            form->Label1.Hint());
+  // The tooltip: how many were left and where the record is, then each entry not moved
+  // with why (in the order met).
+  const std::wstring hint = form->Label1.Hint();
+  EXPECT_EQ(0u, hint.find(Status() + L"\n" + uitext::T(uitext::kLeftBehindPrefix) + L"2" +
+                          uitext::T(uitext::kRecordedIn) + Log() + L"\n"));
+  for (const std::wstring& named :
+       {uitext::T(uitext::kWhyExists) + (src / L"t\\b.txt"), uitext::T(uitext::kWhyDot) + (src / L"t\\.env"),
+        uitext::T(uitext::kWhyDot) + (src / L"t\\.git")})
+    EXPECT_NE(std::wstring::npos, hint.find(L"\n" + named)) << ToUtf8(named);
+  EXPECT_EQ(4, std::count(hint.begin(), hint.end(), L'\n'));  // five lines
   const std::vector<std::string> lines = LogLines();
   ASSERT_EQ(7u, lines.size());
   // The header: the time, the folders, the drop's name and who made it; the closing line
@@ -659,4 +667,29 @@ TEST_F(RecordTest, HundredMegabyteRecordKeepsTheWindowAnswering) {
     EXPECT_EQ(0, pinger.unanswered()) << "slowest answer " << pinger.slowestMs() << " ms";
   }
   EXPECT_EQ(0u, Status().find(L"undo:0 / no undo:"));
+}
+
+// After a drop that did not move everything, the tooltip names the first five entries not
+// moved with why, and how many more; Ctrl+R opens the record in the user's editor.
+TEST_F(RecordTest, TooltipNamesWhatStayedAndCtrlROpensTheRecord) {
+  for (int i = 0; i < 7; ++i) {
+    src.Write(L"t\\x" + Num(i) + L".txt", "new");
+    dst.Write(L"t\\x" + Num(i) + L".txt", "old");
+  }
+  src.Write(L"t\\y.txt", "y");
+  Drop({src / L"t"});
+  EXPECT_EQ(L"move:1 / no move:7", Status());
+  const std::wstring hint = form->Label1.Hint();
+  size_t named = 0;
+  for (size_t at = hint.find(uitext::T(uitext::kWhyExists)); at != std::wstring::npos;
+       at = hint.find(uitext::T(uitext::kWhyExists), at + 1))
+    ++named;
+  EXPECT_EQ(5u, named);
+  EXPECT_EQ(std::wstring(uitext::T(uitext::kMoreNotMovedPrefix)) + L"2" + uitext::T(uitext::kMoreNotMovedSuffix),
+            hint.substr(hint.rfind(L'\n') + 1));
+  plt::PressKey(form->Handle(), 'R');
+  ASSERT_EQ(1u, ui.starts.size());
+  EXPECT_EQ(L"open", ui.starts[0].verb);
+  EXPECT_EQ(Log(), ui.starts[0].file);
+  EXPECT_EQ(L"", ui.starts[0].params);
 }
