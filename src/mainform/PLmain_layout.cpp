@@ -49,6 +49,25 @@ void TForm1::FitToLimits(WINDOWPOS& pos) {
                           fitWidth_.limits.ptMaxTrackSize.x);
   if (const int workWidth = WorkAreaWidth()) width = std::min(width, workWidth);
   pos.cx = width;
+  // The fitted window stays inside its screen's work area: past the right or bottom edge it
+  // moves left or up, so the label's last folder and the close button are seen.
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (pos.flags & SWP_NOMOVE) {
+    RECT now;
+    GetWindowRect(hwnd_, &now);
+    pos.x = now.left;
+    pos.y = now.top;
+  }
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& work = info.rcWork;
+  const int x = std::max<int>(work.left, std::min<int>(pos.x, work.right - pos.cx));
+  const int y = std::max<int>(work.top, std::min<int>(pos.y, work.bottom - pos.cy));
+  if (x != pos.x || y != pos.y) {
+    pos.x = x;
+    pos.y = y;
+    pos.flags &= ~SWP_NOMOVE;
+  }
 }
 
 // The width of the work area of the screen the window is on; 0 when unknown.

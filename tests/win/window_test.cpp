@@ -384,6 +384,10 @@ TEST_F(WindowTest, LongDestinationIsShortenedToFitTheScreen) {
   RECT r;
   GetWindowRect(form->Handle(), &r);
   EXPECT_LE(r.right - r.left, info.rcWork.right - info.rcWork.left);
+  // Wholly inside the work area, though it starts at x=190: the last folder and the close
+  // button are seen.
+  EXPECT_GE(r.left, info.rcWork.left);
+  EXPECT_LE(r.right, info.rcWork.right);
   EXPECT_EQ(deep, form->Label1.Caption());
   const std::wstring shown = form->Label1.DisplayText();
   EXPECT_NE(std::wstring::npos, shown.find(L"\u2026"));
@@ -394,6 +398,15 @@ TEST_F(WindowTest, LongDestinationIsShortenedToFitTheScreen) {
   // A short destination is shown whole again.
   Restart(Args());
   EXPECT_EQ(dst.Path(), form->Label1.DisplayText());
+  // A window remembered near the right or bottom edge moves left or up to be seen whole.
+  form.reset();
+  Put(dst.Path(), "Left", std::to_string(info.rcWork.right - 20));
+  Put(dst.Path(), "Top", std::to_string(info.rcWork.bottom - 20));
+  Start(Args());
+  GetWindowRect(form->Handle(), &r);
+  EXPECT_LE(r.right, info.rcWork.right);
+  EXPECT_LE(r.bottom, info.rcWork.bottom);
+  EXPECT_GT(r.left, info.rcWork.left);
 }
 
 // The Shift-JIS set goes with the Japanese face only: any other face, as on a system whose
