@@ -60,6 +60,7 @@ bool DropWorker::StartNext() {
   if (running_ || waiting_.empty()) return false;
   running_ = std::move(waiting_.front());
   waiting_.pop_front();
+  running_->serial = ++serial_;
   InterlockedExchange(&stop_, 0);
   thread_.reset(CreateThread(nullptr, 0, &DropWorker::Thread, this, 0, nullptr));
   if (!thread_) Thread(this);  // no thread to be had: the job runs here, as it always could
@@ -82,7 +83,7 @@ DWORD WINAPI DropWorker::Thread(void* self) {
     if (!job.failure) job.failure = std::current_exception();
   }
   // A post that fails is made up for by the window's timer, which sees the thread ended.
-  PostMessageW(worker->window_, worker->doneMessage_, 0, 0);
+  PostMessageW(worker->window_, worker->doneMessage_, job.serial, 0);
   return 0;
 }
 

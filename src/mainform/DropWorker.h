@@ -70,6 +70,7 @@ struct DropJob {
   // An undo: whether it found a drop to take back, or only one no longer kept.
   enum class Found { Nothing, Forgotten, Drop } found = Found::Nothing;
   UndoOffer offer;  // what Ctrl+Z would take back after this job
+  unsigned serial = 0;  // which job of the worker this is: its done message carries it
 
  private:
   SRWLOCK inHandLock_ = SRWLOCK_INIT;
@@ -143,7 +144,8 @@ class Mover {
 
 class DropWorker {
  public:
-  // The done message is posted to the window when a job ends.
+  // The done message is posted to the window when a job ends, with the job's serial number
+  // as its WPARAM.
   DropWorker(HWND window, UINT doneMessage);
   ~DropWorker();
   DropWorker(const DropWorker&) = delete;
@@ -172,6 +174,7 @@ class DropWorker {
   std::unique_ptr<DropJob> running_;
   std::deque<std::unique_ptr<DropJob>> waiting_;
   KernelHandle thread_;
+  unsigned serial_ = 0;
   mutable volatile LONG stop_ = 0;
 };
 

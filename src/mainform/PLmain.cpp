@@ -253,7 +253,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    case kDropDoneMessage: OnDropDone(); return 0;
+    case kDropDoneMessage: OnDropDone(static_cast<unsigned>(wp)); return 0;
     case WM_ENDSESSION:
       // The session ends without the message loop's end: the drop stops and the settings
       // are saved here.

@@ -139,7 +139,8 @@ class TForm1 : public TWindow {
   void UpdateUndoItem();
   UndoOffer undoOffer_;
   void StartNextDrop();
-  void OnDropDone();
+  // The running job has ended: its serial number, from its done message or the timer.
+  void OnDropDone(unsigned serial);
   void ShowDropProgress();
 
   TBorderStyle borderStyle_ = bsSingle;

@@ -61,7 +61,7 @@ void TForm1::StartNextDrop() {
 // tooltip the file in hand.
 void TForm1::ShowDropProgress() {
   // A done message that could not be posted is made up for here.
-  if (worker_->Ended()) return OnDropDone();
+  if (worker_->Ended()) return OnDropDone(worker_->Running()->serial);
   DropJob* running = worker_->Running();
   if (!running || running->kind == DropJob::Tidy) return;
   DropJob& job = *running;
@@ -88,10 +88,10 @@ void TForm1::ShowDropProgress() {
 // What the drop leaves is what it always left: the counts after its last whole item (or
 // what was moved, when it was stopped), the notice, the folder last moved into; then the
 // box of a refused move, and only after it the next drop.
-void TForm1::OnDropDone() {
-  // A done message that comes after the timer has taken its job finds the next job still
-  // at work: it is not this one's.
-  if (!worker_->Ended()) return;
+void TForm1::OnDropDone(unsigned serial) {
+  // A done message that comes after the timer has taken its job is not the next job's.
+  const DropJob* running = worker_->Running();
+  if (!running || running->serial != serial) return;
   KillTimer(hwnd_, kProgressTimer);
   std::unique_ptr<DropJob> job = worker_->Finish();
   undoOffer_ = job->offer;
