@@ -179,52 +179,28 @@ void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD erro
   Note({L"left", path, why, DecimalText<wchar_t>(error)});
 }
 
-namespace {
-
-// File names kept by the folders on the way down while their sub-folders are walked, in
-// characters (a name costs its length plus its string's own size). Past it, a folder
-// lists its files again after its sub-folders, so memory stays bounded by the largest
-// folder whatever the depth.
-constexpr size_t kKeptNamesBudget = 64 * 1024;
-struct KeptFile {
-  std::wstring name;
-  FileStamp stamp;
-  ULONGLONG id;
-};
-constexpr size_t kNameOverhead = sizeof(KeptFile) / sizeof(wchar_t);
-
-// One folder's share of the kept names, given back however the folder is left.
-class KeptNames {
- public:
-  explicit KeptNames(size_t& total) : total_(total) {}
-  ~KeptNames() { Release(); }
-  KeptNames(const KeptNames&) = delete;
-  KeptNames& operator=(const KeptNames&) = delete;
-  bool Take(size_t cost) {
-    if (total_ + cost > kKeptNamesBudget) return false;
-    total_ += cost;
-    own_ += cost;
-    return true;
-  }
-  void Release() {
-    total_ -= own_;
-    own_ = 0;
-  }
-
- private:
-  size_t& total_;
-  size_t own_ = 0;
+// A tree listed before anything of it moves: so the drop knows its total, and each folder is
+// listed once. Each folder's files are one block of the list; the folders come in the order
+// their files move, a folder after its sub-folders. About 60 to 80 bytes per file.
+struct Mover::TreePlan {
+  struct File {
+    uint32_t nameAt, nameLength;  // in `names`
+    FileStamp stamp;
+    ULONGLONG id;
+  };
+  struct Folder {
+    std::wstring path;
+    size_t first, count;  // its files
+  };
+  std::wstring names;
+  std::vector<File> files;
+  std::vector<Folder> folders;
 };
 
-}  // namespace
-
-void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
-  // First pass: the sub-folders. The names of the files are kept on the way, so that the
-  // folder is listed once. A folder whose names do not fit what is left of the budget
-  // lets them go before it walks a sub-folder and lists its files again afterwards.
-  std::vector<KeptFile> files;
-  KeptNames kept(keptNames_);
-  bool overBudget = false, complete = true;
+void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
+  if (control_.Stopping()) throw EAbort();
+  std::vector<std::wstring> subFolders;
+  const size_t first = plan.files.size();
   {
     DirListing listing(folder);
     // A folder that cannot be listed is passed over; the walk goes on beside it.
@@ -233,15 +209,14 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
     while (listing.Next(entry)) {
       if (entry.name == L"." || entry.name == L"..") continue;
       if (!entry.IsFolder()) {
-        // A file link would move what it points to, from outside the tree. Each file is
-        // judged here once, also when the files are listed again below.
+        // A file link would move what it points to, from outside the tree.
         if (entry.IsDotName() || entry.IsLink()) {
           LeaveBehind(folder + entry.name, entry.IsDotName() ? L"dot" : L"link");
           continue;
         }
-        if (!complete) continue;
-        if (!overBudget && !kept.Take(entry.name.size() + kNameOverhead)) overBudget = true;
-        files.push_back({std::move(entry.name), entry.stamp, entry.id});
+        plan.files.push_back({static_cast<uint32_t>(plan.names.size()),
+                              static_cast<uint32_t>(entry.name.size()), entry.stamp, entry.id});
+        plan.names += entry.name;
         continue;
       }
       // Hidden, system and dot folders stay; links lead out of the tree, and the
@@ -252,63 +227,84 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
                                                            : L"hidden");
         continue;
       }
-      const std::wstring sub = AddTrailingDelim(folder + entry.name);
-      if (MayBeDestination(entry.name) && IsDestination(sub)) continue;
-      if (overBudget && complete) {
-        complete = false;
-        kept.Release();
-        std::vector<KeptFile>().swap(files);
-      }
-      WalkTree(root, sub);
+      if (MayBeDestination(entry.name) && IsDestination(AddTrailingDelim(folder + entry.name)))
+        continue;
+      subFolders.push_back(std::move(entry.name));
     }
   }
-  // Second pass: this folder's own files, hidden and system ones included.
-  if (!complete) {
-    DirListing listing(folder);
-    if (listing.Error()) return LeaveBehind(folder, L"unlistable", listing.Error());
-    DirEntry entry;
-    while (listing.Next(entry))
-      if (!entry.IsFolder() && !entry.IsDotName() && !entry.IsLink())
-        files.push_back({entry.name, entry.stamp, entry.id});
+  const size_t count = plan.files.size() - first;
+  for (const std::wstring& sub : subFolders) PlanTree(AddTrailingDelim(folder + sub), plan);
+  plan.folders.push_back({folder, first, count});
+}
+
+void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
+  for (const TreePlan::Folder& folder : plan.folders) {
+    const std::wstring below = folder.path.substr(root.size());
+    for (size_t i = folder.first; i < folder.first + folder.count; ++i) {
+      const TreePlan::File& file = plan.files[i];
+      const Listed listed{file.stamp, file.id};
+      if (!MoveFileOfDrop(root, below + plan.names.substr(file.nameAt, file.nameLength), &listed))
+        job_.collided.store(true, std::memory_order_relaxed);
+    }
   }
-  for (const KeptFile& file : files) {
-    const std::wstring relative = (folder + file.name).substr(root.size());
-    const Listed listed{file.stamp, file.id};
-    if (!MoveFileOfDrop(root, relative, &listed))
-      job_.collided.store(true, std::memory_order_relaxed);
-  }
+}
+
+void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
+  TreePlan plan;
+  PlanTree(folder, plan);
+  job_.total.store(static_cast<int64_t>(plan.files.size()) + job_.leftBehind.load());
+  MovePlan(root, plan);
 }
 
 void Mover::RunDrop() {
   DropJob& job = job_;
   OpenRecord({L"drop", RecordTime(), job.source, job.destination});
+  // First the walk, with nothing moved: every dropped tree is listed, so that the total is
+  // known before the first move. Links, and what lies in the destination (it would only go
+  // one level deeper on every drop), stay where they are.
+  enum class Way { Stay, File, Tree };
+  std::vector<Way> ways(job.items.size(), Way::Stay);
+  std::vector<bool> folders(job.items.size(), false);
+  std::vector<TreePlan> plans(job.items.size());
   try {
-    for (const DropJob::Item& item : job.items) {
+    int64_t total = 0;
+    for (size_t i = 0; i < job.items.size(); ++i) {
+      const DropJob::Item& item = job.items[i];
+      if (control_.Stopping()) throw EAbort();
+      const DWORD attributes = EntryAttributes(item.path);
+      folders[i] = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        LeaveBehind(item.path, L"link");
+      } else if (folders[i]) {
+        if (!LiesInDestination(AddTrailingDelim(item.path))) {
+          ways[i] = Way::Tree;
+          PlanTree(AddTrailingDelim(item.path), plans[i]);
+          total += static_cast<int64_t>(plans[i].files.size());
+        }
+      } else if (!LiesInDestination(ExtractFilePath(item.path))) {
+        ways[i] = Way::File;
+        ++total;
+      }
+    }
+    job.total.store(total + job.leftBehind.load());
+    for (size_t i = 0; i < job.items.size(); ++i) {
+      const DropJob::Item& item = job.items[i];
       if (control_.Stopping()) throw EAbort();
       ++job.itemsStarted;
       // Whatever stops the drop from here leaves the rest of it unmoved, unless this is
       // its last item and a single file.
-      job.restRemains = job.itemsStarted < job.items.size();
-      const DWORD attributes = EntryAttributes(item.path);
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        job.restRemains = true;
-        const std::wstring folder = AddTrailingDelim(item.path);
-        // A link stays as it is; the destination, or a folder in it, would only push its
-        // files one level deeper on every drop.
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-          LeaveBehind(item.path, L"link");
-        else if (!LiesInDestination(folder))
-          WalkTree(item.root, folder);
-        job.lastTargetDir =
-            job.destination + folder.substr(std::min(item.root.size(), folder.size()));
-      } else if (attributes != INVALID_FILE_ATTRIBUTES &&
-                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        LeaveBehind(item.path, L"link");  // a file link stays, as a folder link does
-      } else if (!LiesInDestination(ExtractFilePath(item.path))) {
-        // A file in the destination would only go one level deeper on every drop.
+      job.restRemains = folders[i] || job.itemsStarted < job.items.size();
+      if (ways[i] == Way::Tree) {
+        MovePlan(item.root, plans[i]);
+        plans[i] = TreePlan();  // its memory goes back as the drop goes on
+      } else if (ways[i] == Way::File) {
         const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
         if (!MoveFileOfDrop(item.root, relative, nullptr))
           job.collided.store(true, std::memory_order_relaxed);
+      }
+      if (folders[i]) {
+        const std::wstring path = AddTrailingDelim(item.path);
+        job.lastTargetDir = job.destination + path.substr(std::min(item.root.size(), path.size()));
       }
     }
   } catch (const EAbort&) {

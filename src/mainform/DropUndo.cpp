@@ -399,6 +399,7 @@ void Mover::RunUndo() {
   LineReader reader(chosen->path);
   Scan scan = ScanJournal(reader);
   job.record = std::make_unique<RecordWriter>(job.logPath, chosen->path);
+  job.total.store(static_cast<int64_t>(scan.Remaining()));
   Note(WithIdentity({L"undo", RecordTime(), job.id, job.source, job.destination}));
 
   // What is the same for many files is asked once: the last folders found free of links,

@@ -53,6 +53,8 @@ struct DropJob {
   std::atomic<int32_t> moved{0}, skipped{0};
   std::atomic<bool> collided{false};
   std::atomic<int32_t> leftBehind{0};  // entries the walk passed over
+  // Every entry of the job, moved, not moved or left; -1 until the walk has counted them.
+  std::atomic<int64_t> total{-1};
   std::atomic<int> copyPercent{-1};
   std::atomic<DWORD> fileStart{0};  // tick count when the file in hand was taken
   std::wstring InHand();            // the file in hand
@@ -108,6 +110,9 @@ class Mover {
 
  private:
   struct Listed;
+  struct TreePlan;
+  void PlanTree(const std::wstring& folder, TreePlan& plan);
+  void MovePlan(const std::wstring& root, const TreePlan& plan);
   void Note(const std::vector<std::wstring>& fields);
   bool OpenRecord(const std::vector<std::wstring>& header);
   // The closing line: its fields, then the job's duration in seconds.
@@ -138,7 +143,6 @@ class Mover {
   DWORD sourceVolume_ = 0, destinationVolume_ = 0;
   bool destinationVolumeKnown_ = false;
   MoveHint moveHint_;
-  size_t keptNames_ = 0;  // file names held by the walk
   DWORD began_ = GetTickCount();  // for the closing line's duration
 };
 

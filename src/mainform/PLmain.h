@@ -162,6 +162,7 @@ class TForm1 : public TWindow {
   std::unique_ptr<DropWorker> worker_;
   bool progressShown_ = false, noticeShown_ = false;
   std::wstring statusBefore_;  // what the status showed before the running drop
+  DWORD jobStart_ = 0;         // when the running job started
 };
 
 // Posted by the worker when its drop has ended; the timer that shows a drop's progress.

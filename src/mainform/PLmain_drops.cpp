@@ -15,6 +15,18 @@ namespace {
 // A copy across volumes that takes longer than this shows how far it has come.
 constexpr DWORD kShowPercentAfterMs = 500;
 constexpr UINT kProgressIntervalMs = 100;
+// A job running this long shows the time it has left.
+constexpr DWORD kShowTimeLeftAfterMs = 2000;
+// The widest the counts grow to: room for them is kept while a job runs, so that the
+// window, and the drop target under the mouse, keep their place.
+constexpr wchar_t kWidestCounts[] = L"move:8888888 / no move:8888888 (8,888,888/8,888,888) (100%)";
+
+// 30000 as "30,000".
+std::wstring Grouped(int64_t n) {
+  std::wstring digits = DecimalText<wchar_t>(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, L",");
+  return digits;
+}
 
 // The first entries a drop did not move, each with why, and how many more.
 std::wstring NotMovedLines(const DropJob& job) {
@@ -48,6 +60,11 @@ void TForm1::StartNextDrop() {
   const DropJob& job = *worker_->Running();
   SetTimer(hwnd_, kProgressTimer, kProgressIntervalMs, nullptr);
   if (job.kind == DropJob::Tidy) return;
+  jobStart_ = GetTickCount();
+  if (StatusBar1.Visible()) {
+    const int room = StatusBar1.TextWidth(kWidestCounts);
+    if (ClientWidth() < room) SetClientWidth(room);
+  }
   // What a drop resets at once: the counts and the notice of the drop before.
   MovedCount = 0;
   SkippedCount = 0;
@@ -68,16 +85,26 @@ void TForm1::ShowDropProgress() {
   MovedCount = job.moved.load(std::memory_order_relaxed);
   SkippedCount = job.skipped.load(std::memory_order_relaxed);
   std::wstring text = CountsText(job.kind, MovedCount, SkippedCount);
+  // How many entries of the total are done, once the walk has counted them.
+  const int64_t total = job.total.load(std::memory_order_relaxed);
+  const int64_t done = int64_t{MovedCount} + SkippedCount + job.leftBehind.load(std::memory_order_relaxed);
+  if (total >= 0) text += L" (" + Grouped(done) + L"/" + Grouped(total) + L")";
   const int percent = job.copyPercent.load(std::memory_order_relaxed);
   if (percent >= 0 &&
       GetTickCount() - job.fileStart.load(std::memory_order_relaxed) >= kShowPercentAfterMs)
     text += L" (" + DecimalText<wchar_t>(percent) + L"%)";
-  if (text != StatusBar1.PanelText()) {
-    StatusBar1.SetPanelText(text);
-    FitStatusText();
-  }
+  // The room for the counts was kept when the job started: the window keeps its size.
+  if (text != StatusBar1.PanelText()) StatusBar1.SetPanelText(text);
+  std::wstring hint = text;
   const std::wstring inHand = job.InHand();
-  Label1.SetHint(inHand.empty() ? text : text + L"\n" + inHand);
+  if (!inHand.empty()) hint += L"\n" + inHand;
+  const DWORD elapsed = GetTickCount() - jobStart_;
+  if (elapsed >= kShowTimeLeftAfterMs && done > 0 && total > done) {
+    const int64_t left = static_cast<int64_t>(elapsed) * (total - done) / done / 1000 + 1;
+    hint += L"\n" + std::wstring(uitext::T(uitext::kTimeLeftPrefix)) + Grouped(left) +
+            uitext::T(uitext::kTimeLeftSuffix);
+  }
+  Label1.SetHint(hint);
   progressShown_ = true;
   if (job.collided.load(std::memory_order_relaxed) && !noticeShown_) {
     FormColorNotice();
@@ -100,6 +127,7 @@ void TForm1::OnDropDone(unsigned serial) {
     StartNextDrop();
     return;
   }
+  FitWindow();  // the room kept for the counts goes
   MovedCount = job->moved.load();
   SkippedCount = job->skipped.load();
   for (size_t i = 0; i < job->itemsStarted; ++i) {

@@ -93,6 +93,9 @@ inline constexpr Text kWhyLink{L"リンクです: ", L"A link: "};
 inline constexpr Text kWhyUnlistable{L"中身を一覧できません: ", L"Cannot be listed: "};
 inline constexpr Text kMoreNotMovedPrefix{L"ほか ", L"and "};
 inline constexpr Text kMoreNotMovedSuffix{L" 件", L" more"};
+// The tooltip of a job that has run a while: the time it has left.
+inline constexpr Text kTimeLeftPrefix{L"残り約 ", L"About "};
+inline constexpr Text kTimeLeftSuffix{L" 秒", L" s left"};
 // How a job ended, after its counts, when it did not end whole.
 inline constexpr Text kStoppedSuffix{L" (中止)", L" (stopped)"};
 inline constexpr Text kFailedSuffix{L" (エラー)", L" (failed)"};

@@ -197,7 +197,7 @@ TEST_F(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
   EXPECT_TRUE(IsPartialCopyName(vol / during[0])) << ToUtf8(during[0]);
   EXPECT_TRUE(FileAttributes(vol / during[0]) & FILE_ATTRIBUTE_HIDDEN);
   // The first part of 600 KiB is copied: 42%, shown once the copy has taken half a second.
-  EXPECT_TRUE(plt::PumpUntil([&] { return Status() == L"move:0 / no move:0 (42%)"; })) << ToUtf8(Status());
+  EXPECT_TRUE(plt::PumpUntil([&] { return Status() == L"move:0 / no move:0 (0/1) (42%)"; })) << ToUtf8(Status());
   plt::PressKey(form->Handle(), VK_ESCAPE, false);
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_TRUE(ui.boxes.empty());

@@ -63,7 +63,18 @@ TEST_F(WorkerTest, LongDropKeepsTheWindowAnsweringAndShowsGrowingCounts) {
   WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, heldName); });
   plt::Pinger pinger(form->Handle(), 0, 5000);
   plt::SendDrop(form->Handle(), {src / L"t"});
+  // The room for the counts is kept from the start: the window's size never changes while
+  // the drop runs.
+  RECT atStart;
+  GetWindowRect(form->Handle(), &atStart);
+  auto sameSize = [&] {
+    RECT now;
+    GetWindowRect(form->Handle(), &now);
+    return now.right - now.left == atStart.right - atStart.left &&
+           now.bottom - now.top == atStart.bottom - atStart.top;
+  };
   ASSERT_TRUE(hold.WaitReached());
+  EXPECT_TRUE(sameSize());
   EXPECT_TRUE(form->DropsPending());
   EXPECT_TRUE(form->popQ->Enabled);
   // The status shows what has moved so far; the tooltip names the file in hand.
@@ -73,11 +84,21 @@ TEST_F(WorkerTest, LongDropKeepsTheWindowAnsweringAndShowsGrowingCounts) {
   const int movedSoFar = MovedCount;
   EXPECT_GT(movedSoFar, 0);
   EXPECT_LT(movedSoFar, kFiles);
-  EXPECT_EQ(Counts(movedSoFar, 0), Status());
-  EXPECT_EQ(Status() + L"\n" + hold.HeldFile(), form->Label1.Hint());
+  // With the total the walk counted before the first move.
+  std::wstring done = Num(movedSoFar);
+  if (done.size() > 3) done.insert(done.size() - 3, L",");
+  EXPECT_EQ(Counts(movedSoFar, 0) + L" (" + done + L"/20,000)", Status());
+  EXPECT_EQ(0u, form->Label1.Hint().find(Status() + L"\n" + hold.HeldFile()));
   const int answeredWhileHeld = pinger.answered();
   ASSERT_TRUE(plt::PumpUntil([&] { return pinger.answered() > answeredWhileHeld + 3; }));
   hold.Release();
+  bool keptItsSize = true;
+  ASSERT_TRUE(plt::PumpUntil([&] {
+    if (!form->DropsPending()) return true;
+    keptItsSize = keptItsSize && sameSize();
+    return false;
+  }, 120000));
+  EXPECT_TRUE(keptItsSize);
   ASSERT_TRUE(plt::WaitForDrops());
   pinger.Stop();
   EXPECT_EQ(0, pinger.unanswered());
