@@ -110,10 +110,51 @@ std::wstring TLabel::Shortened(HDC dc) const {
   return head + L"\u2026" + tail;  // the shortest it gets
 }
 
-void TLabel::UpdateTip() {
+// A tooltip breaks its lines only at blanks, and a path has few: a line wider than the screen
+// is broken after a backslash (or, for a name wider than the screen, anywhere) to fit.
+std::wstring TLabel::ShownTipText() const {
   const std::wstring text = TipText();
-  if (!hwnd_ || (!tooltip_ && text.empty())) return;
+  const int room = GetSystemMetrics(SM_CXSCREEN) - 16;
+  HDC dc = GetDC(hwnd_);
+  HFONT font = tooltip_ ? reinterpret_cast<HFONT>(SendMessageW(tooltip_, WM_GETFONT, 0, 0)) : nullptr;
+  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(dc, font);
+  auto width = [&](const std::wstring& s) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &size);
+    return size.cx;
+  };
+  std::wstring shown;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    while (width(line) > room && line.size() > 1) {
+      // The longest head that fits, ended after a backslash where there is one.
+      int fits = 0;
+      SIZE size{};
+      GetTextExtentExPointW(dc, line.c_str(), static_cast<int>(line.size()), room, &fits,
+                            nullptr, &size);
+      const size_t fit = std::max<size_t>(1, static_cast<size_t>(fits));
+      const size_t slash = line.rfind(L'\\', fit - 1);
+      const size_t cut = slash != std::wstring::npos && slash > 0 ? slash + 1 : fit;
+      shown += line.substr(0, cut) + L"\n";
+      line.erase(0, cut);
+    }
+    shown += line;
+    if (end == text.size()) break;
+    shown += L'\n';
+    start = end + 1;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  return shown;
+}
+
+void TLabel::UpdateTip() {
+  if (!hwnd_ || (!tooltip_ && TipText().empty())) return;
   if (!tooltip_) MakeTip();
+  const std::wstring text = ShownTipText();
   TOOLINFOW ti{};
   ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.hwnd = GetParent(hwnd_);

@@ -39,6 +39,8 @@ class TLabel : public TWindow {
   void SetHintDetail(const std::wstring& detail);
   // What the tooltip shows: the hint, and the detail on the line below.
   std::wstring TipText() const;
+  // The tooltip's text as shown: each line no wider than the screen.
+  std::wstring ShownTipText() const;
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   void SetLeft(int left) { Place(left, Top()); }

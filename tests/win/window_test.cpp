@@ -373,10 +373,10 @@ TEST_F(WindowTest, SettingsRoundTripKeepsTheFontSizeAtEveryDpi) {
 // tooltip and the stored look keep the whole path.
 TEST_F(WindowTest, LongDestinationIsShortenedToFitTheScreen) {
   std::wstring deep = dst.Path();
-  while (deep.size() < 200) deep += L"a-rather-long-folder-name\\";
+  while (deep.size() < 256) deep += L"a-rather-long-folder-name\\";
   deep += L"last folder\\";
   ASSERT_TRUE(plt::WriteFileData(deep + L"x", ""));
-  ASSERT_GE(deep.size(), 220u);
+  ASSERT_GE(deep.size(), 269u);
   Restart(L"/F" + src.Path() + L" /T\"" + deep + L"\"");
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -394,6 +394,13 @@ TEST_F(WindowTest, LongDestinationIsShortenedToFitTheScreen) {
   EXPECT_EQ(0u, shown.find(L"C:\\"));
   EXPECT_EQ(L"\\last folder\\", shown.substr(shown.size() - 13));
   EXPECT_NE(std::wstring::npos, form->Label1.TipText().find(deep));
+  // The tooltip shows it whole, broken after backslashes into lines that fit the screen.
+  const std::wstring tip = form->Label1.TipText(), shownTip = form->Label1.ShownTipText();
+  auto lines = [](const std::wstring& s) { return std::count(s.begin(), s.end(), L'\n'); };
+  EXPECT_GT(lines(shownTip), lines(tip));
+  std::wstring joined = shownTip;
+  for (size_t at = 0; (at = joined.find(L"\\\n", at)) != std::wstring::npos;) joined.erase(at + 1, 1);
+  EXPECT_EQ(tip, joined);
   EXPECT_EQ("9", IniValue(deep, "Size"));
   // A short destination is shown whole again.
   Restart(Args());
