@@ -37,11 +37,6 @@ bool ReadNumber(const std::wstring& text, ULONGLONG& value) {
   return true;
 }
 
-bool SameText(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 bool StartsWith(const std::string& line, const char* kind) {
   const size_t n = strlen(kind);
   return line.size() > n && line.compare(0, n, kind) == 0 && line[n] == '\t';
@@ -130,8 +125,7 @@ Journal ReadJournal(const std::wstring& path) {
   j.path = path;
   LineReader reader(path);
   std::string first, last;
-  ULONGLONG at = 0;
-  if (!reader.Next(first, at)) return j;
+  if (!reader.FirstLine(first)) return j;
   j.size = reader.Size();
   const std::vector<std::wstring> h = SplitRecordLine(first);
   if (h.size() < 9 || h[0] != L"drop" || h[4].empty()) return j;
@@ -259,8 +253,7 @@ UndoOffer OfferOf(Journal* j) {
 // A drop no longer kept keeps its header, so that a Ctrl+Z that reaches it can say so.
 void Forget(const Journal& j, const std::string& tailLine) {
   std::string header;
-  ULONGLONG at = 0;
-  if (!LineReader(j.path).Next(header, at)) return;
+  if (!LineReader(j.path).FirstLine(header)) return;
   const std::wstring temporary = j.path + L".new";
   const std::string text = header + "\r\n" + tailLine;
   {
@@ -424,14 +417,14 @@ void Mover::RunUndo() {
     // The target lies in the destination, the source in the source folder or at the root of
     // its drive or share, with the same path below each.
     if (target.size() <= job.destination.size() ||
-        !SameText(target.substr(0, job.destination.size()), job.destination))
+        !SameFileName(target.substr(0, job.destination.size()), job.destination))
       return L"outside";
     const std::wstring relative = target.substr(job.destination.size());
     if (source.size() <= relative.size() ||
         source.compare(source.size() - relative.size(), relative.size(), relative) != 0)
       return L"outside";
     const std::wstring root = source.substr(0, source.size() - relative.size());
-    if (!SameText(root, job.source) && !SameText(root, DriveRoot(source))) return L"outside";
+    if (!SameFileName(root, job.source) && !SameFileName(root, DriveRoot(source))) return L"outside";
     const std::wstring targetDir = ExtractFilePath(target), sourceDir = ExtractFilePath(source);
     if (targetDir != linkFreeTarget) {
       if (!NoLinkBelow(job.destination, target)) return L"link";
@@ -513,7 +506,7 @@ void Mover::RunUndo() {
     // The empty folders the drop made, deepest first; only in its destination.
     for (auto f = scan.folders.rbegin(); f != scan.folders.rend(); ++f)
       if (foldersSound && Normal(*f) && f->size() > job.destination.size() &&
-          SameText(f->substr(0, job.destination.size()), job.destination) &&
+          SameFileName(f->substr(0, job.destination.size()), job.destination) &&
           NoLinkBelow(job.destination, ExcludeTrailingDelim(*f)) &&
           RemoveDirectoryW(LongPath(*f).c_str()))
         Note({L"removed", *f});

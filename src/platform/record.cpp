@@ -22,11 +22,6 @@ ULONGLONG ProcessStart(HANDLE process) {
   return GetProcessTimes(process, &created, &exited, &kernel, &user) ? Join(created) : 0;
 }
 
-bool SameText(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 }  // namespace
 
 const ProcessIdentity& ProcessIdentity::Current() {
@@ -45,8 +40,8 @@ const ProcessIdentity& ProcessIdentity::Current() {
 }
 
 bool ProcessIdentity::SameUser(const ProcessIdentity& o) const {
-  return !machine.empty() && !user.empty() && SameText(machine, o.machine) &&
-         SameText(user, o.user);
+  return !machine.empty() && !user.empty() && SameFileName(machine, o.machine) &&
+         SameFileName(user, o.user);
 }
 
 bool ProcessIdentity::Running() const {
@@ -274,8 +269,8 @@ LineReader::LineReader(const std::wstring& path)
   if (file_ && GetFileSizeEx(file_.get(), &size)) size_ = static_cast<ULONGLONG>(size.QuadPart);
 }
 
-bool LineReader::Load(ULONGLONG at) {
-  block_.resize(static_cast<size_t>(std::min<ULONGLONG>(kBlock, size_ - std::min(at, size_))));
+bool LineReader::Load(ULONGLONG at, size_t most) {
+  block_.resize(static_cast<size_t>(std::min<ULONGLONG>(most, size_ - std::min(at, size_))));
   blockStart_ = at;
   if (block_.empty()) return false;
   OVERLAPPED o{};
@@ -290,13 +285,13 @@ bool LineReader::Load(ULONGLONG at) {
 bool LineReader::Next(std::string& line, ULONGLONG& offset) {
   if (!file_ || pos_ >= size_) return false;
   if (pos_ < blockStart_ || pos_ >= blockStart_ + block_.size()) {
-    if (!Load(pos_)) return false;
+    if (!Load(pos_, kBlock)) return false;
   }
   size_t at = static_cast<size_t>(pos_ - blockStart_);
   size_t end = block_.find('\n', at);
   if (end == std::string::npos && blockStart_ + block_.size() < size_ && at > 0) {
     // The line runs past this block: read again from its start.
-    if (!Load(pos_)) return false;
+    if (!Load(pos_, kBlock)) return false;
     at = 0;
     end = block_.find('\n');
   }
@@ -315,17 +310,26 @@ bool LineReader::ReadAt(ULONGLONG offset, std::string& line) {
       block_.find('\n', static_cast<size_t>(offset - blockStart_)) == std::string::npos) {
     const ULONGLONG end = std::min<ULONGLONG>(size_, offset + 64 * 1024);
     const ULONGLONG start = end > kBlock ? std::max<ULONGLONG>(end - kBlock, 0) : 0;
-    if (!Load(std::min(start, offset))) return false;
+    if (!Load(std::min(start, offset), kBlock)) return false;
   }
   pos_ = offset;
   ULONGLONG ignored;
   return Next(line, ignored);
 }
 
+bool LineReader::FirstLine(std::string& line) {
+  if (!file_ || size_ == 0 || !Load(0, 64 * 1024)) return false;
+  const size_t end = block_.find('\n');
+  line.assign(block_, 0, end == std::string::npos ? block_.size() : end);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  block_.clear();  // a block so short serves no other line
+  return true;
+}
+
 bool LineReader::LastLine(std::string& line) {
   if (!file_ || size_ == 0) return false;
   const ULONGLONG tail = std::min<ULONGLONG>(size_, 64 * 1024);
-  if (!Load(size_ - tail)) return false;
+  if (!Load(size_ - tail, kBlock)) return false;
   size_t end = block_.size();
   while (end > 0 && (block_[end - 1] == '\n' || block_[end - 1] == '\r')) --end;
   const size_t nl = block_.rfind('\n', end == 0 ? 0 : end - 1);

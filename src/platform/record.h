@@ -113,11 +113,14 @@ class LineReader {
   bool Next(std::string& line, ULONGLONG& offset);
   // The line that starts at an offset, as Next gave it.
   bool ReadAt(ULONGLONG offset, std::string& line);
+  // The first line, read on its own: the journals are all asked for theirs at every drop's
+  // end, and a block each would read megabytes.
+  bool FirstLine(std::string& line);
   // The last whole line of the file (a cut-off last line counts as one).
   bool LastLine(std::string& line);
 
  private:
-  bool Load(ULONGLONG at);
+  bool Load(ULONGLONG at, size_t most);
   FileHandle file_;
   ULONGLONG size_ = 0, blockStart_ = 0, pos_ = 0;
   std::string block_;
