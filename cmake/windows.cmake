@@ -65,7 +65,7 @@ if(PATHLEAP_TESTS)
   target_include_directories(pl_testsupport PUBLIC tests/support)
   target_link_libraries(pl_testsupport PUBLIC pl_core)
 
-  add_library(pl_testbed STATIC tests/win/testbed.cpp)
+  add_library(pl_testbed STATIC tests/win/testbed.cpp tests/win/copyfile2_double.cpp)
   target_include_directories(pl_testbed PUBLIC tests/win)
   target_link_libraries(pl_testbed PUBLIC pl_testsupport gtest uuid)
 

@@ -10,6 +10,29 @@
 
 namespace pl {
 
+namespace {
+
+CopyCalls SystemCopyCalls() {
+  CopyCalls calls;
+  using CopyFile2Call = HRESULT(WINAPI*)(PCWSTR, PCWSTR, COPYFILE2_EXTENDED_PARAMETERS*);
+  if (const auto copyFile2 = reinterpret_cast<CopyFile2Call>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CopyFile2"))))
+    calls.copyFile2 = copyFile2;
+  calls.setFileInformation = &SetFileInformationByHandle;
+  return calls;
+}
+
+const CopyCalls* g_copyCalls = nullptr;
+
+}  // namespace
+
+const CopyCalls& CopySystem() {
+  static const CopyCalls system = SystemCopyCalls();
+  return g_copyCalls ? *g_copyCalls : system;
+}
+
+void SetCopyCalls(const CopyCalls* calls) { g_copyCalls = calls; }
+
 std::wstring FullPath(const std::wstring& path) {
   DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0) return path;
@@ -342,14 +365,36 @@ FileHandle OpenSource(const std::wstring& from) {
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
+// The source held while the system copies it: no one may write to it meanwhile, and the
+// system's copy, which opens it itself, is not kept out by a right this handle holds.
+FileHandle HoldSource(const std::wstring& from) {
+  return FileHandle(CreateFileW(LongPath(from).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+}
+
+FileHandle OpenToDelete(const std::wstring& path) {
+  return FileHandle(CreateFileW(LongPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
 // The temporary copy (or one of its streams), hidden from its first byte and never taking
 // a name that exists. Open for the rename, the flush and the attributes. The copy of an
 // encrypted file is encrypted as it is written, or not made at all.
 FileHandle CreateCopy(const std::wstring& path, DWORD sourceAttributes) {
   const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | (sourceAttributes & FILE_ATTRIBUTE_ENCRYPTED);
-  return FileHandle(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE | DELETE,
+  return FileHandle(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+// The copy the system made, opened as CreateCopy's is.
+FileHandle OpenCopy(const std::wstring& path) {
+  return FileHandle(CreateFileW(LongPath(path).c_str(),
+                                GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 bool SetTimesAndAttributes(HANDLE h, const FILE_BASIC_INFO& source, DWORD attributes) {
@@ -357,7 +402,7 @@ bool SetTimesAndAttributes(HANDLE h, const FILE_BASIC_INFO& source, DWORD attrib
   basic.LastAccessTime.QuadPart = 0;  // 0: as it is
   basic.ChangeTime.QuadPart = 0;
   basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-  return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
+  return CopySystem().setFileInformation(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
 bool MarkForDeletion(HANDLE h) {
@@ -373,6 +418,23 @@ void Discard(FileHandle& copy, const std::wstring& partial) {
   if (!marked) RemovePartial(partial);
 }
 
+// Deletes the copy that has already taken the target's name, through its handle: that
+// name may be another file's by the time it could be looked up again. A read-only mark,
+// which keeps a file from being deleted, goes first.
+void TakeBack(FileHandle& copy, const std::wstring& to) {
+  if (!MarkForDeletion(copy.get())) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic, sizeof basic);
+    if (!MarkForDeletion(copy.get())) {
+      copy.reset();
+      RemovePartial(to);
+      return;
+    }
+  }
+  copy.reset();
+}
+
 // A rename through the open handle: no second lookup of the copy, and never replacing.
 DWORD RenameOpenFile(HANDLE h, const std::wstring& to) {
   const std::wstring name = LongPath(to);
@@ -386,6 +448,12 @@ DWORD RenameOpenFile(HANDLE h, const std::wstring& to) {
   if (SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
     return 0;
   return GetLastError();
+}
+
+void ShowPercent(std::atomic<int>* percent, ULONGLONG done, ULONGLONG total) {
+  if (percent && total > 0)
+    percent->store(static_cast<int>((done < total ? done : total) * 100 / total),
+                   std::memory_order_relaxed);
 }
 
 // Copies `in` to its end into `out`, a chunk at a time so that a stop cuts it off and the
@@ -406,9 +474,7 @@ DWORD CopyData(HANDLE in, HANDLE out, ULONGLONG total, const std::wstring& from,
     if (!WriteFile(out, buffer.data(), got, &put, nullptr)) return GetLastError();
     if (put != got) return ERROR_DISK_FULL;
     done += got;
-    if (percent && total > 0)
-      percent->store(static_cast<int>((done < total ? done : total) * 100 / total),
-                              std::memory_order_relaxed);
+    ShowPercent(percent, done, total);
     if (control && control->copying && done < total) control->copying(from);
   }
 }
@@ -453,11 +519,96 @@ DWORD CopyOtherStreams(const std::wstring& from, HANDLE copy, const std::wstring
   return err;
 }
 
+// What the system's copy tells back as it goes, and what it is answered.
+struct SystemCopyProgress {
+  const MoveControl* control;
+  std::atomic<int>* percent;
+  const std::wstring& from;
+  DWORD error = 0;
+  bool readFailed = false;
+};
+
+COPYFILE2_MESSAGE_ACTION CALLBACK OnSystemCopy(const COPYFILE2_MESSAGE* message, PVOID context) {
+  auto& progress = *static_cast<SystemCopyProgress*>(context);
+  switch (message->Type) {
+    case COPYFILE2_CALLBACK_STREAM_STARTED: {
+      // Hidden from its first byte, as the program's own copy is; where the system's handle
+      // does not allow it, the copy's name alone keeps it apart until it is complete.
+      const HANDLE copy = message->Info.StreamStarted.hDestinationFile;
+      FILE_BASIC_INFO basic{};
+      if (message->Info.StreamStarted.dwStreamNumber == 1 &&
+          GetFileInformationByHandleEx(copy, FileBasicInfo, &basic, sizeof basic) &&
+          !(basic.FileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
+        FILE_BASIC_INFO hidden{};
+        hidden.FileAttributes = (basic.FileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
+        SetFileInformationByHandle(copy, FileBasicInfo, &hidden, sizeof hidden);
+      }
+      break;
+    }
+    case COPYFILE2_CALLBACK_CHUNK_FINISHED: {
+      const auto& chunk = message->Info.ChunkFinished;
+      const ULONGLONG done = chunk.uliTotalBytesTransferred.QuadPart;
+      const ULONGLONG total = chunk.uliTotalFileSize.QuadPart;
+      ShowPercent(progress.percent, done, total);
+      if (progress.control && progress.control->copying && done < total)
+        progress.control->copying(progress.from);
+      break;
+    }
+    case COPYFILE2_CALLBACK_ERROR: {
+      const HRESULT hr = message->Info.Error.hrFailure;
+      progress.error = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
+      const COPYFILE2_COPY_PHASE phase = message->Info.Error.CopyPhase;
+      progress.readFailed = phase == COPYFILE2_PHASE_PREPARE_SOURCE || phase == COPYFILE2_PHASE_READ_SOURCE;
+      return COPYFILE2_PROGRESS_CANCEL;
+    }
+    default: break;
+  }
+  if (progress.control && progress.control->Stopping()) return COPYFILE2_PROGRESS_CANCEL;
+  return COPYFILE2_PROGRESS_CONTINUE;
+}
+
+// The bytes and streams copied by the system onto the temporary name, which it makes and
+// never takes when it exists. 0, ERROR_REQUEST_ABORTED when stopped, or the error; on any
+// but 0 no copy is left. `copy` is then the copy, open as CreateCopy's is.
+DWORD SystemCopy(const std::wstring& from, const std::wstring& partial, const MoveControl* control,
+                 FileHandle& copy, bool& readFailed, bool& nameTaken) {
+  SystemCopyProgress progress{control, control ? control->percent : nullptr, from};
+  COPYFILE2_EXTENDED_PARAMETERS params{};
+  params.dwSize = sizeof params;
+  params.dwCopyFlags = COPY_FILE_FAIL_IF_EXISTS;
+  params.pProgressRoutine = &OnSystemCopy;
+  params.pvCallbackContext = &progress;
+  const std::wstring target = LongPath(partial);
+  const HRESULT hr = CopySystem().copyFile2(LongPath(from).c_str(), target.c_str(), &params);
+  DWORD err = 0;
+  if (FAILED(hr)) {
+    err = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
+    // A cancel answered to an error ends with the cancel's code: the error is the cause.
+    if (err == ERROR_REQUEST_ABORTED && progress.error != 0) err = progress.error;
+    readFailed = progress.readFailed;
+    nameTaken = IsExistsError(err) && !progress.error;
+    // The system deletes what it made on a cancel; a copy cut off otherwise goes here. A
+    // name that was taken before the copy is not ours to delete.
+    if (!nameTaken) RemovePartial(partial);
+    return err;
+  }
+  // The system gives the copy the source's attributes: a read-only one could not be
+  // flushed, and it stays hidden until it is complete.
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  copy = OpenCopy(partial);
+  if (!copy) {
+    err = GetLastError();
+    RemovePartial(partial);
+  }
+  return err;
+}
+
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control, FileIdentity* copied) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (FileExists(to)) return MoveOutcome::TargetExists;
-  FileHandle source = OpenSource(from);
+  const bool bySystem = static_cast<bool>(CopySystem().copyFile2);
+  FileHandle source = bySystem ? HoldSource(from) : OpenSource(from);
   FILE_BASIC_INFO basic{};
   LARGE_INTEGER size{};
   if (!source || !GetFileInformationByHandleEx(source.get(), FileBasicInfo, &basic, sizeof basic) ||
@@ -467,16 +618,30 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   if (control && control->beforeCopy) control->beforeCopy(from, partial);
   if (control && control->Stopping()) return MoveOutcome::Stopped;
   const DWORD attrs = basic.FileAttributes;
-  FileHandle copy = CreateCopy(partial, attrs);
-  if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial, attrs);
-  if (!copy) throw RefusedMove(GetLastError(), from, to);  // a name taken is not ours to delete
   std::atomic<int>* percent = control ? control->percent : nullptr;
-  if (percent) percent->store(0, std::memory_order_relaxed);
+  FileHandle copy;
   bool readFailed = false;
-  DWORD err = CopyData(source.get(), copy.get(), static_cast<ULONGLONG>(size.QuadPart), from,
-                       control, percent, readFailed);
-  if (percent) percent->store(-1, std::memory_order_relaxed);
-  if (err == 0) err = CopyOtherStreams(from, copy.get(), partial, attrs, control, readFailed);
+  DWORD err = 0;
+  if (bySystem) {
+    if (percent) percent->store(0, std::memory_order_relaxed);
+    bool nameTaken = false;
+    err = SystemCopy(from, partial, control, copy, readFailed, nameTaken);
+    if (err == ERROR_PATH_NOT_FOUND && !readFailed && RemadeTargetFolder(err, to))
+      err = SystemCopy(from, partial, control, copy, readFailed, nameTaken);
+    if (percent) percent->store(-1, std::memory_order_relaxed);
+    if (err == ERROR_REQUEST_ABORTED) return MoveOutcome::Stopped;
+    if (err != 0)
+      throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
+  } else {
+    copy = CreateCopy(partial, attrs);
+    if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial, attrs);
+    if (!copy) throw RefusedMove(GetLastError(), from, to);  // a name taken is not ours to delete
+    if (percent) percent->store(0, std::memory_order_relaxed);
+    err = CopyData(source.get(), copy.get(), static_cast<ULONGLONG>(size.QuadPart), from,
+                   control, percent, readFailed);
+    if (percent) percent->store(-1, std::memory_order_relaxed);
+    if (err == 0) err = CopyOtherStreams(from, copy.get(), partial, attrs, control, readFailed);
+  }
   // Flushed before it takes the target's name: a name never stands for a copy not on disk.
   if (err == 0 && !FlushFileBuffers(copy.get())) err = GetLastError();
   // A stop that came during the copy leaves the source as it was and no copy behind.
@@ -484,6 +649,20 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
     Discard(copy, partial);
     return MoveOutcome::Stopped;
   }
+  // An encrypted file is never left readable in a copy that is not.
+  if (err == 0 && (attrs & FILE_ATTRIBUTE_ENCRYPTED)) {
+    FILE_BASIC_INFO made{};
+    if (!GetFileInformationByHandleEx(copy.get(), FileBasicInfo, &made, sizeof made) ||
+        !(made.FileAttributes & FILE_ATTRIBUTE_ENCRYPTED))
+      err = ERROR_ENCRYPTION_FAILED;
+  }
+  // The source's times and marks, the hidden one gone, before the copy takes its name: a
+  // copy that cannot have them is no copy of the file. A read-only mark comes last: a
+  // volume may refuse to change a read-only file's other marks.
+  const DWORD marks = attrs & kSettableAttributes;
+  if (err == 0 && (!SetTimesAndAttributes(copy.get(), basic, marks & ~FILE_ATTRIBUTE_READONLY) ||
+                   ((marks & FILE_ATTRIBUTE_READONLY) && !SetTimesAndAttributes(copy.get(), basic, marks))))
+    err = GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
   if (err != 0) {
     Discard(copy, partial);
     throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
@@ -494,21 +673,33 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
     if (IsExistsError(err) && DirectoryExists(to)) return MoveOutcome::FolderInTheWay;
     throw EInOutError(static_cast<int>(err), from);
   }
-  // The source's times and marks, the hidden one gone. A read-only mark comes last: a volume
-  // may refuse to change a read-only file's other marks.
-  const DWORD marks = attrs & kSettableAttributes;
-  SetTimesAndAttributes(copy.get(), basic, marks & ~FILE_ATTRIBUTE_READONLY);
-  if (marks & FILE_ATTRIBUTE_READONLY) SetTimesAndAttributes(copy.get(), basic, marks);
   if (copied && FileIndexOf(copy.get(), copied->id)) {
     copied->attributes = marks;
     copied->stamp = {static_cast<ULONGLONG>(size.QuadPart),
                      static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart)};
   }
-  copy.reset();
-  if (MarkForDeletion(source.get())) return MoveOutcome::Moved;
+  // The source goes only now. A deletion through a handle takes effect when the handle
+  // closes, and a volume may quietly refuse it then (a read-only mount): the source is
+  // looked for after, and where it stays its copy is taken back, so that the file is
+  // never at both places.
+  if (bySystem) {
+    FileHandle deletion = OpenToDelete(from);
+    source.reset();
+    source = std::move(deletion);
+  }
+  const bool marked = source && MarkForDeletion(source.get());
   source.reset();
-  if (DWORD failed = DeleteSource(from))
-    throw EInOutError(static_cast<int>(failed), from + L"\n" + uitext::T(uitext::kCopiedTo) + to);
+  DWORD failed = 0;
+  if (!marked || FileAttributes(from) != INVALID_FILE_ATTRIBUTES) {
+    failed = DeleteSource(from);
+    if (failed == ERROR_FILE_NOT_FOUND) failed = 0;  // gone after all
+    else if (failed == 0 && FileAttributes(from) != INVALID_FILE_ATTRIBUTES) failed = ERROR_ACCESS_DENIED;
+  }
+  if (failed != 0) {
+    TakeBack(copy, to);
+    throw EInOutError(static_cast<int>(failed), from);
+  }
+  copy.reset();
   return MoveOutcome::Moved;
 }
 

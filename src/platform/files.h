@@ -134,12 +134,27 @@ struct MoveControl {
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 
+// The calls a copy across volumes makes that only Windows itself can show: the system's
+// copy, and setting the copy's times and attributes. The real ones are found at run time;
+// tests put doubles that keep their contracts in their place.
+struct CopyCalls {
+  // CopyFile2 (Windows 8 and later); empty where the system has none, and the program
+  // copies the bytes itself.
+  std::function<HRESULT(PCWSTR from, PCWSTR to, COPYFILE2_EXTENDED_PARAMETERS* params)> copyFile2;
+  std::function<BOOL(HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, void* info, DWORD size)>
+      setFileInformation;
+};
+const CopyCalls& CopySystem();
+// nullptr puts the system's calls back. Set only while no move runs.
+void SetCopyCalls(const CopyCalls* calls);
+
 // FolderInTheWay: a folder stands where the file would go; nothing was moved.
 enum class MoveOutcome { Moved, TargetExists, FolderInTheWay, Stopped };
 
 // Moves a file whole or not at all, never replacing one. On one volume: one rename. Onto
-// another: a hidden temporary copy beside the target, flushed and renamed into place, and
-// only then the source deleted. A file at the target gives TargetExists, with no byte
+// another: a hidden temporary copy beside the target (made by the system's copy where it
+// has one), flushed, given the source's times and attributes, renamed into place, and only
+// then the source deleted; a source that will not go takes its copy back. A file at the target gives TargetExists, with no byte
 // copied; a stop during a copy gives Stopped, with the source untouched and no copy left.
 // Every other failure raises EInOutError naming the file, and leaves nothing new under the
 // target's name.

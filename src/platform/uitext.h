@@ -70,7 +70,6 @@ inline constexpr Text kOleErrorPrefix{L"OLE エラー ", L"OLE error "};  // the
 inline constexpr Text kInterfaceNotSupported{L"Interface はサポートされていません",
                                              L"Interface not supported"};
 // Second lines of a refused move's box.
-inline constexpr Text kCopiedTo{L"コピー先: ", L"Copied to: "};
 inline constexpr Text kFolderPrefix{L"フォルダ: ", L"Folder: "};
 inline constexpr Text kTargetPrefix{L"移動先: ", L"Destination: "};
 inline constexpr Text kFolderInTheWay{L"移動先に同じ名前のフォルダがあります: ",

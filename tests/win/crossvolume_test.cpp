@@ -2,6 +2,7 @@
 // dropped folder, and the destination reached by another way.
 #include "platform/files.h"
 #include "platform/text.h"
+#include "copyfile2_double.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -11,11 +12,15 @@ using plt::ListFiles;
 using plt::ReadFile;
 using plt::TempDir;
 
-// A destination on a file system of its own, one MiB large, mounted for the test.
-class CrossVolumeTest : public plt::FolderFormTest {
+// A destination on a file system of its own, one MiB large, mounted for the test. Each case
+// runs twice: with the program's own copy, as under Wine, and with the system's copy where
+// Windows has one (through a double keeping its contract).
+class CrossVolumeTest : public plt::FolderFormTest, public ::testing::WithParamInterface<bool> {
  protected:
+  bool BySystem() const { return GetParam(); }
   void SetUp() override {
     FolderFormTest::SetUp();
+    SetCopyCalls(&calls_);
     mountPoint_ = plt::UnixPath(vol.Path());
     // The exit code of a Linux program does not come through Wine: the volume tells.
     if (!mountPoint_.empty()) plt::RunUnix("/bin/mount -t tmpfs -o size=1m tmpfs " + mountPoint_);
@@ -26,6 +31,8 @@ class CrossVolumeTest : public plt::FolderFormTest {
   }
   void TearDown() override {
     FolderFormTest::TearDown();
+    SetCopyCalls(nullptr);
+    for (const std::string& point : readOnly_) plt::RunUnix("/bin/umount -l " + point);
     if (mountPoint_.empty()) return;
     plt::RunUnix("/bin/umount " + mountPoint_);
     plt::WaitFor([&] { return !Mounted(); });
@@ -43,9 +50,42 @@ class CrossVolumeTest : public plt::FolderFormTest {
   TempDir vol{L"vol"};
   std::string mountPoint_;
   bool mounted_ = false;
+  // Where a drop's source folder was mounted read-only.
+  bool MountReadOnly(const std::wstring& folder) {
+    readOnly_.push_back(plt::UnixPath(folder));
+    return plt::BindReadOnly(folder);
+  }
+  // The record's line for the temporary copy about to be made; empty if none came.
+  std::wstring PartialOnRecord() {
+    std::wstring partial;
+    plt::PumpUntil([&] {
+      const std::string record = ReadFile(form->RecordPath());
+      const size_t at = record.rfind("\npartial\t");
+      if (at == std::string::npos) return false;
+      const size_t end = record.find_first_of("\t\r\n", at + 9);
+      if (end == std::string::npos) return false;
+      partial = FromUtf8(record.substr(at + 9, end - at - 9));
+      return true;
+    });
+    return partial;
+  }
+  std::vector<std::string> readOnly_;
+  plt::CopyFile2Double system_;
+  // The double's attribute call both ways, its copy only for the system's.
+  CopyCalls Calls() {
+    CopyCalls calls = system_.Calls();
+    if (!BySystem()) calls.copyFile2 = nullptr;
+    return calls;
+  }
+  const CopyCalls calls_ = Calls();
 };
 
-TEST_F(CrossVolumeTest, FileMovesWhole) {
+INSTANTIATE_TEST_SUITE_P(, CrossVolumeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SystemCopy" : "OwnCopy";
+                         });
+
+TEST_P(CrossVolumeTest, FileMovesWhole) {
   src.Write(L"a\\small.txt", "small");
   {  // an old time, that a copy made now could not have by chance
     SYSTEMTIME old{2001, 2, 0, 3, 4, 5, 6, 0};
@@ -76,7 +116,7 @@ TEST_F(CrossVolumeTest, FileMovesWhole) {
 
 // Every file of a tree, folder after folder: after the first file of a folder the others
 // go straight to the copy.
-TEST_F(CrossVolumeTest, TreeMovesWhole) {
+TEST_P(CrossVolumeTest, TreeMovesWhole) {
   for (const wchar_t* name : {L"t\\a.txt", L"t\\b.txt", L"t\\s\\c.txt", L"t\\s\\d.txt", L"t\\e.txt"})
     src.Write(name, ToUtf8(name));
   src.Write(L"t\\empty.txt", "");
@@ -91,7 +131,7 @@ TEST_F(CrossVolumeTest, TreeMovesWhole) {
   EXPECT_TRUE(ListFiles(src.Path()).empty());
 }
 
-TEST_F(CrossVolumeTest, FileLargerThanTheFreeSpaceLeavesNothingBehind) {
+TEST_P(CrossVolumeTest, FileLargerThanTheFreeSpaceLeavesNothingBehind) {
   const std::string big = Data(3 * 1024 * 1024, 'b');
   src.Write(L"big.bin", big);
   const TColor before = form->Color();
@@ -105,7 +145,7 @@ TEST_F(CrossVolumeTest, FileLargerThanTheFreeSpaceLeavesNothingBehind) {
   EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
 }
 
-TEST_F(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
+TEST_P(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
   for (int i = 0; i < 5; ++i) src.Write(L"t\\f" + std::to_wstring(i) + L".bin", Data(300 * 1024, char('0' + i)));
   Drop({src / L"t"});
   ASSERT_EQ(1u, ui.boxes.size());
@@ -124,7 +164,7 @@ TEST_F(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
 
 // A file another program holds open for writing is not copied half-written: the move is
 // refused before anything is made at the target, and the file stays as it is.
-TEST_F(CrossVolumeTest, FileOpenForWritingElsewhereStays) {
+TEST_P(CrossVolumeTest, FileOpenForWritingElsewhereStays) {
   src.Write(L"busy.txt", "being written");
   HANDLE writer = CreateFileW((src / L"busy.txt").c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -141,7 +181,7 @@ TEST_F(CrossVolumeTest, FileOpenForWritingElsewhereStays) {
 
 // A file of the user's that happens to be named like a temporary copy is never deleted or
 // replaced by a move: the program's temporary copies have names of their own.
-TEST_F(CrossVolumeTest, UserFileNamedLikeATemporaryCopySurvives) {
+TEST_P(CrossVolumeTest, UserFileNamedLikeATemporaryCopySurvives) {
   src.Write(L"y.txt", "whole");
   vol.Write(L".y.txt.pathleap-partial", "mine");
   Drop({src / L"y.txt"});
@@ -153,7 +193,7 @@ TEST_F(CrossVolumeTest, UserFileNamedLikeATemporaryCopySurvives) {
   EXPECT_EQ(L"move:1 / no move:0", Status());
 }
 
-TEST_F(CrossVolumeTest, ExistingTargetIsASkipAndKept) {
+TEST_P(CrossVolumeTest, ExistingTargetIsASkipAndKept) {
   src.Write(L"x.txt", "new");
   vol.Write(L"x.txt", "old");
   Drop({src / L"x.txt"});
@@ -167,7 +207,7 @@ TEST_F(CrossVolumeTest, ExistingTargetIsASkipAndKept) {
 
 // A file whose target exists is a skip before any byte is copied: on a volume too full for
 // its copy, it is counted as skipped, not refused.
-TEST_F(CrossVolumeTest, SkipOnANearlyFullVolumeCopiesNothing) {
+TEST_P(CrossVolumeTest, SkipOnANearlyFullVolumeCopiesNothing) {
   vol.Write(L"fill.bin", Data(900 * 1024, 'f'));
   vol.Write(L"t\\big.bin", "old");
   for (const wchar_t* name : {L"t\\a.txt", L"t\\b.txt", L"t\\c.txt"}) src.Write(name, "small");
@@ -185,7 +225,7 @@ TEST_F(CrossVolumeTest, SkipOnANearlyFullVolumeCopiesNothing) {
 // Esc while a file is being copied onto the other volume: the copy, hidden while it is made
 // and shown with its progress, is cut off and deleted; the source stays whole, and nothing
 // counts as moved.
-TEST_F(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
+TEST_P(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
   const std::string big = Data(600 * 1024, 'g');
   src.Write(L"big.bin", big);
   plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
@@ -208,7 +248,7 @@ TEST_F(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
 
 // A drop across volumes taken at once after the start: the start-up clean-up, which reads
 // the record, never deletes this process's own temporary copy under it.
-TEST_F(CrossVolumeTest, CopyStartedAtOnceAfterTheStartIsNotTidiedAway) {
+TEST_P(CrossVolumeTest, CopyStartedAtOnceAfterTheStartIsNotTidiedAway) {
   const std::string big = Data(600 * 1024, 'q');
   src.Write(L"big.bin", big);
   form.reset();
@@ -229,8 +269,84 @@ TEST_F(CrossVolumeTest, CopyStartedAtOnceAfterTheStartIsNotTidiedAway) {
   EXPECT_FALSE(IsFile(src / L"big.bin"));
 }
 
+// The copy gets the source's times and marks while it still has its temporary name, the
+// read-only mark last, and the hidden one goes before the copy takes the target's name.
+// The system's copy, where there is one, makes the bytes and never takes a name that exists.
+TEST_P(CrossVolumeTest, CopyGetsItsAttributesBeforeItsName) {
+  src.Write(L"r.txt", "read only");
+  SetFileAttributesW((src / L"r.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+  Drop({src / L"r.txt"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ("read only", ReadFile(vol / L"r.txt"));
+  EXPECT_FALSE(IsFile(src / L"r.txt"));
+  EXPECT_EQ(BySystem() ? 1 : 0, system_.copies);
+  EXPECT_TRUE(system_.sawFailIfExists);
+  ASSERT_EQ(2u, system_.attributeCalls.size());
+  for (const auto& call : system_.attributeCalls) {
+    EXPECT_TRUE(IsPartialCopyName(vol / call.name)) << ToUtf8(call.name);
+    EXPECT_FALSE(call.attributes & FILE_ATTRIBUTE_HIDDEN);
+  }
+  EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE), system_.attributeCalls[0].attributes);
+  EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY),
+            system_.attributeCalls[1].attributes);
+  EXPECT_EQ((std::vector<std::wstring>{L"r.txt"}), ListFiles(vol.Path()));
+}
+
+// A copy that cannot be given the source's times and marks is no copy of it: it is deleted,
+// the source stays whole, and the drop stops with a box.
+TEST_P(CrossVolumeTest, FailingAttributeCallDiscardsTheCopy) {
+  src.Write(L"t\\a.txt", "a");
+  src.Write(L"t\\b.txt", "b");
+  system_.failAttributeCall = 1;
+  Drop({src / L"t"});
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"t\\a.txt")) << ToUtf8(ui.boxes[0].text);
+  EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
+  EXPECT_EQ("b", ReadFile(src / L"t\\b.txt"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());  // no copy, hidden or not
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+}
+
+// A file of someone else's that takes the temporary copy's name just before the copy is
+// never written over nor deleted: the move is refused and the source stays.
+TEST_P(CrossVolumeTest, TemporaryNameTakenMeanwhileIsLeftAlone) {
+  src.Write(L"x.txt", "source");
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"x.txt") != std::wstring::npos; },
+                       MoverStep::Copy);
+  plt::SendDrop(form->Handle(), {src / L"x.txt"});
+  ASSERT_TRUE(hold.WaitReached());
+  const std::wstring partial = PartialOnRecord();
+  ASSERT_TRUE(IsPartialCopyName(partial)) << ToUtf8(partial);
+  plt::WriteFileData(partial, "someone else's");
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_EQ("someone else's", ReadFile(partial));
+  EXPECT_EQ("source", ReadFile(src / L"x.txt"));
+  EXPECT_FALSE(IsFile(vol / L"x.txt"));
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+}
+
+// A source on a volume that will not let it go (here a read-only mount, where the deletion
+// is refused only as its handle closes): the copy is taken back, so the file is never at
+// both places, and the drop stops with a box naming the source.
+TEST_P(CrossVolumeTest, SourceThatCannotBeDeletedTakesItsCopyBack) {
+  src.Write(L"ro\\a.txt", "kept");
+  src.Write(L"ro\\b.txt", "kept too");
+  if (!MountReadOnly(src / L"ro")) GTEST_SKIP() << "a read-only bind mount is not allowed here";
+  Drop({src / L"ro"});
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"ro\\a.txt")) << ToUtf8(ui.boxes[0].text);
+  EXPECT_EQ("kept", ReadFile(src / L"ro\\a.txt"));
+  EXPECT_EQ("kept too", ReadFile(src / L"ro\\b.txt"));
+  // The copy was made, and taken back.
+  EXPECT_NE(std::string::npos, ReadFile(form->RecordPath()).find("\npartial\t"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+}
+
 // Undo brings files back from the other volume the same way they went: whole or not at all.
-TEST_F(CrossVolumeTest, UndoBringsFilesBackAcrossVolumes) {
+TEST_P(CrossVolumeTest, UndoBringsFilesBackAcrossVolumes) {
   src.Write(L"t\\a.txt", "a");
   src.Write(L"t\\s\\b.txt", "b");
   Drop({src / L"t"});

@@ -1,0 +1,37 @@
+// A stand-in for the system's CopyFile2, which Wine lacks, keeping its documented contract on
+// real files: the copy made only where no file has the name (COPY_FILE_FAIL_IF_EXISTS), the
+// progress routine told as the stream starts and after each chunk, a cancel answered with
+// ERROR_REQUEST_ABORTED and no copy left, the source's attributes and times given to the copy
+// once its bytes are in.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace plt {
+
+class CopyFile2Double {
+ public:
+  // The calls to put in place: its copy, and the system's attribute call, recorded.
+  pl::CopyCalls Calls();
+  HRESULT Copy(PCWSTR from, PCWSTR to, COPYFILE2_EXTENDED_PARAMETERS* params);
+
+  DWORD chunk = 256 * 1024;
+  int copies = 0;      // calls of the copy
+  bool sawFailIfExists = true;
+  // Each attribute call made through the seam: the file's name when it was made, and the
+  // attributes given.
+  struct AttributeCall {
+    std::wstring name;
+    DWORD attributes;
+  };
+  std::vector<AttributeCall> attributeCalls;
+  // The attribute call with this number (from 1) fails with this error; 0: none fails.
+  int failAttributeCall = 0;
+  DWORD attributeError = ERROR_ACCESS_DENIED;
+};
+
+}  // namespace plt
