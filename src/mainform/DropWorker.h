@@ -165,6 +165,10 @@ class DropWorker {
   DropJob* Running() const { return running_.get(); }
   // Stops the running job after the file in hand and forgets the waiting drops.
   void Stop();
+  // Waits up to `ms` for the running job's thread to end; true when it has (or none runs).
+  bool WaitEnded(DWORD ms) const {
+    return !thread_ || WaitForSingleObject(thread_.get(), ms) != WAIT_TIMEOUT;
+  }
   bool StopRequested() const { return InterlockedCompareExchange(&stop_, 0, 0) != 0; }
   // Once the done message came (or to end): waits for the thread and gives back its job.
   std::unique_ptr<DropJob> Finish();

@@ -149,6 +149,7 @@ void TForm1::SetColor(TColor color) {
 // A drop running stops after the file in hand; the ones waiting are forgotten.
 void TForm1::Close() {
   StopDrops();
+  WaitForFileInHand();
   Application.Terminate();
 }
 
@@ -259,10 +260,14 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // are saved here.
       if (wp) {
         StopDrops();
+        WaitForFileInHand();
         if (worker_) worker_->Finish();
         SaveSettings(Label1.Caption());
       }
       return 0;
+    case WM_QUERYENDSESSION:
+      // While files are being moved Windows is asked to wait, with the reason it shows.
+      return shutdownBlocked_ ? FALSE : TRUE;
   }
   return Default(msg, wp, lp);
 }

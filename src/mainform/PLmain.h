@@ -69,6 +69,10 @@ class TForm1 : public TWindow {
   bool DropsPending() const { return worker_ && worker_->Pending(); }
   // A stop was asked for the running drop (read from any thread).
   bool StopRequested() const { return worker_ && worker_->StopRequested(); }
+  // The running job's thread has ended, whether or not the window has taken its results.
+  bool JobEnded() const { return worker_ && worker_->Ended(); }
+  // How long closing waits for the file in hand before it says which file that is.
+  static constexpr DWORD kWaitNoticeAfterMs = 5000;
   // Stops the running drop after the file in hand and forgets the waiting ones.
   void StopDrops();
   void popQClick(void* Sender);
@@ -142,6 +146,11 @@ class TForm1 : public TWindow {
   // The running job has ended: its serial number, from its done message or the timer.
   void OnDropDone(unsigned serial);
   void ShowDropProgress();
+  // Asks Windows to wait while a drop or an undo runs, and no longer when none does.
+  void UpdateShutdownRequest();
+  bool shutdownBlocked_ = false;
+  // After a stop: waits for the file in hand, saying after a while which it is.
+  void WaitForFileInHand();
 
   TBorderStyle borderStyle_ = bsSingle;
   TColor color_ = clNavy;

@@ -5,6 +5,7 @@
 #include "platform/guard.h"
 #include "platform/record.h"
 #include "platform/text.h"
+#include "platform/ui_seam.h"
 #include "platform/uitext.h"
 #include "rules/intread.h"
 
@@ -51,7 +52,22 @@ std::wstring NotMovedLines(const DropJob& job) {
 
 }  // namespace
 
+void TForm1::UpdateShutdownRequest() {
+  const DropJob* running = worker_->Running();
+  const bool moving = (running && running->kind != DropJob::Tidy) || worker_->Waiting();
+  if (moving == shutdownBlocked_) return;
+  shutdownBlocked_ = moving;
+  if (moving)
+    Ui().BlockShutdown(hwnd_, uitext::T(uitext::kShutdownReason));
+  else
+    Ui().AllowShutdown(hwnd_);
+}
+
 void TForm1::StartNextDrop() {
+  struct Update {
+    TForm1& form;
+    ~Update() { form.UpdateShutdownRequest(); }
+  } update{*this};
   if (!worker_->StartNext()) {
     const DropJob* running = worker_->Running();
     popQ->Enabled = (running && running->kind != DropJob::Tidy) || worker_->Waiting();
@@ -106,7 +122,8 @@ void TForm1::ShowDropProgress() {
   }
   Label1.SetHint(hint);
   progressShown_ = true;
-  if (job.collided.load(std::memory_order_relaxed) && !noticeShown_) {
+  // Not under a dialog, whose answer may repaint the window: the end shows it then.
+  if (job.collided.load(std::memory_order_relaxed) && !noticeShown_ && !ModalOpen()) {
     FormColorNotice();
     noticeShown_ = true;
   }
@@ -119,6 +136,9 @@ void TForm1::OnDropDone(unsigned serial) {
   // A done message that comes after the timer has taken its job is not the next job's.
   const DropJob* running = worker_->Running();
   if (!running || running->serial != serial) return;
+  // While one of the program's dialogs is open the results wait, and so does the next
+  // drop: the progress timer brings them once it is closed.
+  if (ModalOpen()) return;
   KillTimer(hwnd_, kProgressTimer);
   std::unique_ptr<DropJob> job = worker_->Finish();
   undoOffer_ = job->offer;
@@ -176,6 +196,26 @@ void TForm1::OnDropDone(unsigned serial) {
 
 void TForm1::StopDrops() {
   if (worker_) worker_->Stop();
+}
+
+// A file on a hung share can keep its move from ending: the window keeps painting, and
+// after a while says which file it waits for.
+void TForm1::WaitForFileInHand() {
+  if (!worker_ || !worker_->Running()) return;
+  const DWORD start = GetTickCount();
+  bool told = false;
+  while (!worker_->WaitEnded(0)) {
+    if (!told && GetTickCount() - start >= kWaitNoticeAfterMs) {
+      told = true;
+      const std::wstring text = uitext::T(uitext::kWaitingForPrefix) + worker_->Running()->InHand();
+      if (StatusBar1.Visible()) StatusBar1.SetPanelText(text);
+      Label1.SetHint(text);
+    }
+    // Painting only: nothing else of the window may run while it closes.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_PAINT | QS_SENDMESSAGE);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+  }
 }
 
 void TForm1::popQClick(void*) { StopDrops(); }

@@ -28,5 +28,6 @@ Fn SystemFunction(const char* name) {
 
 inline constexpr wchar_t kShellLibrary[] = L"shell32.dll";
 inline constexpr wchar_t kDialogLibrary[] = L"comdlg32.dll";
+inline constexpr wchar_t kUserLibrary[] = L"user32.dll";
 
 }  // namespace pl

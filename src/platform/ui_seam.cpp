@@ -29,6 +29,19 @@ void UiSeam::StartProgram(HWND owner, const std::wstring& verb, const std::wstri
   shell::Execute(owner, verb.c_str(), file.c_str(), params.c_str(), dir.c_str(), show);
 }
 
+// Looked up at run time: a system without them only loses the reason shown at shutdown.
+void UiSeam::BlockShutdown(HWND window, const std::wstring& reason) {
+  static const auto create = SystemFunction<kUserLibrary, BOOL(WINAPI*)(HWND, LPCWSTR)>(
+      "ShutdownBlockReasonCreate");
+  if (create) create(window, reason.c_str());
+}
+
+void UiSeam::AllowShutdown(HWND window) {
+  static const auto destroy =
+      SystemFunction<kUserLibrary, BOOL(WINAPI*)(HWND)>("ShutdownBlockReasonDestroy");
+  if (destroy) destroy(window);
+}
+
 namespace {
 int g_modalDepth = 0;
 }  // namespace

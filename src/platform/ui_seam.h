@@ -19,6 +19,10 @@ class UiSeam {
   virtual bool PickFont(CHOOSEFONTW& info);
   virtual void StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
                             const std::wstring& params, const std::wstring& dir, int show);
+  // Asks Windows to hold a shutdown or logoff for this window, with a reason the user is
+  // shown; and withdraws the request.
+  virtual void BlockShutdown(HWND window, const std::wstring& reason);
+  virtual void AllowShutdown(HWND window);
 };
 
 // Marks the time a modal dialog or box of the program is open; the window takes no drops

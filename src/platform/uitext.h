@@ -74,6 +74,11 @@ inline constexpr Text kFolderPrefix{L"フォルダ: ", L"Folder: "};
 inline constexpr Text kTargetPrefix{L"移動先: ", L"Destination: "};
 inline constexpr Text kFolderInTheWay{L"移動先に同じ名前のフォルダがあります: ",
                                       L"A folder of that name is in the way: "};
+// Why the program asks Windows to wait before a shutdown or logoff.
+inline constexpr Text kShutdownReason{L"PathLeap はファイルを移動しています",
+                                      L"PathLeap is moving files"};
+// The status while closing waits for the file in hand; then its path.
+inline constexpr Text kWaitingForPrefix{L"移動の終わりを待っています: ", L"Waiting for: "};
 // The last line of the box of a drop that stopped before its end.
 inline constexpr Text kRestNotMoved{L"この後の項目は移動していません。",
                                     L"The rest of this drop was not moved."};

@@ -164,6 +164,7 @@ PIDLIST_ABSOLUTE RecordingUi::BrowseFolder(BROWSEINFOW& info) {
 bool RecordingUi::PickColor(CHOOSECOLORW& info) {
   ++colorDialogs;
   lastColorOffered = info.rgbResult;
+  if (whileColorDialogOpen) whileColorDialogOpen();
   if (colorAnswers.empty()) return false;
   info.rgbResult = colorAnswers.front();
   colorAnswers.pop_front();
@@ -247,9 +248,9 @@ WorkerHold::WorkerHold(std::function<bool(const std::wstring&)> at, pl::MoverSte
     taken_ = true;
     held_ = source;
     SetEvent(reached_);
-    for (int waited = 0; waited < 6000; ++waited)
+    for (int waited = 0; waited < 6000 || keepThroughStop; ++waited)
       if (WaitForSingleObject(release_, 10) == WAIT_OBJECT_0 ||
-          (pl::Form1 && pl::Form1->StopRequested()))
+          (!keepThroughStop && pl::Form1 && pl::Form1->StopRequested()))
         break;
   };
 }

@@ -75,6 +75,8 @@ class RecordingUi : public pl::UiSeam {
   std::deque<LOGFONTW> fontAnswers;
   std::deque<COLORREF> fontColorAnswers;
   int colorDialogs = 0, fontDialogs = 0;
+  // Run while the colour dialog is open, before it answers.
+  std::function<void()> whileColorDialogOpen;
   COLORREF lastColorOffered = 0;
   CHOOSEFONTW lastFontDialog{};
 
@@ -85,6 +87,12 @@ class RecordingUi : public pl::UiSeam {
   bool PickFont(CHOOSEFONTW& info) override;
   void StartProgram(HWND, const std::wstring& verb, const std::wstring& file,
                     const std::wstring& params, const std::wstring& dir, int show) override;
+  // The requests to Windows about shutting down: "block: <reason>" or "allow".
+  std::vector<std::wstring> shutdownRequests;
+  void BlockShutdown(HWND, const std::wstring& reason) override {
+    shutdownRequests.push_back(L"block: " + reason);
+  }
+  void AllowShutdown(HWND) override { shutdownRequests.push_back(L"allow"); }
 };
 
 void Pump();
@@ -114,6 +122,8 @@ class WorkerHold {
   bool WaitReached();
   void Release();
   std::wstring HeldFile() const { return held_; }
+  // Held until released even when the drop is stopped, as a file on a hung share would.
+  std::atomic<bool> keepThroughStop{false};
 
  private:
   std::function<bool(const std::wstring&)> at_;

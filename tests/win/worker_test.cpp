@@ -2,6 +2,7 @@
 // they grow, stops on Esc or close, and queues later drops. The worker is held at a known
 // file through the test bed's hook, never by waiting a while.
 #include <atomic>
+#include <thread>
 
 #include "platform/application.h"
 #include "platform/files.h"
@@ -202,6 +203,107 @@ TEST_F(WorkerTest, RefusedMoveShowsItsBoxBeforeTheNextDropRuns) {
   EXPECT_EQ("1", ReadFile(dst / L"first.txt"));
   EXPECT_EQ("n", ReadFile(dst / L"next.txt"));
   EXPECT_EQ(Counts(1, 0), Status());
+}
+
+// A drop that ends while one of the program's dialogs is open waits for it: its counts, its
+// notice colour and the next drop come once the dialog has answered, so the answer never
+// paints over them and nothing starts under the dialog.
+TEST_F(WorkerTest, DropEndingUnderAnOpenDialogWaitsForIt) {
+  src.Write(L"a.txt", "a");
+  src.Write(L"b.txt", "b");
+  dst.Write(L"b.txt", "kept");
+  src.Write(L"c.txt", "c");
+  dst.Write(L"c.txt", "kept");
+  src.Write(L"d.txt", "d");
+  WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"a.txt"); });
+  plt::SendDrop(form->Handle(), {src / L"a.txt", src / L"b.txt"});
+  ASSERT_TRUE(hold.WaitReached());
+  plt::SendDrop(form->Handle(), {src / L"c.txt", src / L"d.txt"});
+  const std::wstring before = Status();
+  bool endedUnderTheDialog = false;
+  std::wstring statusUnderTheDialog;
+  ui.colorAnswers = {RGB(10, 20, 30)};
+  ui.whileColorDialogOpen = [&] {
+    hold.Release();
+    endedUnderTheDialog = plt::PumpUntil([&] { return form->JobEnded(); });
+    plt::Pump();  // the done message, and a timer tick or more
+    plt::PumpUntil([] { return false; }, 300);
+    statusUnderTheDialog = Status();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(IsFile(dst / L"d.txt"));  // the next drop waits
+    EXPECT_EQ("c", ReadFile(src / L"c.txt"));
+  };
+  plt::PressKey(form->Handle(), 'L');
+  ui.whileColorDialogOpen = nullptr;
+  ASSERT_TRUE(endedUnderTheDialog);
+  EXPECT_NE(Counts(1, 1), statusUnderTheDialog);
+  EXPECT_EQ(before.substr(0, 6), statusUnderTheDialog.substr(0, 6));
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
+  EXPECT_EQ("d", ReadFile(dst / L"d.txt"));
+  EXPECT_EQ(Counts(1, 1), Status());  // the second drop's
+  EXPECT_EQ(static_cast<TColor>(RGB(10, 20, 30)), form->Label1.Color());
+  EXPECT_EQ(static_cast<TColor>(RGB(10, 20, 30) ^ 0x00FFFFFF), form->Color());  // its notice
+}
+
+// While files are being moved Windows is asked to hold a shutdown or logoff, with the
+// reason it shows; the request is withdrawn once no drop runs or waits.
+TEST_F(WorkerTest, ShutdownIsHeldWhileMovingAndAllowedAfter) {
+  EXPECT_TRUE(ui.shutdownRequests.empty());  // the start's own job moves nothing
+  EXPECT_EQ(TRUE, SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0));
+  src.Write(L"a.txt", "a");
+  src.Write(L"b.txt", "b");
+  {
+    WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"a.txt"); });
+    plt::SendDrop(form->Handle(), {src / L"a.txt"});
+    ASSERT_TRUE(hold.WaitReached());
+    plt::SendDrop(form->Handle(), {src / L"b.txt"});
+    EXPECT_EQ(FALSE, SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0));
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"block: PathLeap はファイルを移動しています", L"allow"}),
+            ui.shutdownRequests);
+  EXPECT_EQ(TRUE, SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0));
+  EXPECT_EQ("b", ReadFile(dst / L"b.txt"));
+}
+
+// Closing stops the drop and waits for the file in hand, however long it takes (a file on a
+// hung share, say); after five seconds the window says which file it waits for.
+TEST_F(WorkerTest, ClosingWaitsForTheFileInHandAndSaysWhich) {
+  src.Write(L"slow.txt", "s");
+  src.Write(L"next.txt", "n");
+  WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"slow.txt"); });
+  hold.keepThroughStop = true;
+  plt::SendDrop(form->Handle(), {src / L"slow.txt", src / L"next.txt"});
+  ASSERT_TRUE(hold.WaitReached());
+  // Watched from another thread: the window is busy closing. Its status bar answers it.
+  const HWND bar = form->StatusBar1.Handle();
+  std::wstring told;
+  DWORD toldAfter = 0;
+  const DWORD start = GetTickCount();
+  std::thread watcher([&] {
+    for (int i = 0; i < 3000 && told.empty(); ++i) {
+      wchar_t text[1024] = L"";
+      DWORD_PTR length = 0;
+      if (SendMessageTimeoutW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 1000,
+                              &length) &&
+          std::wstring(text).find(L"待って") != std::wstring::npos) {
+        told = text;
+        toldAfter = GetTickCount() - start;
+      }
+      Sleep(10);
+    }
+    hold.Release();
+  });
+  PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  plt::Pump();
+  watcher.join();
+  EXPECT_TRUE(Application.Terminated());
+  EXPECT_EQ(L"移動の終わりを待っています: " + (src / L"slow.txt"), told);
+  EXPECT_GE(toldAfter, Form1->kWaitNoticeAfterMs);
+  form.reset();
+  Application.ResetTerminated();
+  EXPECT_EQ("n", ReadFile(src / L"next.txt"));  // the rest was not moved
+  EXPECT_NE(IsFile(src / L"slow.txt"), IsFile(dst / L"slow.txt"));
 }
 
 // The running drop keeps the folders shown when it was dropped, whatever changes them.
