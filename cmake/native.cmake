@@ -13,4 +13,11 @@ if(PATHLEAP_TESTS)
   target_compile_options(native_tests PRIVATE ${SAN})
   target_link_libraries(native_tests PRIVATE pl_pure GTest::gtest_main)
   add_test(NAME native_tests COMMAND native_tests)
+
+  # The release script run as a maintainer runs it, and its zips checked.
+  add_executable(pe_version tests/release/pe_version.cpp)
+  add_test(NAME release_zips
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/release_test.sh ${PROJECT_SOURCE_DIR}
+                   $<TARGET_FILE:pe_version> ${PROJECT_VERSION})
+  set_tests_properties(release_zips PROPERTIES TIMEOUT 1800)
 endif()

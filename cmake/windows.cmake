@@ -42,12 +42,15 @@ add_library(pl_core STATIC
   src/mainform/PLmain_newdir.cpp
   src/mainform/PLmain_shortcut.cpp)
 target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32 advapi32)
+configure_file(src/app/version.h.in generated/pathleap_version.h @ONLY)
+target_include_directories(pl_core PUBLIC ${PROJECT_BINARY_DIR}/generated)
 
 add_executable(PathLeap WIN32 src/app/PathLeap.cpp src/app/terminate.cpp src/app/PathLeap.rc)
+target_include_directories(PathLeap PRIVATE ${PROJECT_BINARY_DIR}/generated)
 target_link_libraries(PathLeap PRIVATE pl_core)
 # The resource compiler's inputs are not scanned for: name them.
 set_source_files_properties(src/app/PathLeap.rc PROPERTIES OBJECT_DEPENDS
-  "${PROJECT_SOURCE_DIR}/src/app/PathLeap.ico;${PROJECT_SOURCE_DIR}/src/app/PathLeap.manifest")
+  "${PROJECT_SOURCE_DIR}/src/app/PathLeap.ico;${PROJECT_SOURCE_DIR}/src/app/PathLeap.manifest;${PROJECT_BINARY_DIR}/generated/pathleap_version.h")
 add_custom_command(TARGET PathLeap POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:PathLeap> -P ${PROJECT_SOURCE_DIR}/cmake/print-size.cmake
   VERBATIM)

@@ -2,6 +2,7 @@
 // code page: in Japanese where the user's language is Japanese, in English elsewhere, from
 // this one table.
 #pragma once
+#include "pathleap_version.h"
 
 namespace pl::uitext {
 
@@ -18,7 +19,7 @@ void SetJapaneseForTesting(int japanese);
 inline const wchar_t* T(const Text& text) { return Japanese() ? text.ja : text.en; }
 
 inline constexpr wchar_t kAppTitle[] = L"PathLeap";
-inline constexpr wchar_t kVersion[] = L"PathLeap ver.1.0 Copyright (C) 2026 PathLeap developers";
+inline constexpr wchar_t kVersion[] = L"PathLeap ver." PL_VERSION_SHORT L" Copyright (C) 2026 PathLeap developers";
 inline constexpr Text kBuild32{L"32 ビット版", L"32-bit build"};
 inline constexpr Text kBuild64{L"64 ビット版", L"64-bit build"};
 inline constexpr Text kSettingsFileLabel{L"設定ファイル: ", L"Settings file: "};
