@@ -27,6 +27,7 @@ add_library(pl_core STATIC
   src/platform/window.cpp
   src/platform/controls.cpp
   src/platform/dialogs.cpp
+  src/platform/droptarget.cpp
   src/platform/application.cpp
   src/common/MyCommon.cpp
   src/mainform/PLmain.cpp
@@ -89,7 +90,8 @@ if(PATHLEAP_TESTS)
     tests/win/commands_test.cpp
     tests/win/newdir_test.cpp
     tests/win/shortcut_test.cpp
-    tests/win/reliability_test.cpp)
+    tests/win/reliability_test.cpp
+    tests/win/droptarget_test.cpp)
   target_link_libraries(win_tests PRIVATE pl_testbed)
 
   add_executable(process_tests tests/win/process_test.cpp)

@@ -57,6 +57,12 @@ TForm1::TForm1() {
   CreateMenu();
 
   Form1 = this;
+  // Nothing thrown reaches the drag's source: each call has the window's own guard.
+  dropTarget_ = std::make_unique<FileDropTarget>(FileDropTarget::Calls{
+      [this] { return CanTakeDrop(); },
+      [this](size_t count, const std::wstring& first) { GuardedCall([&] { ShowHeld(count, first); }); },
+      [this] { GuardedCall([&] { HideHeld(); }); },
+      [this](std::vector<std::wstring> paths) { GuardedCall([&] { TakeDrop(paths); }); }});
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });
   GuardedCall([this] { FormCreate(this); });
   Label1.ReleaseLayout();  // where the start stopped short of the fit
@@ -195,11 +201,15 @@ void TForm1::FormCreate(void*) {
   }
   Label1.ReleaseLayout();
   FitWindow();
+  // OLE is started once the window is up, not before it: a drag meanwhile comes the old way.
+  PostMessageW(hwnd_, kRegisterDropMessage, 0, 0);
 }
 
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }
 
 void TForm1::FormDestroy(void*) {
+  if (dropRegistered_) RevokeDragDrop(hwnd_);
+  dropRegistered_ = false;
   StopDrops();
   if (worker_) worker_->Finish();
   SaveSettings(Label1.Caption());
@@ -255,6 +265,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case kDropDoneMessage: OnDropDone(static_cast<unsigned>(wp)); return 0;
+    case kRegisterDropMessage: RegisterDropTarget(); return 0;
     case WM_ENDSESSION:
       // The session ends without the message loop's end: the drop stops and the settings
       // are saved here.

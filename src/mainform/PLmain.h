@@ -20,6 +20,7 @@
 #include "platform/inifile.h"
 #include "platform/window.h"
 #include "mainform/DropWorker.h"
+#include "platform/droptarget.h"
 
 namespace pl {
 
@@ -27,6 +28,10 @@ enum TBorderStyle { bsNone, bsSingle };
 
 // The system command that drags a window: move (SC_MOVE) from the caption (HTCAPTION).
 constexpr WPARAM kScDragMove = SC_MOVE | HTCAPTION;
+
+// The root a dropped path keeps its place below: the source folder, or for a path outside
+// it (`outside`) the root of its own drive or share.
+std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside);
 
 class TForm1 : public TWindow {
  public:
@@ -65,6 +70,10 @@ class TForm1 : public TWindow {
   void MoveTree(const std::wstring& root, const std::wstring& folder);
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
+  // The files of a drop, however it came, become a job.
+  void TakeDrop(const std::vector<std::wstring>& paths);
+  // The window as an OLE drop target: registered once the window is up.
+  IDropTarget* DropTarget() { return dropTarget_.get(); }
   // Drops run one at a time on the worker, in the order they came.
   bool DropsPending() const { return worker_ && worker_->Pending(); }
   // A stop was asked for the running drop (read from any thread).
@@ -169,6 +178,18 @@ class TForm1 : public TWindow {
   int WorkAreaWidth() const;
 
   std::unique_ptr<DropWorker> worker_;
+  // Files held over the window: where they would go, shown until they leave or drop.
+  std::unique_ptr<FileDropTarget> dropTarget_;
+  bool dropRegistered_ = false;
+  void RegisterDropTarget();
+  bool CanTakeDrop() const;
+  void ShowHeld(size_t count, const std::wstring& first);
+  void HideHeld();
+  struct Held {
+    bool shown = false;
+    std::wstring status, hint;        // what the window showed before
+    std::wstring heldStatus, heldHint;  // what it shows while files are held
+  } held_;
   bool progressShown_ = false, noticeShown_ = false;
   std::wstring statusBefore_;  // what the status showed before the running drop
   DWORD jobStart_ = 0;         // when the running job started
@@ -176,6 +197,8 @@ class TForm1 : public TWindow {
 
 // Posted by the worker when its drop has ended; the timer that shows a drop's progress.
 constexpr UINT kDropDoneMessage = WM_APP + 1;
+// Posted at the end of the start: the drop target is registered once the window is up.
+constexpr UINT kRegisterDropMessage = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
 
 extern TForm1* Form1;

@@ -1,6 +1,9 @@
 // The window's side of drops: starting the worker's jobs, the progress shown meanwhile and
 // what a job leaves on the window when it ends.
 #include "mainform/PLmain.h"
+#include "platform/application.h"
+#include "platform/files.h"
+#include "rules/pathrules.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/record.h"
@@ -109,6 +112,11 @@ void TForm1::ShowDropProgress() {
   if (percent >= 0 &&
       GetTickCount() - job.fileStart.load(std::memory_order_relaxed) >= kShowPercentAfterMs)
     text += L" (" + DecimalText<wchar_t>(percent) + L"%)";
+  // Files held over the window keep showing where they would go.
+  if (held_.shown) {
+    held_.status = text;
+    return;
+  }
   // The room for the counts was kept when the job started: the window keeps its size.
   if (text != StatusBar1.PanelText()) StatusBar1.SetPanelText(text);
   std::wstring hint = text;
@@ -192,6 +200,49 @@ void TForm1::OnDropDone(unsigned serial) {
     });
   }
   StartNextDrop();
+}
+
+// ---- files held over the window ---------------------------------------------
+
+void TForm1::RegisterDropTarget() {
+  if (dropRegistered_ || destroyed_ || !Application.UseOle()) return;
+  dropRegistered_ = SUCCEEDED(RegisterDragDrop(hwnd_, dropTarget_.get()));
+}
+
+// What the cursor promises: a drop is taken unless one of the program's dialogs or boxes is
+// open, or a folder is being made.
+bool TForm1::CanTakeDrop() const { return !ModalOpen() && !Edit1.Visible(); }
+
+// Where the first item would go (a folder: the folder it would become), how many are held,
+// and, for an item from outside the source folder, that it is. Nothing is resized: the
+// drop target stays under the mouse.
+void TForm1::ShowHeld(size_t count, const std::wstring& first) {
+  namespace t = uitext;
+  bool outside = false;
+  const std::wstring root = RootOf(first, Caption(), outside);
+  std::wstring target = Label1.Caption() + first.substr(root.size());
+  const bool folder = DirectoryExists(first);
+  const std::wstring shown = folder ? AddTrailingDelim(target) : ExtractFilePath(target);
+  if (!held_.shown) {
+    held_.status = StatusBar1.PanelText();
+    held_.hint = Label1.Hint();
+  }
+  held_.shown = true;
+  held_.heldStatus = std::wstring(outside ? std::wstring(t::T(t::kHeldOutside)) + L" " : L"") +
+                     t::T(t::kHeldToPrefix) + shown + L" (" + Grouped(static_cast<int64_t>(count)) +
+                     t::T(t::kHeldCountSuffix);
+  held_.heldHint = std::wstring(t::T(t::kHeldToPrefix)) + (folder ? AddTrailingDelim(target) : target);
+  if (outside) held_.heldHint += L"\n" + std::wstring(t::T(t::kHeldOutside)) + L": " + first;
+  StatusBar1.SetPanelText(held_.heldStatus);
+  Label1.SetHint(held_.heldHint);
+}
+
+// What the window showed comes back, unless a drop's end has changed it meanwhile.
+void TForm1::HideHeld() {
+  if (!held_.shown) return;
+  held_.shown = false;
+  if (StatusBar1.PanelText() == held_.heldStatus) StatusBar1.SetPanelText(held_.status);
+  if (Label1.Hint() == held_.heldHint) Label1.SetHint(held_.hint);
 }
 
 void TForm1::StopDrops() {

@@ -75,25 +75,33 @@ void TForm1::WMDropFiles(HDROP drop) {
   // While a dialog or box of ours is open the window takes no drops: it may be choosing
   // another destination this very moment.
   if (ModalOpen()) return;
+  std::vector<std::wstring> paths;
+  const UINT count = shell::DroppedCount(drop);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path = shell::DroppedPath(drop, i);
+    if (!path.empty()) paths.push_back(std::move(path));  // a list with no names can read as one empty name
+  }
+  TakeDrop(paths);
+}
+
+void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {
   auto job = NewJob(DropJob::Drop);
   job->source = Caption();
   job->destination = Label1.Caption();
-  const UINT count = shell::DroppedCount(drop);
-  for (UINT i = 0; i < count; ++i) {
+  for (const std::wstring& path : paths) {
     DropJob::Item item;
-    item.path = shell::DroppedPath(drop, i);
-    if (item.path.empty()) continue;  // a list with no names can read as one empty name
-    const std::wstring prefix = AddTrailingDelim(item.path.substr(0, job->source.size()));
-    if (LowerCase(job->source) == LowerCase(prefix)) {
-      item.root = job->source;
-    } else {
-      item.root = AddTrailingDelim(ExtractFileDrive(item.path));
-      item.outside = true;
-    }
+    item.path = path;
+    item.root = RootOf(path, job->source, item.outside);
     job->items.push_back(std::move(item));
   }
   worker_->Add(std::move(job));
   StartNextDrop();
+}
+
+std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside) {
+  const std::wstring prefix = AddTrailingDelim(path.substr(0, source.size()));
+  outside = LowerCase(source) != LowerCase(prefix);
+  return outside ? AddTrailingDelim(ExtractFileDrive(path)) : source;
 }
 
 }  // namespace pl

@@ -39,9 +39,16 @@ void TApplication::UseCom() {
   if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
 }
 
+bool TApplication::UseOle() {
+  if (!oleInitialized_) oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
+  return oleInitialized_;
+}
+
 void TApplication::Finalize() {
   if (handle_) DestroyWindow(handle_);
   handle_ = nullptr;
+  if (oleInitialized_) OleUninitialize();
+  oleInitialized_ = false;
   if (comInitialized_) CoUninitialize();
   comInitialized_ = false;
 }

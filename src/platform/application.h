@@ -18,6 +18,8 @@ class TApplication {
   // COM for this thread, started when something first needs it (the folder chooser, a
   // shortcut file) rather than at start-up, where it would only delay the window.
   void UseCom();
+  // OLE for this thread (drag and drop); false where it cannot be had.
+  bool UseOle();
   HWND Handle() const { return handle_; }
   const std::wstring& Title() const { return title_; }
   void SetTitle(const std::wstring& title);
@@ -48,6 +50,7 @@ class TApplication {
   std::wstring title_;
   bool terminated_ = false;
   bool comInitialized_ = false;
+  bool oleInitialized_ = false;
 };
 
 extern TApplication Application;

@@ -75,6 +75,11 @@ inline constexpr Text kFolderPrefix{L"フォルダ: ", L"Folder: "};
 inline constexpr Text kTargetPrefix{L"移動先: ", L"Destination: "};
 inline constexpr Text kFolderInTheWay{L"移動先に同じ名前のフォルダがあります: ",
                                       L"A folder of that name is in the way: "};
+// While files are held over the window: where the first would go, and how many are held;
+// a mark for an item from outside the source folder.
+inline constexpr Text kHeldToPrefix{L"移動先: ", L"To: "};
+inline constexpr Text kHeldCountSuffix{L" 件)", L" items)"};  // after " (" and the count
+inline constexpr Text kHeldOutside{L"移動元フォルダの外から", L"From outside the source folder"};
 // Why the program asks Windows to wait before a shutdown or logoff.
 inline constexpr Text kShutdownReason{L"PathLeap はファイルを移動しています",
                                       L"PathLeap is moving files"};

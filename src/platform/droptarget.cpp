@@ -1,0 +1,110 @@
+#include "platform/droptarget.h"
+
+#include <shellapi.h>
+
+#include "platform/shell.h"
+
+namespace pl {
+
+namespace {
+
+// The file list of a data object, read through a callback while its medium is held.
+template <typename Read>
+bool WithDrop(IDataObject* data, Read read) {
+  if (!data) return false;
+  FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  if (FAILED(data->GetData(&format, &medium))) return false;
+  bool ok = false;
+  if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
+    if (void* locked = GlobalLock(medium.hGlobal)) {
+      read(static_cast<HDROP>(medium.hGlobal));
+      GlobalUnlock(medium.hGlobal);
+      ok = true;
+    }
+  }
+  ReleaseStgMedium(&medium);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::wstring> DroppedFiles(IDataObject* data, size_t limit) {
+  std::vector<std::wstring> paths;
+  WithDrop(data, [&](HDROP drop) {
+    const UINT count = shell::DroppedCount(drop);
+    for (UINT i = 0; i < count && paths.size() < limit; ++i) {
+      std::wstring path = shell::DroppedPath(drop, i);
+      if (!path.empty()) paths.push_back(std::move(path));
+    }
+  });
+  return paths;
+}
+
+size_t DroppedFileCount(IDataObject* data) {
+  size_t count = 0;
+  WithDrop(data, [&](HDROP drop) { count = shell::DroppedCount(drop); });
+  return count;
+}
+
+HRESULT FileDropTarget::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
+    *out = static_cast<IDropTarget*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+DWORD FileDropTarget::Answer(DWORD allowed) const {
+  if (!files_ || !calls_.canTake()) return DROPEFFECT_NONE;
+  if (allowed & DROPEFFECT_MOVE) return DROPEFFECT_MOVE;
+  // A source offering only a copy (an X11 program under Wine, say) still has its files
+  // moved: the cursor shows what it allows.
+  if (allowed & DROPEFFECT_COPY) return DROPEFFECT_COPY;
+  if (allowed & DROPEFFECT_LINK) return DROPEFFECT_LINK;
+  return DROPEFFECT_NONE;
+}
+
+HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
+  if (!effect) return E_INVALIDARG;
+  // Only the count and the first name: a hundred thousand names are read at the drop.
+  const std::vector<std::wstring> first = DroppedFiles(data, 1);
+  files_ = !first.empty();
+  if (files_) calls_.held(DroppedFileCount(data), first[0]);
+  *effect = Answer(*effect);
+  return S_OK;
+}
+
+HRESULT FileDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
+  if (!effect) return E_INVALIDARG;
+  *effect = Answer(*effect);
+  return S_OK;
+}
+
+HRESULT FileDropTarget::DragLeave() {
+  if (files_) calls_.gone();
+  files_ = false;
+  return S_OK;
+}
+
+HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
+  if (!effect) return E_INVALIDARG;
+  const bool held = files_;
+  const DWORD answer = Answer(*effect);
+  if (held) calls_.gone();
+  files_ = false;
+  if (answer != DROPEFFECT_NONE) {
+    std::vector<std::wstring> paths = DroppedFiles(data);
+    if (!paths.empty()) calls_.dropped(std::move(paths));
+  }
+  // The move is the window's, in the background, and may not have begun: a source told
+  // that its files were moved could delete what it still holds. Told nothing was done, it
+  // leaves its files alone.
+  *effect = DROPEFFECT_NONE;
+  return S_OK;
+}
+
+}  // namespace pl

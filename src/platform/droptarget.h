@@ -1,0 +1,52 @@
+// The window as an OLE drop target: it learns of files while they are held over it, so it
+// can show where they would go and answer the cursor truthfully, and it takes the same file
+// list as the old WM_DROPFILES way, whatever effects the source allows.
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pl {
+
+class FileDropTarget : public IDropTarget {
+ public:
+  struct Calls {
+    // Whether a drop would be taken now (no dialog or box open, not making a folder).
+    std::function<bool()> canTake;
+    // Files came over the window: how many, and the first.
+    std::function<void(size_t count, const std::wstring& first)> held;
+    // They left without a drop, or were dropped: what the window showed comes back.
+    std::function<void()> gone;
+    std::function<void(std::vector<std::wstring> paths)> dropped;
+  };
+  explicit FileDropTarget(Calls calls) : calls_(std::move(calls)) {}
+
+  // IUnknown: the window owns the one object; the count only keeps COM's rules.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override { return InterlockedDecrement(&refs_); }
+
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL at, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragLeave() override;
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override;
+
+  // The effect answered for what the source allows: a move where it allows one, else what
+  // it does allow; none when the window takes no drop now or nothing held is a file.
+  DWORD Answer(DWORD allowed) const;
+
+ private:
+  Calls calls_;
+  LONG refs_ = 1;
+  bool files_ = false;  // what is held has files
+};
+
+// The paths a data object holds as files (CF_HDROP); empty when it holds none.
+std::vector<std::wstring> DroppedFiles(IDataObject* data, size_t limit = SIZE_MAX);
+// How many files it holds, without reading their names.
+size_t DroppedFileCount(IDataObject* data);
+
+}  // namespace pl

@@ -1,0 +1,235 @@
+// Files held over the window through OLE, as a file manager's drag brings them: the window
+// shows where they would go while they are held, answers the cursor truthfully, and a drop
+// does exactly what the old way's drop does.
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui_seam.h"
+#include "rules/pathrules.h"
+#include "fsutil.h"
+#include "testbed.h"
+
+using namespace pl;
+using plt::IsFile;
+using plt::ListFiles;
+using plt::ReadFile;
+using plt::TempDir;
+
+namespace {
+
+// A drag source's data object holding files (CF_HDROP), or holding none.
+class FilesObject : public IDataObject {
+ public:
+  explicit FilesObject(std::vector<std::wstring> paths, bool files = true)
+      : paths_(std::move(paths)), files_(files) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
+      *out = static_cast<IDataObject*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+    ++reads;
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = reinterpret_cast<HGLOBAL>(plt::MakeDrop(paths_));
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return files_ && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK
+                                                                                      : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+  int reads = 0;
+
+ private:
+  std::vector<std::wstring> paths_;
+  bool files_;
+};
+
+constexpr DWORD kAll = DROPEFFECT_MOVE | DROPEFFECT_COPY | DROPEFFECT_LINK;
+
+}  // namespace
+
+class DropTargetTest : public plt::StartedFormTest {
+ protected:
+  void SetUp() override {
+    StartedFormTest::SetUp();
+    ui.browseAnswers.clear();
+    target = form->DropTarget();
+    ASSERT_NE(nullptr, target);
+  }
+  // A drag as a source drives it: over the window, moved about, then left or dropped.
+  DWORD Enter(IDataObject& data, DWORD allowed = kAll) {
+    DWORD effect = allowed;
+    EXPECT_EQ(S_OK, target->DragEnter(&data, MK_LBUTTON, {200, 150}, &effect));
+    return effect;
+  }
+  DWORD Over(DWORD allowed = kAll) {
+    DWORD effect = allowed;
+    EXPECT_EQ(S_OK, target->DragOver(MK_LBUTTON, {201, 151}, &effect));
+    return effect;
+  }
+  DWORD DropOn(IDataObject& data, DWORD allowed = kAll) {
+    DWORD effect = allowed;
+    EXPECT_EQ(S_OK, target->Drop(&data, 0, {201, 151}, &effect));
+    EXPECT_TRUE(plt::WaitForDrops());
+    return effect;
+  }
+  IDropTarget* target = nullptr;
+};
+
+// The window is registered as a drop target once it is up.
+TEST_F(DropTargetTest, WindowIsRegistered) {
+  ASSERT_TRUE(plt::PumpUntil([&] {
+    return RegisterDragDrop(form->Handle(), target) == DRAGDROP_E_ALREADYREGISTERED;
+  }));
+}
+
+// While files are held: the target folder of the first item (a folder: the folder it would
+// become) and how many are held; the tooltip has the whole path; an item from outside the
+// source folder is marked, with its deep target. Leaving brings back what was shown.
+TEST_F(DropTargetTest, HeldFilesShowWhereTheyWouldGo) {
+  TempDir outside(L"outside");
+  src.Write(L"a\\x.txt", "x");
+  src.Write(L"t\\y.txt", "y");
+  outside.Write(L"o\\z.txt", "z");
+  const std::wstring outsideRelative = (outside / L"o\\z.txt").substr(3);  // below the drive's root
+  struct Case {
+    std::vector<std::wstring> paths;
+    std::wstring status, hint;
+  };
+  const std::vector<Case> cases{
+      {{src / L"a\\x.txt"}, L"移動先: " + (dst / L"a\\") + L" (1 件)", L"移動先: " + (dst / L"a\\x.txt")},
+      {{src / L"t", src / L"a\\x.txt", src / L"a"}, L"移動先: " + (dst / L"t\\") + L" (3 件)",
+       L"移動先: " + (dst / L"t\\")},
+      {{outside / L"o\\z.txt"},
+       L"移動元フォルダの外から 移動先: " + ExtractFilePath(dst.Path() + outsideRelative) + L" (1 件)",
+       L"移動先: " + dst.Path() + outsideRelative + L"\n移動元フォルダの外から: " + (outside / L"o\\z.txt")}};
+  const std::wstring status = Status(), hint = form->Label1.Hint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.paths[0]));
+    FilesObject data(c.paths);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), Enter(data));
+    EXPECT_EQ(c.status, Status());
+    EXPECT_EQ(c.hint, form->Label1.Hint());
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), Over());
+    EXPECT_EQ(S_OK, target->DragLeave());
+    EXPECT_EQ(status, Status());
+    EXPECT_EQ(hint, form->Label1.Hint());
+  }
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  EXPECT_EQ("x", ReadFile(src / L"a\\x.txt"));
+}
+
+// A drop through OLE is the old way's drop: the same moves, counts and record. The source
+// is told nothing was done, so that it never deletes what the window may still be moving;
+// a source allowing only a copy (an X11 program under Wine) has its files moved all the same.
+TEST_F(DropTargetTest, DropMovesAsTheOldWayDoes) {
+  const DWORD width = static_cast<DWORD>(form->Width());
+  struct Case {
+    DWORD allowed, cursor;
+  };
+  for (const Case& c : {Case{kAll, DROPEFFECT_MOVE}, Case{DROPEFFECT_COPY, DROPEFFECT_COPY},
+                        Case{DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE}}) {
+    SCOPED_TRACE(c.allowed);
+    src.Write(L"d\\a.txt", "a");
+    src.Write(L"d\\s\\b.txt", "b");
+    FilesObject data({src / L"d"});
+    EXPECT_EQ(c.cursor, Enter(data, c.allowed));
+    EXPECT_EQ(c.cursor, Over(c.allowed));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), DropOn(data, c.allowed));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(L"move:2 / no move:0", Status());
+    EXPECT_EQ("a", ReadFile(dst / L"d\\a.txt"));
+    EXPECT_EQ("b", ReadFile(dst / L"d\\s\\b.txt"));
+    EXPECT_FALSE(IsFile(src / L"d\\a.txt"));
+    EXPECT_EQ(L"move:2 / no move:0", form->Label1.Hint().substr(0, 18));
+    plt::RemoveTree(dst / L"d");
+  }
+  EXPECT_EQ(width, static_cast<DWORD>(form->Width()));
+  // Each drop is on record as the old way's are.
+  const std::string record = "\n" + ReadFile(form->RecordPath());
+  size_t drops = 0;
+  for (size_t at = record.find("\ndrop\t"); at != std::string::npos; at = record.find("\ndrop\t", at + 1)) ++drops;
+  EXPECT_EQ(3u, drops);
+}
+
+// The cursor says no drop while one of the program's dialogs is open or a folder is being
+// made, and a drop then moves nothing.
+TEST_F(DropTargetTest, NoDropUnderADialogOrWhileMakingAFolder) {
+  src.Write(L"a.txt", "a");
+  FilesObject data({src / L"a.txt"});
+  DWORD underDialog = 99, dropUnderDialog = 99;
+  ui.whileColorDialogOpen = [&] {
+    underDialog = Enter(data);
+    dropUnderDialog = DropOn(data);
+  };
+  plt::PressKey(form->Handle(), 'L');
+  ui.whileColorDialogOpen = nullptr;
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), underDialog);
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), dropUnderDialog);
+  EXPECT_TRUE(IsFile(src / L"a.txt"));
+  plt::PressKey(form->Handle(), 'M');
+  ASSERT_TRUE(form->Edit1.Visible());
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Enter(data));
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), DropOn(data));
+  plt::PressKey(form->Handle(), 'Z');
+  EXPECT_FALSE(form->Edit1.Visible());
+  EXPECT_TRUE(IsFile(src / L"a.txt"));
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  // Once both are over, the same drag is taken.
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), Enter(data));
+  DropOn(data);
+  EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
+}
+
+// What a drag may bring: no files, a hundred thousand, names outside the code page, paths
+// past 260 characters. Nothing breaks, nothing moves until a drop, and the window's own
+// texts come back when the drag leaves.
+TEST_F(DropTargetTest, OddDragsBreakNothing) {
+  const std::wstring status = Status(), hint = form->Label1.Hint();
+  FilesObject none({}, false);
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Enter(none));
+  EXPECT_EQ(status, Status());
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), DropOn(none));
+  FilesObject empty({});
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Enter(empty));
+  EXPECT_EQ(S_OK, target->DragLeave());
+  std::vector<std::wstring> many;
+  for (int i = 0; i < 100000; ++i) many.push_back(src / (L"n" + std::to_wstring(i) + L".txt"));
+  FilesObject lots(many);
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), Enter(lots));
+  EXPECT_EQ(L"移動先: " + dst.Path() + L" (100,000 件)", Status());
+  EXPECT_EQ(S_OK, target->DragLeave());
+  EXPECT_EQ(status, Status());
+  EXPECT_EQ(hint, form->Label1.Hint());
+  // A Korean name, twelve folders deep: past 260 characters.
+  std::wstring deep = L"d";
+  for (int i = 0; i < 12; ++i) deep += L"\\" + std::wstring(20, static_cast<wchar_t>(L'a' + i));
+  const std::wstring name = deep + L"\\한국어.txt";
+  ASSERT_GT((src / name).size(), 260u);
+  src.Write(name, "k");
+  FilesObject deepOne({src / name});
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), Enter(deepOne));
+  EXPECT_EQ(L"移動先: " + (dst / name), form->Label1.Hint());
+  DropOn(deepOne);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ("k", ReadFile(L"\\\\?\\" + (dst / name)));
+}
