@@ -119,7 +119,8 @@ class PrintingUi : public pl::UiSeam {
 };
 
 // Child: moves one prepared tree from work\src\tree to dest\tree; prints "seconds files
-// peakKiB slowestAnswerMs" (the window's slowest answer during the drop; 0 for the loops).
+// peakKiB slowestAnswerMs cpuSeconds" (the window's slowest answer during the drop, 0 for
+// the loops; the processor time of all its threads, from its start).
 int Child(const std::string& mode, const std::wstring& work, const std::wstring& dest) {
   double seconds = 0, slowest = 0;
   int files = 0;
@@ -169,8 +170,14 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
   GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-  std::printf("%.6f %d %zu %.1f\n", seconds, files,
-              static_cast<size_t>(pmc.PeakWorkingSetSize / 1024), slowest * 1000);
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto secondsOf = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+  };
+  std::printf("%.6f %d %zu %.1f %.3f\n", seconds, files,
+              static_cast<size_t>(pmc.PeakWorkingSetSize / 1024), slowest * 1000,
+              secondsOf(kernel) + secondsOf(user));
   return 0;
 }
 
@@ -180,9 +187,54 @@ std::wstring Quoted(const std::wstring& folder) {
   return L"\"" + folder.substr(0, folder.size() - 1) + L"\"";
 }
 
+// The processor time the wineserver has used, in seconds, read from Linux's /proc through
+// Wine's Z: drive; -1 where it cannot be read (not under Wine). Every request a Windows
+// program makes of the system goes through it, so a program's cost is its own time and this.
+double ServerSeconds() {
+  static std::wstring stat;
+  if (stat.empty()) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (find == INVALID_HANDLE_VALUE) return -1;
+    do {
+      if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
+      const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
+      FILE* comm = _wfopen((dir + L"\\comm").c_str(), L"r");
+      if (!comm) continue;
+      char name[64] = "";
+      const bool server = std::fgets(name, sizeof name, comm) && std::strncmp(name, "wineserver", 10) == 0;
+      std::fclose(comm);
+      if (server) {
+        stat = dir + L"\\stat";
+        break;
+      }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    if (stat.empty()) return -1;
+  }
+  FILE* f = _wfopen(stat.c_str(), L"r");
+  if (!f) return -1;
+  char line[1024] = "";
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* p = read ? std::strrchr(line, ')') : nullptr;  // the name may hold blanks
+  if (!p) return -1;
+  // After the name: state (field 3) ... utime (14) and stime (15), in clock ticks.
+  unsigned long long utime = 0, stime = 0;
+  int field = 2;
+  for (const char* q = p + 1; *q && field < 15; ++q) {
+    if (*q != ' ') continue;
+    ++field;
+    if (field == 14) utime = std::strtoull(q + 1, nullptr, 10);
+    if (field == 15) stime = std::strtoull(q + 1, nullptr, 10);
+  }
+  return static_cast<double>(utime + stime) / 100.0;  // USER_HZ is 100 on Linux
+}
+
 bool RunChild(const std::wstring& self, const std::string& mode, const std::wstring& work,
               const std::wstring& dest, double& seconds, int& files, size_t& peakKiB,
-              double& slowestMs) {
+              double& slowestMs, double& cpuSeconds) {
+  const double serverBefore = ServerSeconds();
   const std::wstring out = work + W(mode) + L".txt";
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0,
@@ -202,11 +254,15 @@ bool RunChild(const std::wstring& self, const std::string& mode, const std::wstr
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
+  const double serverAfter = ServerSeconds();
   FILE* f = _wfopen(out.c_str(), L"r");
   if (!f) return false;
-  int n = std::fscanf(f, "%lf %d %zu %lf", &seconds, &files, &peakKiB, &slowestMs);
+  double own = 0;
+  int n = std::fscanf(f, "%lf %d %zu %lf %lf", &seconds, &files, &peakKiB, &slowestMs, &own);
   std::fclose(f);
-  return n == 4;
+  // The whole child's time, its preparation included: the same for both sides of a pair.
+  cpuSeconds = own + (serverBefore >= 0 && serverAfter >= 0 ? serverAfter - serverBefore : 0);
+  return n == 5;
 }
 
 struct Case {
@@ -236,10 +292,11 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       (c.bigMiB ? "1 of " + std::to_string(c.bigMiB) + " MiB"
                 : std::to_string(c.files) + ":" + std::to_string(c.perFolder)) +
       (c.otherVolume ? " other volume" : "") + (c.undo ? " undo" : "");
-  std::vector<double> ratios;
+  std::vector<double> ratios, cpuRatios, bytesPerFile;
   double slowestAnswer = 0;
   for (int round = 0; round < rounds; ++round) {
-    double secs[2] = {0, 0};
+    double secs[2] = {0, 0}, cpu[2] = {0, 0};
+    size_t peaks[2] = {0, 0};
     // Alternate which of the two goes first, so neither always meets a warm cache.
     for (int k = 0; k < 2; ++k) {
       const int m = (round + k) % 2;
@@ -256,14 +313,16 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       double seconds = 0;
       int files = 0;
       size_t peak = 0;
-      double slowestMs = 0;
-      if (!RunChild(self, modes[m], work, dest, seconds, files, peak, slowestMs)) {
+      double slowestMs = 0, cpuSeconds = 0;
+      if (!RunChild(self, modes[m], work, dest, seconds, files, peak, slowestMs, cpuSeconds)) {
         std::printf("%-22s %5d  %-6s failed\n", label.c_str(), round + 1, modes[m]);
       } else {
         secs[m] = seconds;
+        cpu[m] = cpuSeconds;
+        peaks[m] = peak;
         if (m == 0) slowestAnswer = std::max(slowestAnswer, slowestMs);
-        std::printf("%-22s %5d  %-6s %10.3f %12.0f %10zu%s\n", label.c_str(), round + 1,
-                    modes[m], seconds, seconds > 0 ? files / seconds : 0, peak,
+        std::printf("%-22s %5d  %-6s %10.3f %12.0f %10zu %8.2f%s\n", label.c_str(), round + 1,
+                    modes[m], seconds, seconds > 0 ? files / seconds : 0, peak, cpuSeconds,
                     files == c.files ? "" : "  (not every file moved)");
       }
       RemoveTree(work);
@@ -271,16 +330,33 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       std::fflush(stdout);
     }
     if (secs[0] > 0 && secs[1] > 0) ratios.push_back(secs[0] / secs[1]);
+    if (cpu[0] > 0 && cpu[1] > 0) cpuRatios.push_back(cpu[0] / cpu[1]);
+    // What the program holds beyond the bare loop, per file: the walk's lists, the record's
+    // buffers and the window, all counted against the files.
+    if (peaks[0] && peaks[1] && c.files > 0)
+      bytesPerFile.push_back((static_cast<double>(peaks[0]) - static_cast<double>(peaks[1])) * 1024 / c.files);
   }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
   if (!ratios.empty()) {
     std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     std::printf("%-22s time mover/%s: median %.2f, range %.2f-%.2f (%zu rounds); "
                 "window's slowest answer during a drop %.0f ms\n",
-                label.c_str(), modes[1], median, ratios.front(), ratios.back(), n,
-                slowestAnswer);
+                label.c_str(), modes[1], median(ratios), ratios.front(), ratios.back(),
+                ratios.size(), slowestAnswer);
   }
+  if (!cpuRatios.empty()) {
+    std::sort(cpuRatios.begin(), cpuRatios.end());
+    std::printf("%-22s processor time (program and wineserver) mover/%s: median %.2f, "
+                "range %.2f-%.2f\n",
+                label.c_str(), modes[1], median(cpuRatios), cpuRatios.front(), cpuRatios.back());
+  }
+  if (!bytesPerFile.empty())
+    std::printf("%-22s peak memory beyond the bare loop: median %.0f bytes per file\n",
+                label.c_str(), median(bytesPerFile));
   std::fflush(stdout);
 }
 
@@ -323,8 +399,8 @@ int wmain(int argc, wchar_t** argv) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   GetTempPathW(MAX_PATH, temp);
   if (workRoot.empty()) workRoot = temp;
-  std::printf("%-22s %5s  %-6s %10s %12s %10s\n", "files:per folder", "round", "run", "seconds",
-              "files/s", "peak KiB");
+  std::printf("%-22s %5s  %-6s %10s %12s %10s %8s\n", "files:per folder", "round", "run", "seconds",
+              "files/s", "peak KiB", "cpu s");
   for (const Case& c : cases) RunCase(c, rounds, self, workRoot, otherVolume);
   return 0;
 }

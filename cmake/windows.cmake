@@ -102,6 +102,11 @@ if(PATHLEAP_TESTS)
   # Each test case is its own ctest test, found at test time under the emulator.
   gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES TIMEOUT 300)
+  # The window on a code page 1252 system: the same program under an English locale.
+  add_test(NAME CodePage1252.EveryLetterOfTheLabelIsDrawn
+           COMMAND win_tests --gtest_filter=CodePage1252Test.*)
+  set_tests_properties(CodePage1252.EveryLetterOfTheLabelIsDrawn PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "PL_WINE_LOCALE=C.UTF-8;PL_EXPECT_CODE_PAGE_1252=1")
   gtest_discover_tests(process_tests EXTRA_ARGS $<TARGET_FILE:PathLeap>
                        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 

@@ -4,7 +4,8 @@
 here="$(cd "$(dirname "$0")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export LC_ALL=ja_JP.UTF-8
+# A test entry may ask for another locale (an English one: code page 1252).
+export LC_ALL="${PL_WINE_LOCALE:-ja_JP.UTF-8}"
 mkdir -p "$WINEPREFIX"
 (
   flock 9

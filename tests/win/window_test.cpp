@@ -441,3 +441,38 @@ TEST_F(WindowTest, ShiftJisSetOnlyWithTheJapaneseFace) {
     ASSERT_FALSE(form->Edit1.Visible());
   }
 }
+
+// On a code page 1252 system, where the Japanese face cannot be spelled, the label and the
+// edit box take the system's message font with the default character set, and every letter
+// of the destination is drawn. Run by a test entry of its own with an English locale; under
+// the Japanese one it is skipped.
+class CodePage1252Test : public plt::FormTest {};
+
+TEST_F(CodePage1252Test, EveryLetterOfTheLabelIsDrawn) {
+  // Its own entry asks for code page 1252 and must get it.
+  if (GetACP() != 1252 && !GetEnvironmentVariableW(L"PL_EXPECT_CODE_PAGE_1252", nullptr, 0))
+    GTEST_SKIP() << "for code page 1252; this process has " << GetACP();
+  ASSERT_EQ(1252u, GetACP());
+  TempDir dst(L"Café_déjà");
+  Start(L"/T" + dst.Path());
+  const TFont font = form->Label1.Font();
+  EXPECT_NE(std::wstring(uitext::kFormFontName), font.Name);
+  const LOGFONTW logFont = font.ToLogFont(96);
+  EXPECT_NE(SHIFTJIS_CHARSET, logFont.lfCharSet);
+  EXPECT_EQ(L"E&xit", form->popX->Caption);
+  // The font the label draws with has a glyph for every letter of its caption.
+  const std::wstring caption = form->Label1.Caption();
+  ASSERT_NE(std::wstring::npos, caption.find(L"Café_déjà")) << ToUtf8(caption) << " " << ToUtf8(dst.Path());
+  HFONT made = CreateFontIndirectW(&logFont);
+  HDC dc = GetDC(form->Handle());
+  HGDIOBJ old = SelectObject(dc, made);
+  std::vector<WORD> glyphs(caption.size());
+  ASSERT_EQ(caption.size(), static_cast<size_t>(GetGlyphIndicesW(
+                                dc, caption.c_str(), static_cast<int>(caption.size()),
+                                glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS)));
+  SelectObject(dc, old);
+  ReleaseDC(form->Handle(), dc);
+  DeleteObject(made);
+  for (size_t i = 0; i < caption.size(); ++i)
+    EXPECT_NE(0xFFFF, glyphs[i]) << "no glyph for " << ToUtf8(caption.substr(i, 1));
+}
