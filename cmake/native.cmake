@@ -20,4 +20,10 @@ if(PATHLEAP_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/release_test.sh ${PROJECT_SOURCE_DIR}
                    $<TARGET_FILE:pe_version> ${PROJECT_VERSION})
   set_tests_properties(release_zips PROPERTIES TIMEOUT 1800)
+
+  # A Linux program dragging files over X (XDND), as a Linux file manager does: the Windows
+  # tests run it to drag onto the window under Wine.
+  find_package(X11 REQUIRED)
+  add_executable(xdnd_drag tests/x11/xdnd_drag.c)
+  target_link_libraries(xdnd_drag PRIVATE X11::X11)
 endif()

@@ -101,9 +101,10 @@ HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
     if (!paths.empty()) calls_.dropped(std::move(paths));
   }
   // The move is the window's, in the background, and may not have begun: a source told
-  // that its files were moved could delete what it still holds. Told nothing was done, it
-  // leaves its files alone.
-  *effect = DROPEFFECT_NONE;
+  // that its files were moved could delete what it still holds. Told they were copied, or
+  // where it allows no copy that nothing was done, it leaves them alone. (Under Wine, a
+  // drop answered with nothing done is sent again the old way.)
+  *effect = answer != DROPEFFECT_NONE && (*effect & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
   return S_OK;
 }
 

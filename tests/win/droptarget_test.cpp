@@ -138,22 +138,24 @@ TEST_F(DropTargetTest, HeldFilesShowWhereTheyWouldGo) {
 }
 
 // A drop through OLE is the old way's drop: the same moves, counts and record. The source
-// is told nothing was done, so that it never deletes what the window may still be moving;
-// a source allowing only a copy (an X11 program under Wine) has its files moved all the same.
+// is told the files were copied (or, where it allows no copy, that nothing was done), so
+// that it never deletes what the window may still be moving; a source allowing only a copy
+// (an X11 program under Wine) has its files moved all the same.
 TEST_F(DropTargetTest, DropMovesAsTheOldWayDoes) {
   const DWORD width = static_cast<DWORD>(form->Width());
   struct Case {
-    DWORD allowed, cursor;
+    DWORD allowed, cursor, told;
   };
-  for (const Case& c : {Case{kAll, DROPEFFECT_MOVE}, Case{DROPEFFECT_COPY, DROPEFFECT_COPY},
-                        Case{DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE}}) {
+  for (const Case& c : {Case{kAll, DROPEFFECT_MOVE, DROPEFFECT_COPY},
+                        Case{DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY},
+                        Case{DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE, DROPEFFECT_NONE}}) {
     SCOPED_TRACE(c.allowed);
     src.Write(L"d\\a.txt", "a");
     src.Write(L"d\\s\\b.txt", "b");
     FilesObject data({src / L"d"});
     EXPECT_EQ(c.cursor, Enter(data, c.allowed));
     EXPECT_EQ(c.cursor, Over(c.allowed));
-    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), DropOn(data, c.allowed));
+    EXPECT_EQ(c.told, DropOn(data, c.allowed));
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(L"move:2 / no move:0", Status());
     EXPECT_EQ("a", ReadFile(dst / L"d\\a.txt"));
@@ -232,4 +234,38 @@ TEST_F(DropTargetTest, OddDragsBreakNothing) {
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(L"move:1 / no move:0", Status());
   EXPECT_EQ("k", ReadFile(L"\\\\?\\" + (dst / name)));
+}
+
+// A drag from a Linux program under Wine (X11's drag and drop, as a Linux file manager
+// drags) reaches the drop target: offered as a copy only, it is taken as one, the window
+// shows where the file would go while it is held, and the drop moves it.
+TEST_F(DropTargetTest, DragFromALinuxProgramReachesTheDropTarget) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring helper = ExtractFilePath(self) + L"..\\native\\xdnd_drag";
+  if (!IsFile(helper)) GTEST_SKIP() << "the native build's xdnd_drag is not there";
+  ASSERT_TRUE(plt::PumpUntil([&] {
+    return RegisterDragDrop(form->Handle(), target) == DRAGDROP_E_ALREADYREGISTERED;
+  }));
+  src.Write(L"x\\a.txt", "a");
+  TempDir work(L"xdnd");
+  const std::wstring result = work / L"result", go = work / L"go";
+  // The window's title is the source folder: its last part names this window alone.
+  std::wstring title = src.Path().substr(0, src.Path().size() - 1);
+  title = title.substr(title.rfind(L'\\') + 1);
+  const std::wstring before = Status();
+  plt::RunUnix(plt::UnixPath(FullPath(helper)) + " " + ToUtf8(title) + " " + plt::UnixPath(result) +
+               " " + plt::UnixPath(go) + " " + plt::UnixPath(src / L"x\\a.txt"));
+  ASSERT_TRUE(plt::PumpUntil([&] { return IsFile(result); }, 20000)) << "no answer over the window";
+  EXPECT_EQ("status 1 XdndActionCopy\n", ReadFile(result));
+  EXPECT_EQ(L"移動先: " + (dst / L"x\\") + L" (1 件)", Status());
+  plt::WriteFileData(go, "");
+  ASSERT_TRUE(plt::PumpUntil([&] { return ReadFile(result) == "finished\n"; }, 20000));
+  ASSERT_TRUE(plt::PumpUntil([&] { return IsFile(dst / L"x\\a.txt"); }));
+  EXPECT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ("a", ReadFile(dst / L"x\\a.txt"));
+  EXPECT_FALSE(IsFile(src / L"x\\a.txt"));
+  for (const auto& box : ui.boxes) ADD_FAILURE() << ToUtf8(box.text);
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_NE(before, Status());
 }
