@@ -165,14 +165,14 @@ std::vector<Journal> ListJournals(const std::wstring& dir) {
   return journals;
 }
 
-// What a journal holds for undo, read through once: where each moved line starts, which of
-// them have their final undo line, and the folders the drop made.
+// What a journal holds for undo, read through once: how many moved lines the drop's part
+// holds and where that part ends, and which of them have their final undo line. One bit
+// per moved file: undo then reads the drop's part backwards, and keeps no line.
 struct Scan {
-  std::vector<ULONGLONG> moved;
+  ULONGLONG moved = 0, dropEnd = 0;
   std::vector<bool> done;
-  std::vector<std::wstring> folders;
   ULONGLONG Remaining() const {
-    return static_cast<ULONGLONG>(std::count(done.begin(), done.end(), false));
+    return moved - static_cast<ULONGLONG>(std::count(done.begin(), done.end(), true));
   }
 };
 
@@ -180,27 +180,26 @@ Scan ScanJournal(LineReader& reader) {
   Scan scan;
   std::string line;
   ULONGLONG at = 0;
-  std::vector<ULONGLONG> finished;
   bool inDrop = true;
+  scan.dropEnd = reader.Size();
   while (reader.Next(line, at)) {
-    if (StartsWith(line, "drop")) {
-      inDrop = at == 0;  // a second header in one journal is not this drop's
-    } else if (StartsWith(line, "undo") || StartsWith(line, "end")) {
+    if (inDrop && ((StartsWith(line, "drop") && at != 0) || StartsWith(line, "undo") ||
+                   StartsWith(line, "end"))) {
+      // A second header in one journal is not this drop's.
       inDrop = false;
+      scan.dropEnd = at;
+      scan.done.assign(static_cast<size_t>(scan.moved), false);
     } else if (inDrop && StartsWith(line, "moved")) {
-      scan.moved.push_back(at);
-    } else if (inDrop && StartsWith(line, "folder")) {
-      const std::vector<std::wstring> f = SplitRecordLine(line);
-      if (f.size() >= 2) scan.folders.push_back(f[1]);
-    } else if (StartsWith(line, "undone") || StartsWith(line, "notundone")) {
+      ++scan.moved;
+    } else if (!inDrop && (StartsWith(line, "undone") || StartsWith(line, "notundone"))) {
+      // Numbered by the drop's moved lines, all of which come before.
       const size_t tab = line.rfind('\t');
       ULONGLONG n = 0;
-      if (ReadNumber(FromUtf8(line.substr(tab + 1)), n)) finished.push_back(n);
+      if (ReadNumber(FromUtf8(line.substr(tab + 1)), n) && n < scan.moved)
+        scan.done[static_cast<size_t>(n)] = true;
     }
   }
-  scan.done.assign(scan.moved.size(), false);
-  for (ULONGLONG n : finished)
-    if (n < scan.done.size()) scan.done[static_cast<size_t>(n)] = true;
+  if (inDrop) scan.done.assign(static_cast<size_t>(scan.moved), false);
   return scan;
 }
 
@@ -462,11 +461,31 @@ void Mover::RunUndo() {
     return L"";
   };
 
+  // The empty folders the drop made go as their lines are met: every file moved into one
+  // comes after its line, so by then all of them have been taken back.
+  auto removeFolder = [&](const std::string& line) {
+    const std::vector<std::wstring> f = SplitRecordLine(line);
+    if (f.size() < 2) return;
+    const std::wstring& folder = f[1];
+    if (foldersSound && Normal(folder) && folder.size() > job.destination.size() &&
+        SameFileName(folder.substr(0, job.destination.size()), job.destination) &&
+        NoLinkBelow(job.destination, ExcludeTrailingDelim(folder)) &&
+        RemoveDirectoryW(LongPath(folder).c_str()))
+      Note({L"removed", folder});
+  };
+
   try {
     std::string line;
-    for (size_t n = scan.moved.size(); n-- > 0;) {
-      if (scan.done[n]) continue;
-      if (!reader.ReadAt(scan.moved[n], line)) continue;
+    ULONGLONG at = 0;
+    size_t n = static_cast<size_t>(scan.moved);
+    reader.SeekBack(scan.dropEnd);
+    while (n > 0 && reader.Previous(line, at)) {
+      if (StartsWith(line, "folder")) {
+        removeFolder(line);
+        continue;
+      }
+      if (!StartsWith(line, "moved")) continue;
+      if (scan.done[--n]) continue;
       const std::vector<std::wstring> f = SplitRecordLine(line);
       const std::wstring target = f.size() > 2 ? f[2] : L"", source = f.size() > 1 ? f[1] : L"";
       job.SetInHand(target);
@@ -503,13 +522,9 @@ void Mover::RunUndo() {
         Note({L"notundone", target, source, reason, DecimalText<wchar_t>(error), index});
       }
     }
-    // The empty folders the drop made, deepest first; only in its destination.
-    for (auto f = scan.folders.rbegin(); f != scan.folders.rend(); ++f)
-      if (foldersSound && Normal(*f) && f->size() > job.destination.size() &&
-          SameFileName(f->substr(0, job.destination.size()), job.destination) &&
-          NoLinkBelow(job.destination, ExcludeTrailingDelim(*f)) &&
-          RemoveDirectoryW(LongPath(*f).c_str()))
-        Note({L"removed", *f});
+    // The folders made before the first file moved.
+    while (reader.Previous(line, at))
+      if (StartsWith(line, "folder")) removeFolder(line);
   } catch (const EAbort&) {
     job.stopped = true;
     Note({L"stopped"});

@@ -317,6 +317,50 @@ bool LineReader::ReadAt(ULONGLONG offset, std::string& line) {
   return Next(line, ignored);
 }
 
+bool LineReader::Previous(std::string& line, ULONGLONG& offset) {
+  if (!file_ || back_ == 0) return false;
+  // A block that ends at the line's end, and reaches as far back as a block may.
+  auto loadEndingAt = [this](ULONGLONG end) {
+    const ULONGLONG start = end > kBlock ? end - kBlock : 0;
+    return Load(start, static_cast<size_t>(end - start)) && blockStart_ + block_.size() == end;
+  };
+  if (back_ <= blockStart_ || back_ > blockStart_ + block_.size()) {
+    if (!loadEndingAt(back_)) return false;
+  }
+  size_t stop = static_cast<size_t>(back_ - blockStart_);
+  if (stop > 0 && block_[stop - 1] == '\n') --stop;
+  size_t newline = stop == 0 ? std::string::npos : block_.rfind('\n', stop - 1);
+  if (newline == std::string::npos && blockStart_ > 0 && back_ - blockStart_ < kBlock) {
+    // The line may begin before this block: one that ends where it ends reaches further.
+    if (!loadEndingAt(back_)) return false;
+    stop = static_cast<size_t>(back_ - blockStart_);
+    if (stop > 0 && block_[stop - 1] == '\n') --stop;
+    newline = stop == 0 ? std::string::npos : block_.rfind('\n', stop - 1);
+  }
+  if (newline == std::string::npos && blockStart_ > 0) {
+    // Longer than a block: no line of the program's is. Its start is found, its text left.
+    ULONGLONG start = blockStart_;
+    for (;;) {
+      if (!loadEndingAt(start)) return false;
+      const size_t found = block_.rfind('\n');
+      if (found != std::string::npos) {
+        start = blockStart_ + found + 1;
+        break;
+      }
+      start = blockStart_;
+      if (start == 0) break;
+    }
+    line.clear();
+    offset = back_ = start;
+    return true;
+  }
+  const size_t begin = newline == std::string::npos ? 0 : newline + 1;
+  line.assign(block_, begin, stop - begin);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  offset = back_ = blockStart_ + begin;
+  return true;
+}
+
 bool LineReader::FirstLine(std::string& line) {
   if (!file_ || size_ == 0 || !Load(0, 64 * 1024)) return false;
   const size_t end = block_.find('\n');

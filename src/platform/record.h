@@ -113,6 +113,11 @@ class LineReader {
   bool Next(std::string& line, ULONGLONG& offset);
   // The line that starts at an offset, as Next gave it.
   bool ReadAt(ULONGLONG offset, std::string& line);
+  // Lines from the end backwards: Previous gives the line that ends just before `end`
+  // (given once to SeekBack), then the one before it, and so on; false at the start of the
+  // file. A line longer than a block comes back empty, at its own start.
+  void SeekBack(ULONGLONG end) { back_ = end < size_ ? end : size_; }
+  bool Previous(std::string& line, ULONGLONG& offset);
   // The first line, read on its own: the journals are all asked for theirs at every drop's
   // end, and a block each would read megabytes.
   bool FirstLine(std::string& line);
@@ -122,7 +127,7 @@ class LineReader {
  private:
   bool Load(ULONGLONG at, size_t most);
   FileHandle file_;
-  ULONGLONG size_ = 0, blockStart_ = 0, pos_ = 0;
+  ULONGLONG size_ = 0, blockStart_ = 0, pos_ = 0, back_ = 0;
   std::string block_;
 };
 

@@ -693,3 +693,49 @@ TEST_F(RecordTest, TooltipNamesWhatStayedAndCtrlROpensTheRecord) {
   EXPECT_EQ(Log(), ui.starts[0].file);
   EXPECT_EQ(L"", ui.starts[0].params);
 }
+
+// Undo reads a journal backwards: every line as reading forwards gives it, whatever its
+// line end, across block boundaries, with a line longer than a block left empty at its
+// own start, and a last line without its line end.
+TEST(LineReaderTest, BackwardsGivesTheLinesForwardsGives) {
+  TempDir dir(L"lines");
+  const std::string longLine(1024 * 1024 + 77, 'x');
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40000; ++i) {  // about two blocks of short lines
+    std::string line = "moved\t" + std::to_string(i) + std::string(static_cast<size_t>(i % 53), 'a');
+    text += line + (i % 3 ? "\n" : "\r\n");
+    expected.push_back(line);
+    if (i == 20000) {
+      text += longLine + "\n";
+      expected.push_back("");
+    }
+  }
+  text += "end\tlast";
+  expected.push_back("end\tlast");
+  const std::wstring path = dir / L"j.log";
+  plt::WriteFileData(path, text);
+  std::string line;
+  ULONGLONG at = 0;
+  LineReader reader(path);
+  reader.SeekBack(reader.Size());
+  std::vector<std::string> got;
+  std::vector<ULONGLONG> offsets;
+  while (reader.Previous(line, at)) {
+    got.push_back(line);
+    offsets.push_back(at);
+  }
+  std::reverse(got.begin(), got.end());
+  std::reverse(offsets.begin(), offsets.end());
+  ASSERT_EQ(expected.size(), got.size());
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(expected[i], got[i]) << i;
+  // Each line at the offset where it starts.
+  EXPECT_EQ(0u, offsets.front());
+  EXPECT_EQ(text.size() - 8, offsets.back());
+  EXPECT_EQ(text.find(longLine), offsets[20001]);
+  // From a point within the file: the lines before it.
+  reader.SeekBack(offsets[3]);
+  ASSERT_TRUE(reader.Previous(line, at));
+  EXPECT_EQ(expected[2], line);
+  EXPECT_EQ(offsets[2], at);
+}
