@@ -165,14 +165,14 @@ void TForm1::FormCreate(void*) {
   ShowWindow(Application.Handle(), SW_HIDE);
   // The worker is there however the start ends (the settings may be unwritable). Its first
   // job, before any drop: it tidies what a cut-off process left and finds what Ctrl+Z would
-  // take back, in the record beside the settings file once that file is known.
+  // take back, in the record beside the settings file once that file is known. It starts
+  // once the window is up and answering, or with the first drop if that comes sooner: on
+  // the worker it would still slow the start, through the system's one server under Wine.
+  // The drop target (OLE) is registered then too; a drag before comes the old way.
   worker_ = std::make_unique<DropWorker>(hwnd_, kDropDoneMessage);
   struct FirstJob {
     TForm1& form;
-    ~FirstJob() {
-      form.worker_->Add(form.NewJob(DropJob::Tidy));
-      form.StartNextDrop();
-    }
+    ~FirstJob() { SetTimer(form.hwnd_, kAfterStartTimer, kAfterStartMs, nullptr); }
   } firstJob{*this};
   const std::wstring program = ParamStr(0);
 
@@ -201,8 +201,6 @@ void TForm1::FormCreate(void*) {
   }
   Label1.ReleaseLayout();
   FitWindow();
-  // OLE is started once the window is up, not before it: a drag meanwhile comes the old way.
-  PostMessageW(hwnd_, kRegisterDropMessage, 0, 0);
 }
 
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }
@@ -263,9 +261,16 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         ShowDropProgress();
         return 0;
       }
+      if (wp == kAfterStartTimer) {
+        KillTimer(hwnd_, kAfterStartTimer);
+        QueueTidy();
+        StartNextDrop();
+        RegisterDropTarget();
+        return 0;
+      }
       break;
     case kDropDoneMessage: OnDropDone(static_cast<unsigned>(wp)); return 0;
-    case kRegisterDropMessage: RegisterDropTarget(); return 0;
+
     case WM_ENDSESSION:
       // The session ends without the message loop's end: the drop stops and the settings
       // are saved here.

@@ -75,7 +75,8 @@ class TForm1 : public TWindow {
   // The window as an OLE drop target: registered once the window is up.
   IDropTarget* DropTarget() { return dropTarget_.get(); }
   // Drops run one at a time on the worker, in the order they came.
-  bool DropsPending() const { return worker_ && worker_->Pending(); }
+  // The start's own job counts while it has not been queued.
+  bool DropsPending() const { return !tidyQueued_ || (worker_ && worker_->Pending()); }
   // A stop was asked for the running drop (read from any thread).
   bool StopRequested() const { return worker_ && worker_->StopRequested(); }
   // The running job's thread has ended, whether or not the window has taken its results.
@@ -182,6 +183,9 @@ class TForm1 : public TWindow {
   std::unique_ptr<FileDropTarget> dropTarget_;
   bool dropRegistered_ = false;
   void RegisterDropTarget();
+  // The start's tidying job, queued before any other.
+  void QueueTidy();
+  bool tidyQueued_ = false;
   bool CanTakeDrop() const;
   void ShowHeld(size_t count, const std::wstring& first);
   void HideHeld();
@@ -197,8 +201,9 @@ class TForm1 : public TWindow {
 
 // Posted by the worker when its drop has ended; the timer that shows a drop's progress.
 constexpr UINT kDropDoneMessage = WM_APP + 1;
-// Posted at the end of the start: the drop target is registered once the window is up.
-constexpr UINT kRegisterDropMessage = WM_APP + 2;
+// Set at the end of the start: what the start leaves to the time after the window is up.
+constexpr UINT_PTR kAfterStartTimer = 2;
+constexpr UINT kAfterStartMs = 100;
 constexpr UINT_PTR kProgressTimer = 1;
 
 extern TForm1* Form1;

@@ -204,6 +204,12 @@ void TForm1::OnDropDone(unsigned serial) {
 
 // ---- files held over the window ---------------------------------------------
 
+void TForm1::QueueTidy() {
+  if (tidyQueued_ || !worker_) return;
+  tidyQueued_ = true;
+  worker_->Add(NewJob(DropJob::Tidy));
+}
+
 void TForm1::RegisterDropTarget() {
   if (dropRegistered_ || destroyed_ || !Application.UseOle()) return;
   dropRegistered_ = SUCCEEDED(RegisterDragDrop(hwnd_, dropTarget_.get()));

@@ -94,6 +94,7 @@ void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {
     item.root = RootOf(path, job->source, item.outside);
     job->items.push_back(std::move(item));
   }
+  QueueTidy();
   worker_->Add(std::move(job));
   StartNextDrop();
 }

@@ -47,6 +47,7 @@ void TForm1::popRClick(void*) {
 // its turn comes, so that a drop running meanwhile, or an undo before it, counts.
 void TForm1::popUClick(void*) {
   if (Edit1.Visible()) return;
+  QueueTidy();
   worker_->Add(NewJob(DropJob::Undo));
   StartNextDrop();
 }

@@ -254,7 +254,7 @@ TEST_P(CrossVolumeTest, CopyStartedAtOnceAfterTheStartIsNotTidiedAway) {
   form.reset();
   plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
                        MoverStep::CopyMidway);
-  Start(L"/F" + src.Path() + L" /T" + vol.Path());
+  Start(L"/F" + src.Path() + L" /T" + vol.Path(), false);
   plt::SendDrop(form->Handle(), {src / L"big.bin"});
   ASSERT_TRUE(hold.WaitReached());
   const std::vector<std::wstring> during = ListFiles(vol.Path());

@@ -360,12 +360,15 @@ void FormTest::TearDown() {
   pl::SetUi(nullptr);
 }
 
-pl::TForm1& FormTest::Start(const std::wstring& args) {
+pl::TForm1& FormTest::Start(const std::wstring& args, bool settled) {
   std::wstring program = dir / L"PathLeap.exe";
   pl::SetArgsForTesting(program, L"\"" + program + L"\" " + args);
   form = std::make_unique<pl::TForm1>();
   ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
   Pump();
+  if (settled) {
+    EXPECT_TRUE(WaitForDrops());
+  }
   return *form;
 }
 

@@ -137,8 +137,9 @@ class FormTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Creates the form with this command line after the program name.
-  pl::TForm1& Start(const std::wstring& args = L"");
+  // Creates the form with this command line after the program name, and (settled) waits
+  // for the job the start leaves to the time after the window is up.
+  pl::TForm1& Start(const std::wstring& args = L"", bool settled = true);
   void Restart(const std::wstring& args = L"");
   std::wstring IniPath() const { return dir / L"PathLeap.ini"; }
   // A value as the file holds it, in its code page; "<absent>" when missing.
