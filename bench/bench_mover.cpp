@@ -145,6 +145,11 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     // Twenty pings a second see any stall that matters (a tenth of a second and more)
     // without loading the system the mover shares.
     plt::Pinger pinger(form.Handle(), 50, 60000);
+    // As a user drops: on a window that is up, its start's own job done.
+    while (form.DropsPending()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      Application.ProcessMessages();
+    }
     double t0 = Now();
     SendMessageW(form.Handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
@@ -354,9 +359,11 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
                 "range %.2f-%.2f\n",
                 label.c_str(), modes[1], median(cpuRatios), cpuRatios.front(), cpuRatios.back());
   }
+  // The window and its libraries are in it too: what a file costs is the growth of this
+  // from a small tree to a large one.
   if (!bytesPerFile.empty())
-    std::printf("%-22s peak memory beyond the bare loop: median %.0f bytes per file\n",
-                label.c_str(), median(bytesPerFile));
+    std::printf("%-22s peak memory beyond the bare loop: median %.1f MiB, %.0f bytes per file\n",
+                label.c_str(), median(bytesPerFile) * c.files / 1048576, median(bytesPerFile));
   std::fflush(stdout);
 }
 

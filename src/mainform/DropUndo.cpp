@@ -301,10 +301,14 @@ bool Normal(const std::wstring& path) {
   return IsNormalFullPath(path) && FullPath(path) == path;
 }
 
-// The folders from `base` (excluded) down to the one holding `path`: none is a link.
-bool NoLinkBelow(const std::wstring& base, const std::wstring& path) {
+// The folders from `base` (excluded) down to the one holding `path`: none is a link. The
+// folders that `checked` (a folder found so a moment ago) shares with it are not asked again:
+// files come folder after folder, and siblings share all but their last levels.
+bool NoLinkBelow(const std::wstring& base, const std::wstring& path, const std::wstring& checked = L"") {
   for (size_t at = path.find(L'\\', base.size()); at != std::wstring::npos;
        at = path.find(L'\\', at + 1)) {
+    if (at < checked.size() && checked[at] == L'\\' && checked.compare(0, at, path, 0, at) == 0)
+      continue;
     const DWORD a = GetFileAttributesW(LongPath(path.substr(0, at)).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return true;  // what is not there leads nowhere
     if (a & FILE_ATTRIBUTE_REPARSE_POINT) return false;
@@ -426,11 +430,11 @@ void Mover::RunUndo() {
     if (!SameFileName(root, job.source) && !SameFileName(root, DriveRoot(source))) return L"outside";
     const std::wstring targetDir = ExtractFilePath(target), sourceDir = ExtractFilePath(source);
     if (targetDir != linkFreeTarget) {
-      if (!NoLinkBelow(job.destination, target)) return L"link";
+      if (!NoLinkBelow(job.destination, target, linkFreeTarget)) return L"link";
       linkFreeTarget = targetDir;
     }
     if (sourceDir != linkFreeSource || root != sourceRoot) {
-      if (!NoLinkBelow(root, source)) return L"link";
+      if (!NoLinkBelow(root, source, root == sourceRoot ? linkFreeSource : L"")) return L"link";
       linkFreeSource = sourceDir;
     }
     if (root != sourceRoot) {

@@ -18,7 +18,9 @@ namespace {
 
 // A copy across volumes that takes longer than this shows how far it has come.
 constexpr DWORD kShowPercentAfterMs = 500;
-constexpr UINT kProgressIntervalMs = 100;
+// Four times a second: each update repaints the status bar, and the window's thread shares
+// the system with the worker.
+constexpr UINT kProgressIntervalMs = 250;
 // A job running this long shows the time it has left.
 constexpr DWORD kShowTimeLeftAfterMs = 2000;
 // The widest the counts grow to: room for them is kept while a job runs, so that the
@@ -128,7 +130,7 @@ void TForm1::ShowDropProgress() {
     hint += L"\n" + std::wstring(uitext::T(uitext::kTimeLeftPrefix)) + Grouped(left) +
             uitext::T(uitext::kTimeLeftSuffix);
   }
-  Label1.SetHint(hint);
+  Label1.SetHint(hint, true);
   progressShown_ = true;
   // Not under a dialog, whose answer may repaint the window: the end shows it then.
   if (job.collided.load(std::memory_order_relaxed) && !noticeShown_ && !ModalOpen()) {

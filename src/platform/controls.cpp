@@ -59,8 +59,9 @@ void TLabel::SetColor(TColor color) {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void TLabel::SetHint(const std::wstring& hint) {
+void TLabel::SetHint(const std::wstring& hint, bool whenShown) {
   hint_ = hint;
+  if (whenShown && tooltip_ && !IsWindowVisible(tooltip_)) return;
   UpdateTip();
 }
 

@@ -34,7 +34,9 @@ class TLabel : public TWindow {
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   const std::wstring& Hint() const { return hint_; }
-  void SetHint(const std::wstring& hint);
+  // `whenShown`: a hint that changes often (a drop's progress) reaches the tooltip only while
+  // it is shown; the next hint set otherwise brings it up to date.
+  void SetHint(const std::wstring& hint, bool whenShown = false);
   // A line shown below the hint in the tooltip (empty: none).
   void SetHintDetail(const std::wstring& detail);
   // What the tooltip shows: the hint, and the detail on the line below.
