@@ -75,13 +75,7 @@ void TForm1::WMDropFiles(HDROP drop) {
   // While a dialog or box of ours is open the window takes no drops: it may be choosing
   // another destination this very moment.
   if (ModalOpen()) return;
-  std::vector<std::wstring> paths;
-  const UINT count = shell::DroppedCount(drop);
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring path = shell::DroppedPath(drop, i);
-    if (!path.empty()) paths.push_back(std::move(path));  // a list with no names can read as one empty name
-  }
-  TakeDrop(paths);
+  TakeDrop(shell::DroppedPaths(drop));
 }
 
 void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {

@@ -15,36 +15,18 @@ bool WithDrop(IDataObject* data, Read read) {
   FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   if (FAILED(data->GetData(&format, &medium))) return false;
-  bool ok = false;
-  if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-    if (void* locked = GlobalLock(medium.hGlobal)) {
-      read(static_cast<HDROP>(medium.hGlobal));
-      GlobalUnlock(medium.hGlobal);
-      ok = true;
-    }
-  }
+  const bool ok = medium.tymed == TYMED_HGLOBAL && medium.hGlobal;
+  if (ok) read(static_cast<HDROP>(medium.hGlobal));
   ReleaseStgMedium(&medium);
   return ok;
 }
 
 }  // namespace
 
-std::vector<std::wstring> DroppedFiles(IDataObject* data, size_t limit) {
+std::vector<std::wstring> DroppedFiles(IDataObject* data) {
   std::vector<std::wstring> paths;
-  WithDrop(data, [&](HDROP drop) {
-    const UINT count = shell::DroppedCount(drop);
-    for (UINT i = 0; i < count && paths.size() < limit; ++i) {
-      std::wstring path = shell::DroppedPath(drop, i);
-      if (!path.empty()) paths.push_back(std::move(path));
-    }
-  });
+  WithDrop(data, [&](HDROP drop) { paths = shell::DroppedPaths(drop); });
   return paths;
-}
-
-size_t DroppedFileCount(IDataObject* data) {
-  size_t count = 0;
-  WithDrop(data, [&](HDROP drop) { count = shell::DroppedCount(drop); });
-  return count;
 }
 
 HRESULT FileDropTarget::QueryInterface(REFIID iid, void** out) {
@@ -70,10 +52,16 @@ DWORD FileDropTarget::Answer(DWORD allowed) const {
 
 HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
-  // Only the count and the first name: a hundred thousand names are read at the drop.
-  const std::vector<std::wstring> first = DroppedFiles(data, 1);
+  // Only the count and the first name, from one reading of the list: a hundred thousand
+  // names are read at the drop.
+  size_t count = 0;
+  std::vector<std::wstring> first;
+  WithDrop(data, [&](HDROP drop) {
+    count = shell::DroppedCount(drop);
+    first = shell::DroppedPaths(drop, 1);
+  });
   files_ = !first.empty();
-  if (files_) calls_.held(DroppedFileCount(data), first[0]);
+  if (files_) calls_.held(count, first[0]);
   *effect = Answer(*effect);
   return S_OK;
 }

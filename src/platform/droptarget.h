@@ -45,8 +45,6 @@ class FileDropTarget : public IDropTarget {
 };
 
 // The paths a data object holds as files (CF_HDROP); empty when it holds none.
-std::vector<std::wstring> DroppedFiles(IDataObject* data, size_t limit = SIZE_MAX);
-// How many files it holds, without reading their names.
-size_t DroppedFileCount(IDataObject* data);
+std::vector<std::wstring> DroppedFiles(IDataObject* data);
 
 }  // namespace pl

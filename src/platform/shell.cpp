@@ -33,6 +33,16 @@ std::wstring DroppedPath(HDROP drop, UINT index) {
   return path;
 }
 
+std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit) {
+  std::vector<std::wstring> paths;
+  const UINT count = DroppedCount(drop);
+  for (UINT i = 0; i < count && paths.size() < limit; ++i) {
+    std::wstring path = DroppedPath(drop, i);
+    if (!path.empty()) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
 void FinishDrop(HDROP drop) {
   static const auto finish = ShellFunction<decltype(&DragFinish)>("DragFinish");
   if (finish) finish(drop);

@@ -5,13 +5,18 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pl::shell {
 
 UINT DroppedCount(HDROP drop);
 // The whole path: a path cut short could name another file.
 std::wstring DroppedPath(HDROP drop, UINT index);
+// The names of a drop, at most `limit`; an empty name (a list with no names can read as
+// one) is left out.
+std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit = SIZE_MAX);
 void FinishDrop(HDROP drop);
 
 PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info);
