@@ -29,6 +29,7 @@
 #include "fsutil.h"
 #include "pinger.h"
 #include "platform/text.h"
+#include "mainform/DropWorker.h"
 #include "mainform/PLmain.h"
 #include "platform/application.h"
 #include "platform/args.h"
@@ -118,106 +119,12 @@ class PrintingUi : public pl::UiSeam {
   }
 };
 
-// Child: moves one prepared tree from work\src\tree to dest\tree; prints "seconds files
-// peakKiB slowestAnswerMs cpuSeconds" (the window's slowest answer during the drop, 0 for
-// the loops; the processor time of all its threads, from its start).
-int Child(const std::string& mode, const std::wstring& work, const std::wstring& dest) {
-  double seconds = 0, slowest = 0;
-  int files = 0;
-  if (mode == "limit" || mode == "copy") {
-    double t0 = Now();
-    files = mode == "limit" ? BareMove(work + L"src\\tree\\", dest + L"tree\\")
-                            : CopyDelete(work + L"src\\tree\\", dest + L"tree\\");
-    seconds = Now() - t0;
-  } else if (mode == "back") {
-    // The limit for undo: the moved tree moved back by the bare loop.
-    BareMove(work + L"src\\tree\\", dest + L"tree\\");
-    double t0 = Now();
-    files = BareMove(dest + L"tree\\", work + L"src\\tree\\");
-    seconds = Now() - t0;
-  } else {
-    using namespace pl;
-    static PrintingUi printing;
-    SetUi(&printing);
-    Application.Initialize();
-    SetArgsForTesting(work + L"PathLeap.exe", L"p /F" + work + L"src\\ /T" + dest);
-    TForm1 form;
-    // Twenty pings a second see any stall that matters (a tenth of a second and more)
-    // without loading the system the mover shares.
-    plt::Pinger pinger(form.Handle(), 50, 60000);
-    // As a user drops: on a window that is up, its start's own job done.
-    while (form.DropsPending()) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-      Application.ProcessMessages();
-    }
-    double t0 = Now();
-    SendMessageW(form.Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
-    // The drop runs on the form's worker; the window handles its messages meanwhile.
-    while (form.DropsPending()) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-      Application.ProcessMessages();
-    }
-    if (mode == "undo") {
-      // The drop was the preparation: what is timed is Ctrl+Z taking it back.
-      t0 = Now();
-      form.popUClick(nullptr);
-      while (form.DropsPending()) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        Application.ProcessMessages();
-      }
-    }
-    seconds = Now() - t0;
-    pinger.Stop();
-    slowest = pinger.slowestMs() / 1000;
-    files = MovedCount;
-  }
-  PROCESS_MEMORY_COUNTERS pmc{};
-  pmc.cb = sizeof pmc;
-  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  auto secondsOf = [](const FILETIME& t) {
-    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
-  };
-  std::printf("%.6f %d %zu %.1f %.3f\n", seconds, files,
-              static_cast<size_t>(pmc.PeakWorkingSetSize / 1024), slowest * 1000,
-              secondsOf(kernel) + secondsOf(user));
-  return 0;
-}
-
-// Arguments for the child never end in a backslash before a closing quote: the C run-time
-// would read it as an escape.
-std::wstring Quoted(const std::wstring& folder) {
-  return L"\"" + folder.substr(0, folder.size() - 1) + L"\"";
-}
-
-// The processor time the wineserver has used, in seconds, read from Linux's /proc through
-// Wine's Z: drive; -1 where it cannot be read (not under Wine). Every request a Windows
-// program makes of the system goes through it, so a program's cost is its own time and this.
-double ServerSeconds() {
-  static std::wstring stat;
-  if (stat.empty()) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (find == INVALID_HANDLE_VALUE) return -1;
-    do {
-      if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
-      const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
-      FILE* comm = _wfopen((dir + L"\\comm").c_str(), L"r");
-      if (!comm) continue;
-      char name[64] = "";
-      const bool server = std::fgets(name, sizeof name, comm) && std::strncmp(name, "wineserver", 10) == 0;
-      std::fclose(comm);
-      if (server) {
-        stat = dir + L"\\stat";
-        break;
-      }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    if (stat.empty()) return -1;
-  }
-  FILE* f = _wfopen(stat.c_str(), L"r");
+// Processor time in seconds used so far by all threads of a Linux process, ended ones
+// included, read from /proc through Wine's Z: drive; -1 where it cannot be read (not under
+// Wine). `process` is a folder such as "Z:\\proc\\1234". In clock ticks: a hundredth of
+// a second.
+double ProcessorSeconds(const std::wstring& process) {
+  FILE* f = _wfopen((process + L"\\stat").c_str(), L"r");
   if (!f) return -1;
   char line[1024] = "";
   const bool read = std::fgets(line, sizeof line, f) != nullptr;
@@ -236,10 +143,149 @@ double ServerSeconds() {
   return static_cast<double>(utime + stime) / 100.0;  // USER_HZ is 100 on Linux
 }
 
+// The processor time the wineserver has used: every request a Windows program makes of the
+// system goes through it, so a program's cost is its own time and this.
+double ServerSeconds() {
+  static std::wstring server;
+  if (server.empty()) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (find == INVALID_HANDLE_VALUE) return -1;
+    do {
+      if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
+      const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
+      FILE* comm = _wfopen((dir + L"\\comm").c_str(), L"r");
+      if (!comm) continue;
+      char name[64] = "";
+      const bool isServer = std::fgets(name, sizeof name, comm) && std::strncmp(name, "wineserver", 10) == 0;
+      std::fclose(comm);
+      if (isServer) {
+        server = dir;
+        break;
+      }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    if (server.empty()) return -1;
+  }
+  return ProcessorSeconds(server);
+}
+
+// This child's own folder under /proc ("self" would be resolved by the wineserver, which
+// opens files for Windows programs): the one process whose command line has "--child".
+std::wstring OwnProcess() {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &found);
+  if (find == INVALID_HANDLE_VALUE) return L"";
+  std::wstring own;
+  do {
+    if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
+    const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
+    FILE* f = _wfopen((dir + L"\\cmdline").c_str(), L"rb");
+    if (!f) continue;
+    char text[4096];
+    const size_t n = std::fread(text, 1, sizeof text, f);
+    std::fclose(f);
+    // Arguments are separated by zero bytes.
+    if (std::string(text, n).find(std::string("--child\0", 8)) != std::string::npos) {
+      own = dir;
+      break;
+    }
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return own;
+}
+
+// What this process and the wineserver have used so far; -1 where it cannot be read.
+double UsedSeconds() {
+  static const std::wstring self = OwnProcess();
+  const double own = self.empty() ? -1 : ProcessorSeconds(self), server = ServerSeconds();
+  return own >= 0 && server >= 0 ? own + server : -1;
+}
+
+// Child: moves one prepared tree from work\src\tree to dest\tree; prints "seconds files
+// peakKiB slowestAnswerMs cpuSeconds firstMoveMs" (the window's slowest answer during the
+// drop, 0 for the loops; the processor time of all its threads and of the wineserver
+// during the timed part, -1 where it cannot be read; when the drop moved its first file).
+int Child(const std::string& mode, const std::wstring& work, const std::wstring& dest) {
+  double seconds = 0, slowest = 0, used = -1, firstMoveMs = 0;
+  int files = 0;
+  if (mode == "limit" || mode == "copy") {
+    const double used0 = UsedSeconds(), t0 = Now();
+    files = mode == "limit" ? BareMove(work + L"src\\tree\\", dest + L"tree\\")
+                            : CopyDelete(work + L"src\\tree\\", dest + L"tree\\");
+    seconds = Now() - t0;
+    if (used0 >= 0) used = UsedSeconds() - used0;
+  } else if (mode == "back") {
+    // The limit for undo: the moved tree moved back by the bare loop.
+    BareMove(work + L"src\\tree\\", dest + L"tree\\");
+    const double used0 = UsedSeconds(), t0 = Now();
+    files = BareMove(dest + L"tree\\", work + L"src\\tree\\");
+    seconds = Now() - t0;
+    if (used0 >= 0) used = UsedSeconds() - used0;
+  } else {
+    using namespace pl;
+    static PrintingUi printing;
+    SetUi(&printing);
+    Application.Initialize();
+    SetArgsForTesting(work + L"PathLeap.exe", L"p /F" + work + L"src\\ /T" + dest);
+    TForm1 form;
+    // Twenty pings a second see any stall that matters (a tenth of a second and more)
+    // without loading the system the mover shares.
+    plt::Pinger pinger(form.Handle(), 50, 60000);
+    // As a user drops: on a window that is up, its start's own job done.
+    while (form.DropsPending()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      Application.ProcessMessages();
+    }
+    // When the first file moves: what came before it is the walk and the job's start.
+    static double firstMove = 0;
+    MoverHook = [](const std::wstring&, MoverStep) {
+      if (firstMove == 0) firstMove = Now();
+    };
+    double used0 = UsedSeconds(), t0 = Now();
+    SendMessageW(form.Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
+    // The drop runs on the form's worker; the window handles its messages meanwhile.
+    while (form.DropsPending()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      Application.ProcessMessages();
+    }
+    if (mode == "undo") {
+      // The drop was the preparation: what is timed is Ctrl+Z taking it back.
+      firstMove = 0;
+      used0 = UsedSeconds();
+      t0 = Now();
+      form.popUClick(nullptr);
+      while (form.DropsPending()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Application.ProcessMessages();
+      }
+    }
+    seconds = Now() - t0;
+    if (used0 >= 0) used = UsedSeconds() - used0;
+    if (firstMove > 0) firstMoveMs = (firstMove - t0) * 1000;
+    pinger.Stop();
+    slowest = pinger.slowestMs() / 1000;
+    files = MovedCount;
+  }
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+  std::printf("%.6f %d %zu %.1f %.6f %.1f\n", seconds, files,
+              static_cast<size_t>(pmc.PeakWorkingSetSize / 1024), slowest * 1000, used,
+              firstMoveMs);
+  return 0;
+}
+
+// Arguments for the child never end in a backslash before a closing quote: the C run-time
+// would read it as an escape.
+std::wstring Quoted(const std::wstring& folder) {
+  return L"\"" + folder.substr(0, folder.size() - 1) + L"\"";
+}
+
 bool RunChild(const std::wstring& self, const std::string& mode, const std::wstring& work,
               const std::wstring& dest, double& seconds, int& files, size_t& peakKiB,
-              double& slowestMs, double& cpuSeconds) {
-  const double serverBefore = ServerSeconds();
+              double& slowestMs, double& cpuSeconds, double& firstMoveMs) {
   const std::wstring out = work + W(mode) + L".txt";
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0,
@@ -259,15 +305,12 @@ bool RunChild(const std::wstring& self, const std::string& mode, const std::wstr
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
-  const double serverAfter = ServerSeconds();
   FILE* f = _wfopen(out.c_str(), L"r");
   if (!f) return false;
-  double own = 0;
-  int n = std::fscanf(f, "%lf %d %zu %lf %lf", &seconds, &files, &peakKiB, &slowestMs, &own);
+  int n = std::fscanf(f, "%lf %d %zu %lf %lf %lf", &seconds, &files, &peakKiB, &slowestMs,
+                      &cpuSeconds, &firstMoveMs);
   std::fclose(f);
-  // The whole child's time, its preparation included: the same for both sides of a pair.
-  cpuSeconds = own + (serverBefore >= 0 && serverAfter >= 0 ? serverAfter - serverBefore : 0);
-  return n == 5;
+  return n == 6;
 }
 
 struct Case {
@@ -318,17 +361,18 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       double seconds = 0;
       int files = 0;
       size_t peak = 0;
-      double slowestMs = 0, cpuSeconds = 0;
-      if (!RunChild(self, modes[m], work, dest, seconds, files, peak, slowestMs, cpuSeconds)) {
+      double slowestMs = 0, cpuSeconds = 0, firstMoveMs = 0;
+      if (!RunChild(self, modes[m], work, dest, seconds, files, peak, slowestMs, cpuSeconds,
+                    firstMoveMs)) {
         std::printf("%-22s %5d  %-6s failed\n", label.c_str(), round + 1, modes[m]);
       } else {
         secs[m] = seconds;
         cpu[m] = cpuSeconds;
         peaks[m] = peak;
         if (m == 0) slowestAnswer = std::max(slowestAnswer, slowestMs);
-        std::printf("%-22s %5d  %-6s %10.3f %12.0f %10zu %8.2f%s\n", label.c_str(), round + 1,
-                    modes[m], seconds, seconds > 0 ? files / seconds : 0, peak, cpuSeconds,
-                    files == c.files ? "" : "  (not every file moved)");
+        std::printf("%-22s %5d  %-6s %10.3f %12.0f %10zu %8.3f %8.0f%s\n", label.c_str(),
+                    round + 1, modes[m], seconds, seconds > 0 ? files / seconds : 0, peak,
+                    cpuSeconds, firstMoveMs, files == c.files ? "" : "  (not every file moved)");
       }
       RemoveTree(work);
       if (c.otherVolume) RemoveTree(otherVolume + name);
@@ -406,8 +450,9 @@ int wmain(int argc, wchar_t** argv) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   GetTempPathW(MAX_PATH, temp);
   if (workRoot.empty()) workRoot = temp;
-  std::printf("%-22s %5s  %-6s %10s %12s %10s %8s\n", "files:per folder", "round", "run", "seconds",
-              "files/s", "peak KiB", "cpu s");
+  // "1st ms": when the drop moved its first file, after the walk listed its trees.
+  std::printf("%-22s %5s  %-6s %10s %12s %10s %8s %8s\n", "files:per folder", "round", "run",
+              "seconds", "files/s", "peak KiB", "cpu s", "1st ms");
   for (const Case& c : cases) RunCase(c, rounds, self, workRoot, otherVolume);
   return 0;
 }

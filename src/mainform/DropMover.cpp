@@ -97,14 +97,18 @@ void Mover::MoveTree(const std::wstring& root, const std::wstring& folder) {
 // volume of the root it came from.
 bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relative,
                            const Listed* listed) {
-  const std::wstring source = root + relative;
+  // Built in buffers that keep their room: a drop of many files allocates for the first.
+  std::wstring& source = source_;
+  source.assign(root).append(relative);
   job_.SetInHand(source);
   if (MoverHook) MoverHook(source, MoverStep::Move);
   if (control_.Stopping()) throw EAbort();
-  const std::wstring target = job_.destination + relative;
-  job_.lastTargetDir = ExtractFilePath(target);
+  std::wstring& target = target_;
+  target.assign(job_.destination).append(relative);
   // Files of one folder share their target folder: it is made (or found) once for them.
-  if (job_.lastTargetDir != ensuredDir_) {
+  const size_t folderLength = target.find_last_of(L"\\:") + 1;  // as ExtractFilePath
+  if (target.compare(0, folderLength, ensuredDir_) != 0 || ensuredDir_.size() != folderLength) {
+    job_.lastTargetDir.assign(target, 0, folderLength);
     std::vector<std::wstring> made;
     const DWORD error = EnsureFolder(job_.lastTargetDir, &made);
     for (const std::wstring& folder : made) Note({L"folder", folder});
@@ -153,10 +157,17 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
     // A rename keeps the file's id on its volume; a copy is a file of its own.
     const bool crossed = copied.attributes != INVALID_FILE_ATTRIBUTES;
     const ULONGLONG id = crossed ? copied.id : before.id;
-    Note({L"moved", source, target, known ? DecimalText<wchar_t>(before.stamp.size) : L"",
-          known ? DecimalText<wchar_t>(before.stamp.written) : L"",
-          DecimalText<wchar_t>(destinationVolume_),
-          known || crossed ? DecimalText<wchar_t>(id) : L"", DecimalText<wchar_t>(sourceVolume_)});
+    line_.Start().Field(L"moved", 5).Field(source).Field(target);
+    if (known)
+      line_.Number(before.stamp.size).Number(before.stamp.written);
+    else
+      line_.Empty().Empty();
+    line_.Number(destinationVolume_);
+    if (known || crossed)
+      line_.Number(id);
+    else
+      line_.Empty();
+    job_.record->AddLine(line_.Number(sourceVolume_).Line());
   }
   return true;
 }
@@ -239,11 +250,13 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
 
 void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
   for (const TreePlan::Folder& folder : plan.folders) {
-    const std::wstring below = folder.path.substr(root.size());
+    const size_t below = std::min(root.size(), folder.path.size());
     for (size_t i = folder.first; i < folder.first + folder.count; ++i) {
       const TreePlan::File& file = plan.files[i];
       const Listed listed{file.stamp, file.id};
-      if (!MoveFileOfDrop(root, below + plan.names.substr(file.nameAt, file.nameLength), &listed))
+      relative_.assign(folder.path, below, std::wstring::npos)
+          .append(plan.names, file.nameAt, file.nameLength);
+      if (!MoveFileOfDrop(root, relative_, &listed))
         job_.collided.store(true, std::memory_order_relaxed);
     }
   }

@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/record.h"
 
 namespace pl {
 
@@ -143,6 +144,8 @@ class Mover {
   DWORD sourceVolume_ = 0, destinationVolume_ = 0;
   bool destinationVolumeKnown_ = false;
   MoveHint moveHint_;
+  std::wstring relative_, source_, target_;  // the file in hand, in buffers kept for the next
+  RecordLineBuilder line_;
   DWORD began_ = GetTickCount();  // for the closing line's duration
 };
 

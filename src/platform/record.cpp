@@ -53,30 +53,62 @@ bool ProcessIdentity::Running() const {
          ProcessStart(process.get()) == start;
 }
 
-std::string RecordLine(const std::vector<std::wstring>& fields) {
-  std::string line;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) line += '\t';
-    const std::wstring& field = fields[i];
-    if (field.empty()) continue;
-    const size_t at = line.size();
-    line.resize(at + field.size() * 3);
-    const int n = WideCharToMultiByte(CP_UTF8, 0, field.data(), static_cast<int>(field.size()),
-                                      &line[at], static_cast<int>(field.size() * 3), nullptr,
-                                      nullptr);
-    line.resize(at + static_cast<size_t>(n > 0 ? n : 0));
-    // Tabs and line ends would split the line: they are written as %09, %0D, %0A, and a
-    // "%" as %25, so that every field reads back as itself. In UTF-8 they are single bytes.
-    for (size_t k = at; k < line.size(); ++k) {
-      const char c = line[k];
-      if (c != '\t' && c != '\r' && c != '\n' && c != '%') continue;
-      const char hex[] = "0123456789ABCDEF";
-      line.replace(k, 1, {'%', hex[(c >> 4) & 0xF], hex[c & 0xF]});
-      k += 2;
-    }
+RecordLineBuilder& RecordLineBuilder::Start() {
+  line_.clear();
+  empty_ = true;
+  return *this;
+}
+
+void RecordLineBuilder::Separate() {
+  if (!empty_) line_ += '\t';
+  empty_ = false;
+}
+
+RecordLineBuilder& RecordLineBuilder::Field(const wchar_t* text, size_t length) {
+  Separate();
+  return More(text, length);
+}
+
+RecordLineBuilder& RecordLineBuilder::Number(ULONGLONG value) {
+  Separate();
+  char digits[20];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (n) line_ += digits[--n];
+  return *this;
+}
+
+RecordLineBuilder& RecordLineBuilder::More(const wchar_t* text, size_t length) {
+  if (length == 0) return *this;
+  const size_t at = line_.size();
+  line_.resize(at + length * 3);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &line_[at],
+                                    static_cast<int>(length * 3), nullptr, nullptr);
+  line_.resize(at + static_cast<size_t>(n > 0 ? n : 0));
+  // Tabs and line ends would split the line: they are written as %09, %0D, %0A, and a
+  // "%" as %25, so that every field reads back as itself. In UTF-8 they are single bytes.
+  for (size_t k = at; k < line_.size(); ++k) {
+    const char c = line_[k];
+    if (c != '\t' && c != '\r' && c != '\n' && c != '%') continue;
+    const char hex[] = "0123456789ABCDEF";
+    line_.replace(k, 1, {'%', hex[(c >> 4) & 0xF], hex[c & 0xF]});
+    k += 2;
   }
-  line += "\r\n";
-  return line;
+  return *this;
+}
+
+const std::string& RecordLineBuilder::Line() {
+  line_ += "\r\n";
+  return line_;
+}
+
+std::string RecordLine(const std::vector<std::wstring>& fields) {
+  RecordLineBuilder line;
+  for (const std::wstring& field : fields) line.Field(field);
+  return line.Line();
 }
 
 std::vector<std::wstring> SplitRecordLine(const std::string& line) {
@@ -194,8 +226,9 @@ void CALLBACK RecordWriter::OnTimer(void* self, BOOLEAN) {
   static_cast<RecordWriter*>(self)->Flush();
 }
 
-void RecordWriter::Add(const std::vector<std::wstring>& fields) {
-  const std::string line = RecordLine(fields);
+void RecordWriter::Add(const std::vector<std::wstring>& fields) { AddLine(RecordLine(fields)); }
+
+void RecordWriter::AddLine(const std::string& line) {
   AcquireSRWLockExclusive(&bufferLock_);
   if (!logPath_.empty()) logBuffer_ += line;
   if (journal_) journalBuffer_ += line;

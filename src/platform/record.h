@@ -30,6 +30,29 @@ struct ProcessIdentity {
 // One line of fields, with its line end; a tab, line end or "%" inside a field is written
 // as "%" and two hexadecimal digits, and SplitRecordLine reads it back as itself.
 std::string RecordLine(const std::vector<std::wstring>& fields);
+
+// The same line built field by field in a buffer that keeps its room, so that a line for
+// every file costs no allocation once the first has been made.
+class RecordLineBuilder {
+ public:
+  // A new line; what was built before is dropped.
+  RecordLineBuilder& Start();
+  // A new field: text, a number in decimal, or nothing.
+  RecordLineBuilder& Field(const wchar_t* text, size_t length);
+  RecordLineBuilder& Field(const std::wstring& text) { return Field(text.data(), text.size()); }
+  RecordLineBuilder& Number(ULONGLONG value);
+  RecordLineBuilder& Empty() { return Field(nullptr, 0); }
+  // More text for the last field.
+  RecordLineBuilder& More(const wchar_t* text, size_t length);
+  RecordLineBuilder& More(const std::wstring& text) { return More(text.data(), text.size()); }
+  // The line with its line end.
+  const std::string& Line();
+
+ private:
+  void Separate();
+  std::string line_;
+  bool empty_ = true;
+};
 // A line (without its line end) split into fields; bytes that are not UTF-8 come as far as
 // they can be read.
 std::vector<std::wstring> SplitRecordLine(const std::string& line);
@@ -77,6 +100,8 @@ class RecordWriter {
   const std::wstring& LogPath() const { return logPath_; }
   const std::wstring& JournalPath() const { return journalPath_; }
   void Add(const std::vector<std::wstring>& fields);
+  // A whole line with its line end, as RecordLine or RecordLineBuilder make it.
+  void AddLine(const std::string& line);
   // From any thread; lines go out in the order they were added.
   void Flush();
   // The journal at once, the readable record with the next flush: what must be on disk

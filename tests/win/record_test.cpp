@@ -739,3 +739,33 @@ TEST(LineReaderTest, BackwardsGivesTheLinesForwardsGives) {
   EXPECT_EQ(expected[2], line);
   EXPECT_EQ(offsets[2], at);
 }
+
+// A line built piece by piece is the line made of its whole fields, and reads back as them:
+// tabs, line ends and "%" escaped, other text as UTF-8, numbers in full (a file id past
+// 2^63 included), empty fields kept.
+TEST(RecordLineTest, BuiltLineIsTheLineOfItsFields) {
+  // Each field's pieces: the first starts it, the rest go on with it.
+  const std::vector<std::vector<std::wstring>> fields = {
+      {L"moved"}, {L"C:\\src\\", L"a\tb\r\nc%25.txt"}, {L""}, {L"D:\\写真\\", L"旅行.jpg"}, {L"%"}};
+  RecordLineBuilder builder;
+  builder.Start();
+  std::vector<std::wstring> whole;
+  for (const std::vector<std::wstring>& pieces : fields) {
+    builder.Field(pieces[0]);
+    for (size_t i = 1; i < pieces.size(); ++i) builder.More(pieces[i]);
+    std::wstring joined;
+    for (const std::wstring& p : pieces) joined += p;
+    whole.push_back(joined);
+  }
+  const ULONGLONG bigId = 0x8000000000001234ull;
+  builder.Number(bigId).Number(0).Empty();
+  whole.insert(whole.end(), {L"9223372036854780468", L"0", L""});
+  const std::string line = builder.Line();
+  EXPECT_EQ(RecordLine(whole), line);
+  ASSERT_EQ("\r\n", line.substr(line.size() - 2));
+  EXPECT_EQ(std::string::npos, line.substr(0, line.size() - 2).find_first_of("\r\n"));
+  EXPECT_EQ(whole, SplitRecordLine(line.substr(0, line.size() - 2)));
+  // A new line starts empty, and a line of one empty field is only its line end.
+  EXPECT_EQ("\r\n", builder.Start().Empty().Line());
+  EXPECT_EQ("a\tb\r\n", builder.Start().Field(L"a").Field(L"b").Line());
+}
