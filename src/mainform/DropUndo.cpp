@@ -297,8 +297,19 @@ std::wstring DriveRoot(const std::wstring& path) {
   return AddTrailingDelim(ExtractFileDrive(path));
 }
 
+// A normal full path that GetFullPathNameW leaves as it is (no trailing dot or blank in a
+// name, no device name); asked in one call, into a buffer the caller may keep for the next.
+bool Normal(const std::wstring& path, std::wstring& buffer) {
+  if (!IsNormalFullPath(path)) return false;
+  buffer.resize(path.size() + 2);  // the same path fits; a longer one is told by its size
+  const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), &buffer[0],
+                                   nullptr);
+  return n == path.size() && buffer.compare(0, n, path) == 0;
+}
+
 bool Normal(const std::wstring& path) {
-  return IsNormalFullPath(path) && FullPath(path) == path;
+  std::wstring buffer;
+  return Normal(path, buffer);
 }
 
 // The folders from `base` (excluded) down to the one holding `path`: none is a link. The
@@ -410,13 +421,14 @@ void Mover::RunUndo() {
   const bool foldersSound = Normal(job.destination) && job.destination.back() == L'\\' &&
                             Normal(job.source) && job.source.back() == L'\\';
 
+  std::wstring full;  // Normal's buffer
   auto why = [&](const std::vector<std::wstring>& f) -> std::wstring {
     ULONGLONG size, written, volume, id, sourceVolume;
     if (f.size() < 8 || !ReadNumber(f[3], size) || !ReadNumber(f[4], written) ||
         !ReadNumber(f[5], volume) || !ReadNumber(f[6], id) || !ReadNumber(f[7], sourceVolume))
       return L"record";
     const std::wstring &source = f[1], &target = f[2];
-    if (!foldersSound || !Normal(source) || !Normal(target)) return L"path";
+    if (!foldersSound || !Normal(source, full) || !Normal(target, full)) return L"path";
     // The target lies in the destination, the source in the source folder or at the root of
     // its drive or share, with the same path below each.
     if (target.size() <= job.destination.size() ||
@@ -482,6 +494,8 @@ void Mover::RunUndo() {
     std::string line;
     ULONGLONG at = 0;
     size_t n = static_cast<size_t>(scan.moved);
+    std::vector<std::wstring> f;  // kept from line to line, with the room of its fields
+    static const std::wstring kNone;
     reader.SeekBack(scan.dropEnd);
     while (n > 0 && reader.Previous(line, at)) {
       if (StartsWith(line, "folder")) {
@@ -490,8 +504,9 @@ void Mover::RunUndo() {
       }
       if (!StartsWith(line, "moved")) continue;
       if (scan.done[--n]) continue;
-      const std::vector<std::wstring> f = SplitRecordLine(line);
-      const std::wstring target = f.size() > 2 ? f[2] : L"", source = f.size() > 1 ? f[1] : L"";
+      SplitRecordLine(line, f);
+      const std::wstring& target = f.size() > 2 ? f[2] : kNone;
+      const std::wstring& source = f.size() > 1 ? f[1] : kNone;
       job.SetInHand(target);
       if (MoverHook) MoverHook(target, MoverStep::Move);
       if (control_.Stopping()) throw EAbort();
@@ -517,14 +532,14 @@ void Mover::RunUndo() {
         }
       }
       scan.done[n] = true;
-      const std::wstring index = DecimalText<wchar_t>(static_cast<long long>(n));
       if (reason.empty()) {
         job.moved.fetch_add(1, std::memory_order_relaxed);
-        Note({L"undone", target, source, index});
+        line_.Start().Field(L"undone", 6).Field(target).Field(source);
       } else {
         job.skipped.fetch_add(1, std::memory_order_relaxed);
-        Note({L"notundone", target, source, reason, DecimalText<wchar_t>(error), index});
+        line_.Start().Field(L"notundone", 9).Field(target).Field(source).Field(reason).Number(error);
       }
+      job.record->AddLine(line_.Number(n).Line());
     }
     // The folders made before the first file moved.
     while (reader.Previous(line, at))

@@ -113,20 +113,42 @@ std::string RecordLine(const std::vector<std::wstring>& fields) {
 
 std::vector<std::wstring> SplitRecordLine(const std::string& line) {
   std::vector<std::wstring> fields;
+  SplitRecordLine(line, fields);
+  return fields;
+}
+
+void SplitRecordLine(const std::string& line, std::vector<std::wstring>& fields) {
   auto digit = [](char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
   };
+  size_t count = 0;
+  std::string unescaped;
   for (size_t f = 0;;) {
     const size_t tab = line.find('\t', f);
-    std::string field = line.substr(f, tab == std::string::npos ? tab : tab - f);
-    for (size_t k = field.find('%'); k != std::string::npos; k = field.find('%', k + 1))
-      if (k + 2 < field.size() && digit(field[k + 1]) >= 0 && digit(field[k + 2]) >= 0)
-        field.replace(k, 3, 1, static_cast<char>(digit(field[k + 1]) * 16 + digit(field[k + 2])));
-    fields.push_back(FromUtf8(field));
+    const char* data = line.data() + f;
+    size_t length = (tab == std::string::npos ? line.size() : tab) - f;
+    if (std::char_traits<char>::find(data, length, '%')) {
+      unescaped.assign(data, length);
+      for (size_t k = unescaped.find('%'); k != std::string::npos; k = unescaped.find('%', k + 1))
+        if (k + 2 < unescaped.size() && digit(unescaped[k + 1]) >= 0 && digit(unescaped[k + 2]) >= 0)
+          unescaped.replace(k, 3, 1,
+                            static_cast<char>(digit(unescaped[k + 1]) * 16 + digit(unescaped[k + 2])));
+      data = unescaped.data();
+      length = unescaped.size();
+    }
+    if (fields.size() <= count) fields.emplace_back();
+    std::wstring& field = fields[count++];
+    // UTF-8 never takes fewer bytes than the UTF-16 units it gives; a byte that is not
+    // UTF-8 gives one.
+    field.resize(length);
+    const int n = length ? MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(length),
+                                               &field[0], static_cast<int>(length))
+                         : 0;
+    field.resize(static_cast<size_t>(n > 0 ? n : 0));
     if (tab == std::string::npos) break;
     f = tab + 1;
   }
-  return fields;
+  fields.resize(count);
 }
 
 // ---- the shared lock and the append -------------------------------------------

@@ -56,6 +56,8 @@ class RecordLineBuilder {
 // A line (without its line end) split into fields; bytes that are not UTF-8 come as far as
 // they can be read.
 std::vector<std::wstring> SplitRecordLine(const std::string& line);
+// The same into fields kept from the line before, so that their room is used again.
+void SplitRecordLine(const std::string& line, std::vector<std::wstring>& fields);
 
 // The lock that every process holds while it changes one record: a named mutex derived
 // from the record's full path. Waits up to five seconds; a holder that died leaves it free.

@@ -325,12 +325,16 @@ TEST_F(RecordTest, ForgedRecordsMoveNothingAndMakeNoFolder) {
   const std::wstring up = L"..\\" + otherName + L"\\precious.txt";
   struct Case {
     std::wstring source, target, why;
+    std::wstring real = L"";  // the file the recorded target names, where it is not the target
   } cases[] = {
       // out of the destination through "..", the source ending the same way
       {src / up, dst / up, L"path"},
       {src / L"sub/y.txt", dst / L"sub/y.txt", L"path"},
       {L"\\\\.\\" + (dst / L"x.txt"), dst / L"x.txt", L"path"},
       {L"x.txt", dst / L"x.txt", L"path"},
+      // names the system would read without their trailing dot or blank
+      {src / L"sub.\\y.txt", dst / L"sub.\\y.txt", L"path", dst / L"sub\\y.txt"},
+      {src / L"x.txt ", dst / L"x.txt ", L"path", dst / L"x.txt"},
       // the right ending, anywhere else
       {other / L"deep\\x.txt", dst / L"x.txt", L"outside"},
       {src / L"sub\\y.txt", other / L"precious.txt", L"outside"},
@@ -342,7 +346,8 @@ TEST_F(RecordTest, ForgedRecordsMoveNothingAndMakeNoFolder) {
                      Tab({L"moved", src / L"cut"}) + "\r\n";
   for (const Case& c : cases) {
     FileIdentity t;
-    const std::wstring real = c.target.find(L'/') != std::wstring::npos ? dst / L"sub\\y.txt"
+    const std::wstring real = !c.real.empty()                          ? c.real
+                              : c.target.find(L'/') != std::wstring::npos ? dst / L"sub\\y.txt"
                               : c.target == dst / up                  ? other / L"precious.txt"
                                                                      : c.target;
     ASSERT_TRUE(GetFileIdentity(real, t)) << ToUtf8(real);
