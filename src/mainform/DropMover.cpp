@@ -209,6 +209,7 @@ struct Mover::TreePlan {
 };
 
 void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
+  if (MoverHook) MoverHook(folder, MoverStep::List);
   if (control_.Stopping()) throw EAbort();
   std::vector<std::wstring> subFolders;
   const size_t first = plan.files.size();
@@ -244,6 +245,7 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
     }
   }
   const size_t count = plan.files.size() - first;
+  job_.counted.fetch_add(static_cast<int64_t>(count), std::memory_order_relaxed);
   for (const std::wstring& sub : subFolders) PlanTree(AddTrailingDelim(folder + sub), plan);
   plan.folders.push_back({folder, first, count});
 }
@@ -297,6 +299,7 @@ void Mover::RunDrop() {
       } else if (!LiesInDestination(ExtractFilePath(item.path))) {
         ways[i] = Way::File;
         ++total;
+        job.counted.fetch_add(1, std::memory_order_relaxed);
       }
     }
     job.total.store(total + job.leftBehind.load());

@@ -56,6 +56,8 @@ struct DropJob {
   std::atomic<int32_t> leftBehind{0};  // entries the walk passed over
   // Every entry of the job, moved, not moved or left; -1 until the walk has counted them.
   std::atomic<int64_t> total{-1};
+  // Files the walk has found so far, while it still lists.
+  std::atomic<int64_t> counted{0};
   std::atomic<int> copyPercent{-1};
   std::atomic<DWORD> fileStart{0};  // tick count when the file in hand was taken
   std::wstring InHand();            // the file in hand
@@ -90,8 +92,9 @@ std::wstring BoxText(const EInOutError& e, bool restRemains);
 std::wstring RecordTime();
 
 // The test bed's hold on the worker, called on the worker thread: before each file is
-// moved, before a copy across volumes starts, and during it after each part.
-enum class MoverStep { Move, Copy, CopyMidway };
+// moved, before a copy across volumes starts, during it after each part, and before the
+// walk lists a folder (with the folder).
+enum class MoverStep { Move, Copy, CopyMidway, List };
 extern std::function<void(const std::wstring& source, MoverStep step)> MoverHook;
 
 // The walk and the moves of one job, on the thread that calls it.

@@ -27,6 +27,9 @@ constexpr DWORD kShowTimeLeftAfterMs = 2000;
 // window, and the drop target under the mouse, keep their place.
 constexpr wchar_t kWidestCounts[] = L"move:8888888 / no move:8888888 (8,888,888/8,888,888) (100%)";
 
+// After a count that the walk is still adding to; the same in every language.
+constexpr wchar_t kStillCounting[] = L"\u2026";
+
 // 30000 as "30,000".
 std::wstring Grouped(int64_t n) {
   std::wstring digits = DecimalText<wchar_t>(n);
@@ -109,7 +112,13 @@ void TForm1::ShowDropProgress() {
   // How many entries of the total are done, once the walk has counted them.
   const int64_t total = job.total.load(std::memory_order_relaxed);
   const int64_t done = int64_t{MovedCount} + SkippedCount + job.leftBehind.load(std::memory_order_relaxed);
-  if (total >= 0) text += L" (" + Grouped(done) + L"/" + Grouped(total) + L")";
+  if (total >= 0) {
+    text += L" (" + Grouped(done) + L"/" + Grouped(total) + L")";
+  } else if (const int64_t found = job.counted.load(std::memory_order_relaxed) +
+                                   job.leftBehind.load(std::memory_order_relaxed)) {
+    // A walk that lists for long shows what it has found so far, marked as still growing.
+    text += L" (" + Grouped(done) + L"/" + Grouped(found) + kStillCounting + L")";
+  }
   const int percent = job.copyPercent.load(std::memory_order_relaxed);
   if (percent >= 0 &&
       GetTickCount() - job.fileStart.load(std::memory_order_relaxed) >= kShowPercentAfterMs)

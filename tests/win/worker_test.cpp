@@ -111,6 +111,32 @@ TEST_F(WorkerTest, LongDropKeepsTheWindowAnsweringAndShowsGrowingCounts) {
   EXPECT_TRUE(ListFiles(src.Path()).empty());
 }
 
+// A walk that lists for long (a slow share, hundreds of thousands of files) shows what it
+// has found so far, marked as still growing, before anything moves; then the total.
+TEST_F(WorkerTest, WalkStillListingShowsWhatItHasFoundSoFar) {
+  for (int i = 0; i < 1234; ++i) src.Write(L"t\\f" + Num(i) + L".txt", "x");
+  src.Write(L"t\\.dot", "stays");  // left behind: counted with the rest
+  src.Write(L"t\\sub\\g.txt", "g");
+  WorkerHold hold([&](const std::wstring& folder) { return EndsWith(folder, L"\\t\\sub\\"); },
+                  MoverStep::List);
+  RECT atStart;
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  GetWindowRect(form->Handle(), &atStart);
+  ASSERT_TRUE(hold.WaitReached());
+  const std::wstring growing = Counts(0, 0) + L" (1/1,235\u2026)";
+  ASSERT_TRUE(plt::PumpUntil([&] { return Status() == growing; })) << ToUtf8(Status());
+  EXPECT_EQ(0u, form->Label1.Hint().find(growing));
+  EXPECT_EQ(0, MovedCount);
+  RECT now;
+  GetWindowRect(form->Handle(), &now);
+  EXPECT_EQ(atStart.right - atStart.left, now.right - now.left);
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ(Counts(1235, 0), Status());
+  EXPECT_TRUE(IsFile(dst / L"t\\sub\\g.txt"));
+  EXPECT_TRUE(IsFile(src / L"t\\.dot"));
+}
+
 TEST_F(WorkerTest, EscStopsAfterTheFileInHandAndLosesNothing) {
   const auto names = MakeTree(40);
   WorkerHold hold([&](const std::wstring& source) { return EndsWith(source, L"\\f17.txt"); });
