@@ -478,14 +478,15 @@ void Mover::RunUndo() {
   };
 
   // The empty folders the drop made go as their lines are met: every file moved into one
-  // comes after its line, so by then all of them have been taken back.
+  // comes after its line, so by then all of them have been taken back. The folders above
+  // one were mostly just found free of links, for its files.
   auto removeFolder = [&](const std::string& line) {
     const std::vector<std::wstring> f = SplitRecordLine(line);
     if (f.size() < 2) return;
     const std::wstring& folder = f[1];
     if (foldersSound && Normal(folder) && folder.size() > job.destination.size() &&
         SameFileName(folder.substr(0, job.destination.size()), job.destination) &&
-        NoLinkBelow(job.destination, ExcludeTrailingDelim(folder)) &&
+        NoLinkBelow(job.destination, ExcludeTrailingDelim(folder), linkFreeTarget) &&
         RemoveDirectoryW(LongPath(folder).c_str()))
       Note({L"removed", folder});
   };
