@@ -239,8 +239,8 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     }
     // When the first file moves: what came before it is the walk and the job's start.
     static double firstMove = 0;
-    MoverHook = [](const std::wstring&, MoverStep) {
-      if (firstMove == 0) firstMove = Now();
+    MoverHook = [](const std::wstring&, MoverStep step) {
+      if (step == MoverStep::Move && firstMove == 0) firstMove = Now();
     };
     double used0 = UsedSeconds(), t0 = Now();
     SendMessageW(form.Handle(), WM_DROPFILES,

@@ -315,7 +315,12 @@ bool Normal(const std::wstring& path) {
 // The folders from `base` (excluded) down to the one holding `path`: none is a link. The
 // folders that `checked` (a folder found so a moment ago) shares with it are not asked again:
 // files come folder after folder, and siblings share all but their last levels.
-bool NoLinkBelow(const std::wstring& base, const std::wstring& path, const std::wstring& checked = L"") {
+// `folderThere` (when given) tells whether the folder holding `path` was asked and found a
+// folder: then it need not be made.
+bool NoLinkBelow(const std::wstring& base, const std::wstring& path, const std::wstring& checked = L"",
+                 bool* folderThere = nullptr) {
+  if (folderThere) *folderThere = false;
+  const size_t last = path.rfind(L'\\');
   for (size_t at = path.find(L'\\', base.size()); at != std::wstring::npos;
        at = path.find(L'\\', at + 1)) {
     if (at < checked.size() && checked[at] == L'\\' && checked.compare(0, at, path, 0, at) == 0)
@@ -323,6 +328,7 @@ bool NoLinkBelow(const std::wstring& base, const std::wstring& path, const std::
     const DWORD a = GetFileAttributesW(LongPath(path.substr(0, at)).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return true;  // what is not there leads nowhere
     if (a & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+    if (folderThere && at == last) *folderThere = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
   return true;
 }
@@ -422,6 +428,7 @@ void Mover::RunUndo() {
                             Normal(job.source) && job.source.back() == L'\\';
 
   std::wstring full;  // Normal's buffer
+  bool sourceFolderThere = false;  // the checks just found the source's folder there
   auto why = [&](const std::vector<std::wstring>& f) -> std::wstring {
     ULONGLONG size, written, volume, id, sourceVolume;
     if (f.size() < 8 || !ReadNumber(f[3], size) || !ReadNumber(f[4], written) ||
@@ -445,8 +452,10 @@ void Mover::RunUndo() {
       if (!NoLinkBelow(job.destination, target, linkFreeTarget)) return L"link";
       linkFreeTarget = targetDir;
     }
+    sourceFolderThere = false;
     if (sourceDir != linkFreeSource || root != sourceRoot) {
-      if (!NoLinkBelow(root, source, root == sourceRoot ? linkFreeSource : L"")) return L"link";
+      if (!NoLinkBelow(root, source, root == sourceRoot ? linkFreeSource : L"", &sourceFolderThere))
+        return L"link";
       linkFreeSource = sourceDir;
     }
     if (root != sourceRoot) {
@@ -519,8 +528,9 @@ void Mover::RunUndo() {
           // Files of one folder share it: it is made once for them.
           const std::wstring sourceDir = ExtractFilePath(source);
           if (sourceDir != ensuredSource) {
-            if (const DWORD error = EnsureFolder(sourceDir))
-              throw EInOutError(static_cast<int>(error), sourceDir);
+            if (!sourceFolderThere)
+              if (const DWORD error = EnsureFolder(sourceDir))
+                throw EInOutError(static_cast<int>(error), sourceDir);
             ensuredSource = sourceDir;
           }
           const MoveOutcome outcome = MoveFileWhole(target, source, &moveHint_, &control_);

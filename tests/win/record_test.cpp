@@ -217,6 +217,9 @@ TEST_F(RecordTest, UndoOfATreeRemovesOnlyTheFoldersTheDropMade) {
     EXPECT_NE(std::wstring::npos, form->popU->Caption.find(L"  2 files to " + dstName));
     uitext::SetJapaneseForTesting(-1);
   }
+  // The source's emptied folders are gone: undo makes them again, below the source folder.
+  ASSERT_TRUE(RemoveDirectoryW((src / L"t\\s\\u").c_str()));
+  ASSERT_TRUE(RemoveDirectoryW((src / L"t\\s").c_str()));
   Undo();
   EXPECT_EQ(L"undo:2 / no undo:0", Status());
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
