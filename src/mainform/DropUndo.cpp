@@ -428,6 +428,7 @@ void Mover::RunUndo() {
                             Normal(job.source) && job.source.back() == L'\\';
 
   std::wstring full;  // Normal's buffer
+  std::wstring root, targetDir, sourceDir, name;  // of the file in hand
   bool sourceFolderThere = false;  // the checks just found the source's folder there
   auto why = [&](const std::vector<std::wstring>& f) -> std::wstring {
     ULONGLONG size, written, volume, id, sourceVolume;
@@ -437,17 +438,21 @@ void Mover::RunUndo() {
     const std::wstring &source = f[1], &target = f[2];
     if (!foldersSound || !Normal(source, full) || !Normal(target, full)) return L"path";
     // The target lies in the destination, the source in the source folder or at the root of
-    // its drive or share, with the same path below each.
-    if (target.size() <= job.destination.size() ||
-        !SameFileName(target.substr(0, job.destination.size()), job.destination))
+    // its drive or share, with the same path below each (compared in place, and the parts
+    // built in kept buffers: this runs for every file).
+    const size_t d = job.destination.size();
+    if (target.size() <= d ||
+        CompareStringOrdinal(target.data(), static_cast<int>(d), job.destination.data(),
+                             static_cast<int>(d), TRUE) != CSTR_EQUAL)
       return L"outside";
-    const std::wstring relative = target.substr(job.destination.size());
-    if (source.size() <= relative.size() ||
-        source.compare(source.size() - relative.size(), relative.size(), relative) != 0)
+    const size_t relative = target.size() - d;  // the path below the destination
+    if (source.size() <= relative ||
+        source.compare(source.size() - relative, relative, target, d, relative) != 0)
       return L"outside";
-    const std::wstring root = source.substr(0, source.size() - relative.size());
+    root.assign(source, 0, source.size() - relative);
     if (!SameFileName(root, job.source) && !SameFileName(root, DriveRoot(source))) return L"outside";
-    const std::wstring targetDir = ExtractFilePath(target), sourceDir = ExtractFilePath(source);
+    targetDir.assign(target, 0, target.find_last_of(L"\\:") + 1);  // as ExtractFilePath
+    sourceDir.assign(source, 0, source.find_last_of(L"\\:") + 1);
     if (targetDir != linkFreeTarget) {
       if (!NoLinkBelow(job.destination, target, linkFreeTarget)) return L"link";
       linkFreeTarget = targetDir;
@@ -477,7 +482,8 @@ void Mover::RunUndo() {
       DirEntry entry;
       while (listing.Next(entry)) listed.emplace(entry.name, entry);
     }
-    const auto now = listed.find(target.substr(targetDir.size()));
+    name.assign(target, targetDir.size(), std::wstring::npos);
+    const auto now = listed.find(name);
     if (now == listed.end()) return L"gone";
     const DirEntry& e = now->second;
     if ((e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) || e.id != id ||
@@ -526,7 +532,7 @@ void Mover::RunUndo() {
         try {
           // The source's folders are made below its recorded root only: the root is there.
           // Files of one folder share it: it is made once for them.
-          const std::wstring sourceDir = ExtractFilePath(source);
+          // Its folder, as the checks that passed found it.
           if (sourceDir != ensuredSource) {
             if (!sourceFolderThere)
               if (const DWORD error = EnsureFolder(sourceDir))
