@@ -106,9 +106,8 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   std::wstring& target = target_;
   target.assign(job_.destination).append(relative);
   // Files of one folder share their target folder: it is made (or found) once for them.
-  const size_t folderLength = target.find_last_of(L"\\:") + 1;  // as ExtractFilePath
-  if (target.compare(0, folderLength, ensuredDir_) != 0 || ensuredDir_.size() != folderLength) {
-    job_.lastTargetDir.assign(target, 0, folderLength);
+  job_.lastTargetDir.assign(target, 0, FilePathLength(target));
+  if (job_.lastTargetDir != ensuredDir_) {
     std::vector<std::wstring> made;
     const DWORD error = EnsureFolder(job_.lastTargetDir, &made);
     for (const std::wstring& folder : made) Note({L"folder", folder});

@@ -451,8 +451,8 @@ void Mover::RunUndo() {
       return L"outside";
     root.assign(source, 0, source.size() - relative);
     if (!SameFileName(root, job.source) && !SameFileName(root, DriveRoot(source))) return L"outside";
-    targetDir.assign(target, 0, target.find_last_of(L"\\:") + 1);  // as ExtractFilePath
-    sourceDir.assign(source, 0, source.find_last_of(L"\\:") + 1);
+    targetDir.assign(target, 0, FilePathLength(target));
+    sourceDir.assign(source, 0, FilePathLength(source));
     if (targetDir != linkFreeTarget) {
       if (!NoLinkBelow(job.destination, target, linkFreeTarget)) return L"link";
       linkFreeTarget = targetDir;

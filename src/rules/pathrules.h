@@ -41,9 +41,14 @@ Str<C> ExtractFileDrive(const Str<C>& path, const LeadBytes& lb) {
 }
 
 template <class C>
-Str<C> ExtractFilePath(const Str<C>& path, const LeadBytes& lb) {
+std::size_t FilePathLength(const Str<C>& path, const LeadBytes& lb) {
   const C delims[] = {C('\\'), C(':'), C(0)};
-  return path.substr(0, LastDelimiter(Str<C>(delims), path, lb));
+  return LastDelimiter(Str<C>(delims), path, lb);
+}
+
+template <class C>
+Str<C> ExtractFilePath(const Str<C>& path, const LeadBytes& lb) {
+  return path.substr(0, FilePathLength(path, lb));
 }
 
 template <class C>
@@ -126,6 +131,10 @@ inline std::wstring ExtractFileDrive(const std::wstring& path) {
 }
 inline std::wstring ExtractFilePath(const std::wstring& path) {
   return detail::ExtractFilePath(path, LeadBytes::None());
+}
+// How long ExtractFilePath's answer is, without making it: for paths handled in a loop.
+inline std::size_t FilePathLength(const std::wstring& path) {
+  return detail::FilePathLength(path, LeadBytes::None());
 }
 inline std::wstring ExtractFileDir(const std::wstring& path) {
   return detail::ExtractFileDir(path, LeadBytes::None());
