@@ -143,57 +143,41 @@ double ProcessorSeconds(const std::wstring& process) {
   return static_cast<double>(utime + stime) / 100.0;  // USER_HZ is 100 on Linux
 }
 
-// The processor time the wineserver has used: every request a Windows program makes of the
-// system goes through it, so a program's cost is its own time and this.
-double ServerSeconds() {
-  static std::wstring server;
-  if (server.empty()) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (find == INVALID_HANDLE_VALUE) return -1;
-    do {
-      if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
-      const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
-      FILE* comm = _wfopen((dir + L"\\comm").c_str(), L"r");
-      if (!comm) continue;
-      char name[64] = "";
-      const bool isServer = std::fgets(name, sizeof name, comm) && std::strncmp(name, "wineserver", 10) == 0;
-      std::fclose(comm);
-      if (isServer) {
-        server = dir;
-        break;
-      }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    if (server.empty()) return -1;
-  }
-  return ProcessorSeconds(server);
-}
-
-// This child's own folder under /proc ("self" would be resolved by the wineserver, which
-// opens files for Windows programs): the one process whose command line has "--child".
-std::wstring OwnProcess() {
+// The /proc folder (through Z:) of the first process whose file of that name holds
+// `wanted`; empty when there is none.
+std::wstring FindProcess(const wchar_t* file, const std::string& wanted) {
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &found);
   if (find == INVALID_HANDLE_VALUE) return L"";
-  std::wstring own;
+  std::wstring match;
   do {
     if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
     const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
-    FILE* f = _wfopen((dir + L"\\cmdline").c_str(), L"rb");
+    FILE* f = _wfopen((dir + L"\\" + file).c_str(), L"rb");
     if (!f) continue;
     char text[4096];
     const size_t n = std::fread(text, 1, sizeof text, f);
     std::fclose(f);
-    // Arguments are separated by zero bytes.
-    if (std::string(text, n).find(std::string("--child\0", 8)) != std::string::npos) {
-      own = dir;
+    if (std::string(text, n).find(wanted) != std::string::npos) {
+      match = dir;
       break;
     }
   } while (FindNextFileW(find, &found));
   FindClose(find);
-  return own;
+  return match;
 }
+
+// The processor time the wineserver has used: every request a Windows program makes of the
+// system goes through it, so a program's cost is its own time and this.
+double ServerSeconds() {
+  static const std::wstring server = FindProcess(L"comm", "wineserver");
+  return server.empty() ? -1 : ProcessorSeconds(server);
+}
+
+// This child's own folder under /proc ("self" would be resolved by the wineserver, which
+// opens files for Windows programs): the one process whose command line has "--child"
+// (arguments are separated by zero bytes).
+std::wstring OwnProcess() { return FindProcess(L"cmdline", std::string("--child\0", 8)); }
 
 // What this process and the wineserver have used so far; -1 where it cannot be read.
 double UsedSeconds() {
