@@ -4,7 +4,6 @@
 //
 // The kinds of line and their fields are listed in the README ("The record").
 #include <algorithm>
-#include <unordered_map>
 
 #include "common/MyCommon.h"
 #include "mainform/DropWorker.h"
@@ -421,7 +420,9 @@ void Mover::RunUndo() {
   DWORD rootSerial = 0;
   bool rootKnown = false;
   std::wstring linkFreeTarget, linkFreeSource, ensuredSource, listedDir;
-  std::unordered_map<std::wstring, DirEntry> listed;
+  // The target folder's entries sorted by name, in elements that keep their room.
+  std::vector<DirEntry> listed;
+  size_t listedCount = 0;
   DWORD destinationSerial = 0;
   bool destinationKnown = false, destinationOk = false;
   const bool foldersSound = Normal(job.destination) && job.destination.back() == L'\\' &&
@@ -477,15 +478,21 @@ void Mover::RunUndo() {
     // The file now at the target, as its folder lists it: listed once for all its files.
     if (targetDir != listedDir) {
       listedDir = targetDir;
-      listed.clear();
+      listedCount = 0;
       DirListing listing(targetDir);
-      DirEntry entry;
-      while (listing.Next(entry)) listed.emplace(entry.name, entry);
+      for (;; ++listedCount) {
+        if (listedCount == listed.size()) listed.emplace_back();
+        if (!listing.Next(listed[listedCount])) break;
+      }
+      std::sort(listed.begin(), listed.begin() + static_cast<ptrdiff_t>(listedCount),
+                [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     }
     name.assign(target, targetDir.size(), std::wstring::npos);
-    const auto now = listed.find(name);
-    if (now == listed.end()) return L"gone";
-    const DirEntry& e = now->second;
+    const auto end = listed.begin() + static_cast<ptrdiff_t>(listedCount);
+    const auto now = std::lower_bound(listed.begin(), end, name,
+                                      [](const DirEntry& a, const std::wstring& n) { return a.name < n; });
+    if (now == end || now->name != name) return L"gone";
+    const DirEntry& e = *now;
     if ((e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) || e.id != id ||
         e.stamp.size != size || e.stamp.written != written)
       return L"changed";

@@ -51,27 +51,47 @@ bool IsNormalFullPath(const std::wstring& p) {
     start = 2;
   else
     return false;
-  if (p.find(L'/') != std::wstring::npos) return false;
-  for (size_t i = start; i < p.size();) {
-    size_t end = p.find(L'\\', i);
-    if (end == std::wstring::npos) end = p.size();
-    const size_t n = end - i;
-    if (n == 0 && end < p.size()) return false;
-    if ((n == 1 && p[i] == L'.') || (n == 2 && p[i] == L'.' && p[i + 1] == L'.')) return false;
-    i = end + 1;
+  // One pass over the path: it is asked for every file of a drop.
+  const size_t size = p.size();
+  size_t part = start;  // where the name in hand began
+  for (size_t i = start; i <= size; ++i) {
+    const wchar_t c = i < size ? p[i] : L'\\';
+    if (c == L'/') return false;
+    if (c != L'\\') continue;
+    const size_t n = i - part;
+    if (n == 0 && i < size) return false;
+    if ((n == 1 && p[part] == L'.') || (n == 2 && p[part] == L'.' && p[part + 1] == L'.'))
+      return false;
+    part = i + 1;
   }
   return true;
 }
 
+void LongPathInto(const std::wstring& path, std::wstring& out) {
+  if (path.compare(0, 4, L"\\\\?\\") != 0 && IsNormalFullPath(path)) {
+    if (path[0] == L'\\')
+      out.assign(L"\\\\?\\UNC\\").append(path, 2, std::wstring::npos);
+    else
+      out.assign(L"\\\\?\\").append(path);
+    return;
+  }
+  if (path.compare(0, 4, L"\\\\?\\") == 0 || path.size() < MAX_PATH) {
+    out = path;
+    return;
+  }
+  const std::wstring full = FullPath(path);
+  if (full.compare(0, 4, L"\\\\?\\") == 0)
+    out = full;
+  else if (full.compare(0, 2, L"\\\\") == 0)
+    out.assign(L"\\\\?\\UNC\\").append(full, 2, std::wstring::npos);
+  else
+    out.assign(L"\\\\?\\").append(full);
+}
+
 std::wstring LongPath(const std::wstring& path) {
-  if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
-  if (IsNormalFullPath(path))
-    return path[0] == L'\\' ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
-  if (path.size() < MAX_PATH) return path;
-  std::wstring full = FullPath(path);
-  if (full.compare(0, 4, L"\\\\?\\") == 0) return full;
-  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  std::wstring out;
+  LongPathInto(path, out);
+  return out;
 }
 
 DWORD FileAttributes(const std::wstring& path) {
@@ -191,6 +211,9 @@ bool GetFileId(const std::wstring& path, FileId& id) {
 
 // The folder is opened once and listed through its handle, which gives each entry's file id
 // with its name, and the volume's serial number once for the whole folder.
+// One call lists about 600 entries of usual names.
+constexpr size_t kListingBytes = 64 * 1024;
+
 DirListing::DirListing(const std::wstring& folder)
     : folder_(CreateFileW(LongPath(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -200,7 +223,7 @@ DirListing::DirListing(const std::wstring& folder)
     if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) error_ = err;
     return;
   }
-  buffer_.resize(64 * 1024 / sizeof(LONGLONG));
+  buffer_.reset(new LONGLONG[kListingBytes / sizeof(LONGLONG)]);
   more_ = true;
   Fill();
 }
@@ -209,8 +232,8 @@ DirListing::DirListing(const std::wstring& folder)
 bool DirListing::Fill() {
   next_ = SIZE_MAX;
   if (!more_) return false;
-  if (!GetFileInformationByHandleEx(folder_.get(), FileIdBothDirectoryInfo, buffer_.data(),
-                                    static_cast<DWORD>(buffer_.size() * sizeof(LONGLONG)))) {
+  if (!GetFileInformationByHandleEx(folder_.get(), FileIdBothDirectoryInfo, buffer_.get(),
+                                    static_cast<DWORD>(kListingBytes))) {
     const DWORD err = GetLastError();
     more_ = false;
     if (err != ERROR_NO_MORE_FILES && err != ERROR_FILE_NOT_FOUND) error_ = err;
@@ -234,7 +257,7 @@ bool GetFileStamp(const std::wstring& path, FileStamp& stamp) {
 
 bool DirListing::Next(DirEntry& entry) {
   if (!folder_ || next_ == SIZE_MAX) return false;
-  const auto* base = reinterpret_cast<const BYTE*>(buffer_.data());
+  const auto* base = reinterpret_cast<const BYTE*>(buffer_.get());
   const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(base + next_);
   entry.name.assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
   entry.attributes = info->FileAttributes;
@@ -315,9 +338,14 @@ EInOutError RefusedMove(DWORD err, const std::wstring& from, const std::wstring&
   return EInOutError(static_cast<int>(err), from + L"\n" + uitext::T(uitext::kTargetPrefix) + to);
 }
 
-DWORD Rename(const std::wstring& from, const std::wstring& to) {
+DWORD Rename(const std::wstring& from, const std::wstring& to, MoveHint* hint) {
+  std::wstring ownFrom, ownTo;
+  std::wstring& longFrom = hint ? hint->longFrom : ownFrom;
+  std::wstring& longTo = hint ? hint->longTo : ownTo;
+  LongPathInto(from, longFrom);
+  LongPathInto(to, longTo);
   // Neither replacing nor copying: a rename within one volume, atomic.
-  if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0)) return 0;
+  if (MoveFileExW(longFrom.c_str(), longTo.c_str(), 0)) return 0;
   return GetLastError();
 }
 
@@ -766,11 +794,15 @@ MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, Move
   if (hint && hint->crossesVolumes && ExtractFilePath(from) == hint->fromFolder &&
       ExtractFilePath(to) == hint->toFolder)
     return CopyAcrossVolumes(from, to, control, copied);
-  DWORD err = Rename(from, to);
-  if (RemadeTargetFolder(err, to)) err = Rename(from, to);
+  DWORD err = Rename(from, to, hint);
+  if (RemadeTargetFolder(err, to)) err = Rename(from, to, hint);
   if (err == 0) return MoveOutcome::Moved;
   if (err == ERROR_NOT_SAME_DEVICE) {
-    if (hint) *hint = {true, ExtractFilePath(from), ExtractFilePath(to)};
+    if (hint) {
+      hint->crossesVolumes = true;
+      hint->fromFolder = ExtractFilePath(from);
+      hint->toFolder = ExtractFilePath(to);
+    }
     return CopyAcrossVolumes(from, to, control, copied);
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;

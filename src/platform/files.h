@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace pl {
 // name ending in a dot or a space is taken as it is; other paths of MAX_PATH characters or
 // more are made full first; shorter ones stay as they are.
 std::wstring LongPath(const std::wstring& path);
+// The same into `out`, whose room a caller moving many files keeps.
+void LongPathInto(const std::wstring& path, std::wstring& out);
 std::wstring FullPath(const std::wstring& path);
 
 // INVALID_FILE_ATTRIBUTES when the attributes cannot be read.
@@ -107,7 +110,8 @@ class DirListing {
  private:
   bool Fill();
   FileHandle folder_;
-  std::vector<LONGLONG> buffer_;  // entries as the system lists them, aligned for them
+  // Entries as the system lists them, aligned for them; not cleared, as the system fills it.
+  std::unique_ptr<LONGLONG[]> buffer_;
   size_t next_ = 0;
   bool more_ = false;
   DWORD error_ = 0;
@@ -118,6 +122,8 @@ class DirListing {
 struct MoveHint {
   bool crossesVolumes = false;
   std::wstring fromFolder, toFolder;
+  // The paths each rename is given, built in room kept from the move before.
+  std::wstring longFrom, longTo;
 };
 
 // What a move running on a worker thread is told and tells back.

@@ -141,10 +141,17 @@ void SplitRecordLine(const std::string& line, std::vector<std::wstring>& fields)
     // UTF-8 never takes fewer bytes than the UTF-16 units it gives; a byte that is not
     // UTF-8 gives one.
     field.resize(length);
-    const int n = length ? MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(length),
-                                               &field[0], static_cast<int>(length))
-                         : 0;
-    field.resize(static_cast<size_t>(n > 0 ? n : 0));
+    // Kinds, numbers and most paths are plain ASCII: those widen byte by byte.
+    size_t ascii = 0;
+    while (ascii < length && static_cast<unsigned char>(data[ascii]) < 0x80) {
+      field[ascii] = static_cast<wchar_t>(data[ascii]);
+      ++ascii;
+    }
+    if (ascii < length) {
+      const int n = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(length), &field[0],
+                                        static_cast<int>(length));
+      field.resize(static_cast<size_t>(n > 0 ? n : 0));
+    }
     if (tab == std::string::npos) break;
     f = tab + 1;
   }

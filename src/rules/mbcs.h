@@ -57,8 +57,14 @@ std::size_t CharLen(const std::basic_string<C>& s, std::size_t i, const LeadByte
 template <class C>
 std::size_t LastDelimiter(const std::basic_string<C>& delims, const std::basic_string<C>& s,
                           const LeadBytes& lb) {
+  // Compared in place: paths of every moved file pass through here.
+  const auto isDelim = [&delims](C c) {
+    for (const C d : delims)
+      if (d == c) return true;
+    return false;
+  };
   for (std::size_t i = s.size(); i-- > 0;) {
-    if (delims.find(s[i]) != std::basic_string<C>::npos && !IsTrailByte(s, i, lb)) return i + 1;
+    if (isDelim(s[i]) && !IsTrailByte(s, i, lb)) return i + 1;
   }
   return 0;
 }
