@@ -419,20 +419,20 @@ void Mover::RunUndo() {
   std::wstring sourceRoot;
   DWORD rootSerial = 0;
   bool rootKnown = false;
-  std::wstring linkFreeTarget, linkFreeSource, ensuredSource, listedDir;
-  // The target folder's entries sorted by name, in elements that keep their room.
-  std::vector<DirEntry> listed;
-  size_t listedCount = 0;
+  std::wstring linkFreeTarget, linkFreeSource, ensuredSource;
   DWORD destinationSerial = 0;
   bool destinationKnown = false, destinationOk = false;
   const bool foldersSound = Normal(job.destination) && job.destination.back() == L'\\' &&
                             Normal(job.source) && job.source.back() == L'\\';
 
   std::wstring full;  // Normal's buffer
-  std::wstring root, targetDir, sourceDir, name;  // of the file in hand
+  std::wstring root, targetDir, sourceDir;  // of the file in hand
   bool sourceFolderThere = false;  // the checks just found the source's folder there
+  ULONGLONG size = 0, written = 0, id = 0;  // of the file as it was moved
+  // Whether the record's paths and folders allow the file back; what is at the target is
+  // asked when it is opened to move.
   auto why = [&](const std::vector<std::wstring>& f) -> std::wstring {
-    ULONGLONG size, written, volume, id, sourceVolume;
+    ULONGLONG volume, sourceVolume;
     if (f.size() < 8 || !ReadNumber(f[3], size) || !ReadNumber(f[4], written) ||
         !ReadNumber(f[5], volume) || !ReadNumber(f[6], id) || !ReadNumber(f[7], sourceVolume))
       return L"record";
@@ -475,27 +475,24 @@ void Mover::RunUndo() {
       destinationOk = GetVolumeSerial(job.destination, destinationSerial);
     }
     if (!destinationOk || destinationSerial != volume) return L"volume";
-    // The file now at the target, as its folder lists it: listed once for all its files.
-    if (targetDir != listedDir) {
-      listedDir = targetDir;
-      listedCount = 0;
-      DirListing listing(targetDir);
-      for (;; ++listedCount) {
-        if (listedCount == listed.size()) listed.emplace_back();
-        if (!listing.Next(listed[listedCount])) break;
-      }
-      std::sort(listed.begin(), listed.begin() + static_cast<ptrdiff_t>(listedCount),
-                [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return L"";
+  };
+  // The file now at the target, opened as it will be moved: the very file asked about is
+  // the one that goes, whatever happens at its name meanwhile.
+  FileHandle file;
+  auto whatIsThere = [&](const std::wstring& target, DWORD& error) -> std::wstring {
+    FileIdentity now;
+    error = OpenFileToMove(target, file, now, &moveHint_);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      error = 0;
+      return L"gone";
     }
-    name.assign(target, targetDir.size(), std::wstring::npos);
-    const auto end = listed.begin() + static_cast<ptrdiff_t>(listedCount);
-    const auto now = std::lower_bound(listed.begin(), end, name,
-                                      [](const DirEntry& a, const std::wstring& n) { return a.name < n; });
-    if (now == end || now->name != name) return L"gone";
-    const DirEntry& e = *now;
-    if ((e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) || e.id != id ||
-        e.stamp.size != size || e.stamp.written != written)
+    if (error) return L"refused";
+    if ((now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        now.id != id || now.stamp.size != size || now.stamp.written != written) {
+      file.reset();
       return L"changed";
+    }
     return L"";
   };
 
@@ -535,6 +532,7 @@ void Mover::RunUndo() {
       if (control_.Stopping()) throw EAbort();
       std::wstring reason = why(f);
       DWORD error = 0;
+      if (reason.empty()) reason = whatIsThere(target, error);
       if (reason.empty()) {
         try {
           // The source's folders are made below its recorded root only: the root is there.
@@ -546,7 +544,7 @@ void Mover::RunUndo() {
                 throw EInOutError(static_cast<int>(error), sourceDir);
             ensuredSource = sourceDir;
           }
-          const MoveOutcome outcome = MoveFileWhole(target, source, &moveHint_, &control_);
+          const MoveOutcome outcome = MoveOpenFile(file, target, source, &moveHint_, &control_);
           if (outcome == MoveOutcome::Stopped) throw EAbort();
           if (outcome == MoveOutcome::TargetExists) reason = L"exists";
           if (outcome == MoveOutcome::FolderInTheWay) reason = L"folder";
@@ -555,6 +553,7 @@ void Mover::RunUndo() {
           error = static_cast<DWORD>(e.ErrorCode);
         }
       }
+      file.reset();
       scan.done[n] = true;
       if (reason.empty()) {
         job.moved.fetch_add(1, std::memory_order_relaxed);

@@ -297,21 +297,42 @@ bool FileIndexOf(HANDLE h, ULONGLONG& id) {
 
 }  // namespace
 
-bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
-  FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr));
+bool IdentityOf(HANDLE h, FileIdentity& identity) {
   FILE_BASIC_INFO basic;
   FILE_STANDARD_INFO standard;
-  if (!h || !GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic) ||
-      !GetFileInformationByHandleEx(h.get(), FileStandardInfo, &standard, sizeof standard) ||
-      !FileIndexOf(h.get(), identity.id))
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) ||
+      !FileIndexOf(h, identity.id))
     return false;
   identity.attributes = basic.FileAttributes;
   identity.stamp = {static_cast<ULONGLONG>(standard.EndOfFile.QuadPart),
                     static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart)};
   return true;
+}
+
+bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
+  FileHandle h(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr));
+  return h && IdentityOf(h.get(), identity);
+}
+
+DWORD OpenFileToMove(const std::wstring& path, FileHandle& file, FileIdentity& identity,
+                     MoveHint* hint) {
+  std::wstring own;
+  std::wstring& name = hint ? hint->longFrom : own;
+  LongPathInto(path, name);
+  // As a rename opens it, sharing everything; a link is the entry itself, not followed.
+  file.reset(CreateFileW(name.c_str(), DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr));
+  if (!file) return GetLastError();
+  if (IdentityOf(file.get(), identity)) return 0;
+  const DWORD err = GetLastError();
+  file.reset();
+  return err ? err : static_cast<DWORD>(ERROR_GEN_FAILURE);
 }
 
 bool GetVolumeSerial(const std::wstring& folder, DWORD& serial) {
@@ -464,10 +485,14 @@ void TakeBack(FileHandle& copy, const std::wstring& to) {
 }
 
 // A rename through the open handle: no second lookup of the copy, and never replacing.
-DWORD RenameOpenFile(HANDLE h, const std::wstring& to) {
-  const std::wstring name = LongPath(to);
+DWORD RenameOpenFile(HANDLE h, const std::wstring& to, MoveHint* hint = nullptr) {
+  std::wstring ownName;
+  std::vector<char> ownBuffer;
+  std::wstring& name = hint ? hint->longTo : ownName;
+  std::vector<char>& buffer = hint ? hint->renameInfo : ownBuffer;
+  LongPathInto(to, name);
   const size_t bytes = name.size() * sizeof(wchar_t);
-  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
+  buffer.assign(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   info->ReplaceIfExists = FALSE;
   info->RootDirectory = nullptr;
@@ -789,13 +814,18 @@ DWORD PartialCopyOwner(const std::wstring& path) {
 
 bool IsPartialCopyName(const std::wstring& path) { return PartialCopyOwner(path) != 0; }
 
-MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,
-                          const MoveControl* control, FileIdentity* copied) {
-  if (hint && hint->crossesVolumes && ExtractFilePath(from) == hint->fromFolder &&
-      ExtractFilePath(to) == hint->toFolder)
-    return CopyAcrossVolumes(from, to, control, copied);
-  DWORD err = Rename(from, to, hint);
-  if (RemadeTargetFolder(err, to)) err = Rename(from, to, hint);
+namespace {
+
+bool KnownToCross(const MoveHint* hint, const std::wstring& from, const std::wstring& to) {
+  return hint && hint->crossesVolumes && ExtractFilePath(from) == hint->fromFolder &&
+         ExtractFilePath(to) == hint->toFolder;
+}
+
+// What a rename's answer means; across volumes the file is copied. `file` (when given) is
+// the rename's own handle on the source, closed before a copy opens it again.
+MoveOutcome AfterRename(DWORD err, const std::wstring& from, const std::wstring& to,
+                        MoveHint* hint, const MoveControl* control, FileIdentity* copied,
+                        FileHandle* file) {
   if (err == 0) return MoveOutcome::Moved;
   if (err == ERROR_NOT_SAME_DEVICE) {
     if (hint) {
@@ -803,11 +833,33 @@ MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, Move
       hint->fromFolder = ExtractFilePath(from);
       hint->toFolder = ExtractFilePath(to);
     }
+    if (file) file->reset();
     return CopyAcrossVolumes(from, to, control, copied);
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
   if (IsExistsError(err) && DirectoryExists(to)) return MoveOutcome::FolderInTheWay;
   throw RefusedMove(err, from, to);
+}
+
+}  // namespace
+
+MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,
+                          const MoveControl* control, FileIdentity* copied) {
+  if (KnownToCross(hint, from, to)) return CopyAcrossVolumes(from, to, control, copied);
+  DWORD err = Rename(from, to, hint);
+  if (RemadeTargetFolder(err, to)) err = Rename(from, to, hint);
+  return AfterRename(err, from, to, hint, control, copied, nullptr);
+}
+
+MoveOutcome MoveOpenFile(FileHandle& file, const std::wstring& from, const std::wstring& to,
+                         MoveHint* hint, const MoveControl* control) {
+  if (KnownToCross(hint, from, to)) {
+    file.reset();
+    return CopyAcrossVolumes(from, to, control, nullptr);
+  }
+  DWORD err = RenameOpenFile(file.get(), to, hint);
+  if (RemadeTargetFolder(err, to)) err = RenameOpenFile(file.get(), to, hint);
+  return AfterRename(err, from, to, hint, control, nullptr, &file);
 }
 
 }  // namespace pl

@@ -124,6 +124,7 @@ struct MoveHint {
   std::wstring fromFolder, toFolder;
   // The paths each rename is given, built in room kept from the move before.
   std::wstring longFrom, longTo;
+  std::vector<char> renameInfo;
 };
 
 // What a move running on a worker thread is told and tells back.
@@ -168,6 +169,16 @@ enum class MoveOutcome { Moved, TargetExists, FolderInTheWay, Stopped };
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to,
                           MoveHint* hint = nullptr, const MoveControl* control = nullptr,
                           FileIdentity* copied = nullptr);
+
+// A file opened to be moved as the very file it is: `identity` is read through the handle
+// the move then renames through, so nothing can take its place in between. 0, or why it
+// could not be opened or read. A link is opened as itself, a folder as a folder.
+DWORD OpenFileToMove(const std::wstring& path, FileHandle& file, FileIdentity& identity,
+                     MoveHint* hint);
+// The file so opened moved as MoveFileWhole moves `from`; across volumes the handle is
+// closed and the file copied.
+MoveOutcome MoveOpenFile(FileHandle& file, const std::wstring& from, const std::wstring& to,
+                         MoveHint* hint, const MoveControl* control);
 
 // The name of the temporary copy of a move across volumes: hidden beside the target, and
 // unique to this move, so that it never meets a file the program did not make.
