@@ -272,6 +272,36 @@ TEST_F(RecordTest, UndoLeavesWhatItCannotTakeBack) {
   EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"c.txt", src / L"c.txt", L"changed", L"0", L"2"})));
 }
 
+// Undo opens each file once, as the move will: a read-only file goes back as it is, a file
+// another program holds without letting it go stays with the system's reason, a file no
+// longer there is gone.
+TEST_F(RecordTest, UndoMovesEachFileThroughTheHandleItChecked) {
+  src.Write(L"r.txt", "r");
+  src.Write(L"held.txt", "h");
+  src.Write(L"gone.txt", "g");
+  ASSERT_TRUE(SetFileAttributesW((src / L"r.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  Drop({src / L"r.txt", src / L"held.txt", src / L"gone.txt"});
+  ASSERT_EQ(L"move:3 / no move:0", Status());
+  ASSERT_TRUE(DeleteFileW((dst / L"gone.txt").c_str()));
+  HANDLE held = CreateFileW((dst / L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  Undo();
+  CloseHandle(held);
+  EXPECT_EQ(L"undo:1 / no undo:2", Status());
+  EXPECT_EQ("r", ReadFile(src / L"r.txt"));
+  const DWORD a = GetFileAttributesW((src / L"r.txt").c_str());
+  EXPECT_TRUE(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ("h", ReadFile(dst / L"held.txt"));
+  EXPECT_FALSE(IsFile(src / L"held.txt"));
+  EXPECT_FALSE(IsFile(src / L"gone.txt"));
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(1u, Count(lines, Tab({L"undone", dst / L"r.txt", src / L"r.txt"})));
+  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"held.txt", src / L"held.txt", L"refused",
+                                  Num(ERROR_SHARING_VIOLATION)})));
+  EXPECT_EQ(1u, Count(lines, Tab({L"notundone", dst / L"gone.txt", src / L"gone.txt", L"gone", L"0"})));
+}
+
 // In the creation mode Ctrl+Z cancels the mode and undoes nothing.
 TEST_F(RecordTest, CtrlZInTheCreationModeOnlyCancelsIt) {
   src.Write(L"a.txt", "a");
