@@ -214,6 +214,69 @@ bool GetFileId(const std::wstring& path, FileId& id) {
 // One call lists about 600 entries of usual names.
 constexpr size_t kListingBytes = 64 * 1024;
 
+namespace {
+
+struct IoStatus {
+  union {
+    LONG status;
+    void* pointer;
+  };
+  ULONG_PTR information;
+};
+
+// An entry as the native call lists it with the FileIdFullDirectoryInformation class: the
+// id with the name, without the short name, which the program never uses and which some
+// volumes make up for every entry.
+struct IdFullDirInfo {
+  ULONG NextEntryOffset;
+  ULONG FileIndex;
+  LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime, EndOfFile,
+      AllocationSize;
+  ULONG FileAttributes;
+  ULONG FileNameLength;
+  ULONG EaSize;
+  LARGE_INTEGER FileId;
+  WCHAR FileName[1];
+};
+
+constexpr int kFileIdFullDirectoryInformation = 38;
+constexpr LONG kStatusNoMoreFiles = static_cast<LONG>(0x80000006);
+constexpr LONG kStatusNoSuchFile = static_cast<LONG>(0xC000000F);
+
+// A volume that does not know the class answers so to its first call.
+bool ClassUnknown(LONG status) {
+  return status == static_cast<LONG>(0xC0000003) ||  // STATUS_INVALID_INFO_CLASS
+         status == static_cast<LONG>(0xC000000D) ||  // STATUS_INVALID_PARAMETER
+         status == static_cast<LONG>(0xC00000BB) ||  // STATUS_NOT_SUPPORTED
+         status == static_cast<LONG>(0xC0000002);    // STATUS_NOT_IMPLEMENTED
+}
+
+using QueryDirectoryFile = LONG(WINAPI*)(HANDLE file, HANDLE event, void* apc, void* context,
+                                         IoStatus* io, void* buffer, ULONG length, int what,
+                                         BOOLEAN single, void* mask, BOOLEAN restart);
+using StatusToError = ULONG(WINAPI*)(LONG status);
+
+template <typename F>
+F NtCall(const char* name) {
+  return reinterpret_cast<F>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+bool listWithShortNames = false;  // tests take the way of volumes without the class
+
+template <typename Info>
+void ReadEntry(const Info* info, DirEntry& entry) {
+  entry.name.assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
+  entry.attributes = info->FileAttributes;
+  entry.stamp = {static_cast<ULONGLONG>(info->EndOfFile.QuadPart),
+                 static_cast<ULONGLONG>(info->LastWriteTime.QuadPart)};
+  entry.id = static_cast<ULONGLONG>(info->FileId.QuadPart);
+}
+
+}  // namespace
+
+void ListWithShortNamesForTesting(bool on) { listWithShortNames = on; }
+
 DirListing::DirListing(const std::wstring& folder)
     : folder_(CreateFileW(LongPath(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -232,6 +295,26 @@ DirListing::DirListing(const std::wstring& folder)
 bool DirListing::Fill() {
   next_ = SIZE_MAX;
   if (!more_) return false;
+  static const auto query = NtCall<QueryDirectoryFile>("NtQueryDirectoryFile");
+  static const auto toError = NtCall<StatusToError>("RtlNtStatusToDosError");
+  if (!withShortNames_ && query && toError && !listWithShortNames) {
+    IoStatus io{};
+    const LONG status = query(folder_.get(), nullptr, nullptr, nullptr, &io, buffer_.get(),
+                              static_cast<ULONG>(kListingBytes), kFileIdFullDirectoryInformation,
+                              FALSE, nullptr, FALSE);
+    if (status >= 0) {
+      next_ = 0;
+      started_ = true;
+      return true;
+    }
+    if (!(ClassUnknown(status) && !started_)) {
+      more_ = false;
+      if (status != kStatusNoMoreFiles && status != kStatusNoSuchFile) error_ = toError(status);
+      return false;
+    }
+  }
+  // The documented call, whose class carries the short names too.
+  withShortNames_ = true;
   if (!GetFileInformationByHandleEx(folder_.get(), FileIdBothDirectoryInfo, buffer_.get(),
                                     static_cast<DWORD>(kListingBytes))) {
     const DWORD err = GetLastError();
@@ -257,15 +340,19 @@ bool GetFileStamp(const std::wstring& path, FileStamp& stamp) {
 
 bool DirListing::Next(DirEntry& entry) {
   if (!folder_ || next_ == SIZE_MAX) return false;
-  const auto* base = reinterpret_cast<const BYTE*>(buffer_.get());
-  const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(base + next_);
-  entry.name.assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
-  entry.attributes = info->FileAttributes;
-  entry.stamp = {static_cast<ULONGLONG>(info->EndOfFile.QuadPart),
-                 static_cast<ULONGLONG>(info->LastWriteTime.QuadPart)};
-  entry.id = static_cast<ULONGLONG>(info->FileId.QuadPart);
-  if (info->NextEntryOffset)
-    next_ += info->NextEntryOffset;
+  const auto* base = reinterpret_cast<const BYTE*>(buffer_.get()) + next_;
+  ULONG nextOffset;
+  if (withShortNames_) {
+    const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(base);
+    ReadEntry(info, entry);
+    nextOffset = info->NextEntryOffset;
+  } else {
+    const auto* info = reinterpret_cast<const IdFullDirInfo*>(base);
+    ReadEntry(info, entry);
+    nextOffset = info->NextEntryOffset;
+  }
+  if (nextOffset)
+    next_ += nextOffset;
   else
     Fill();
   return true;
@@ -277,13 +364,6 @@ namespace {
 // number as the file index, without asking the volume for its serial number as the
 // by-handle information does (which costs a round trip to the volume's driver).
 bool FileIndexOf(HANDLE h, ULONGLONG& id) {
-  struct IoStatus {
-    union {
-      LONG status;
-      void* pointer;
-    };
-    ULONG_PTR information;
-  };
   using QueryInformationFile = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
   static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));

@@ -100,6 +100,8 @@ struct DirEntry {
 
 // One listing of a folder (given with its trailing separator); closed when it goes out of
 // scope.
+// Tests list as on a volume that knows only the documented class with short names.
+void ListWithShortNamesForTesting(bool on);
 class DirListing {
  public:
   explicit DirListing(const std::wstring& folder);
@@ -110,6 +112,9 @@ class DirListing {
  private:
   bool Fill();
   FileHandle folder_;
+  // Listed by the class that carries the short names: the volume knows no other.
+  bool withShortNames_ = false;
+  bool started_ = false;
   // Entries as the system lists them, aligned for them; not cleared, as the system fills it.
   std::unique_ptr<LONGLONG[]> buffer_;
   size_t next_ = 0;

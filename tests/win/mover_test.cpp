@@ -181,3 +181,50 @@ TEST_F(MoverTest, TargetFolderRemovedBetweenTwoFilesIsMadeAgain) {
   EXPECT_TRUE(form->MoveOneFile(src.Path(), L"a\\2.txt"));
   EXPECT_EQ("2", ReadFile(dst / L"a\\2.txt"));
 }
+
+// A folder lists the same whichever way the volume allows: each entry's name, kind, size,
+// last write and id, as asking the entry itself gives them, over more than one batch.
+TEST(DirListingTest, BothWaysListEachEntryAsItIs) {
+  TempDir dir(L"list");
+  const std::string long_name(200, 'n');
+  for (int i = 0; i < 700; ++i)
+    dir.Write(FromUtf8(long_name.substr(0, 100 + i % 100) + std::to_string(i) + ".txt"),
+              std::string(static_cast<size_t>(i), 'x'));
+  dir.Write(L"日本語の名前.txt", "jp");
+  dir.MakeDir(L"sub");
+  ASSERT_TRUE(SetFileAttributesW((dir / L"sub").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  auto list = [&](bool shortNames) {
+    ListWithShortNamesForTesting(shortNames);
+    std::vector<DirEntry> entries;
+    DirListing listing(dir.Path());
+    DirEntry e;
+    while (listing.Next(e))
+      if (e.name != L"." && e.name != L"..") entries.push_back(e);
+    ListWithShortNamesForTesting(false);
+    EXPECT_EQ(0u, listing.Error());
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return entries;
+  };
+  const std::vector<DirEntry> plain = list(false), withShortNames = list(true);
+  ASSERT_EQ(702u, plain.size());
+  ASSERT_EQ(plain.size(), withShortNames.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const DirEntry &a = plain[i], &b = withShortNames[i];
+    SCOPED_TRACE(ToUtf8(a.name));
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.attributes, b.attributes);
+    EXPECT_TRUE(a.stamp == b.stamp);
+    EXPECT_EQ(a.id, b.id);
+    FileIdentity own;
+    ASSERT_TRUE(GetFileIdentity(dir / a.name, own));
+    EXPECT_EQ(own.id, a.id);
+    EXPECT_EQ(own.attributes, a.attributes);
+    if (!a.IsFolder()) {
+      EXPECT_TRUE(own.stamp == a.stamp);
+    }
+  }
+  const auto sub = std::find_if(plain.begin(), plain.end(), [](const DirEntry& e) { return e.name == L"sub"; });
+  ASSERT_NE(plain.end(), sub);
+  EXPECT_TRUE(sub->IsFolder() && sub->IsHiddenOrSystem());
+}
