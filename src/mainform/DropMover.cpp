@@ -52,8 +52,7 @@ void Mover::LearnDestination() {
 
 bool Mover::IsDestination(const std::wstring& folder) {
   LearnDestination();
-  FileId id;
-  return destinationFound_ && GetFileId(folder, id) && id == destinationId_;
+  return destinationFound_ && IsEntry(folder, destinationId_);
 }
 
 // A walked sub-folder is never a link, so it can only be the destination under the name

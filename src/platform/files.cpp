@@ -196,15 +196,33 @@ static bool FinalPathOf(HANDLE h, std::wstring& final) {
   return true;
 }
 
-bool GetFileId(const std::wstring& path, FileId& id) {
-  FileHandle h = OpenToInspect(path);
+static bool IdOf(HANDLE h, FileId& id) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!h || !GetFileInformationByHandle(h.get(), &info)) return false;
+  if (!GetFileInformationByHandle(h, &info)) return false;
   id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, {}};
   // Some volumes give no serial number: equal file numbers on two of them are no proof.
-  if (id.volume == 0 && FinalPathOf(h.get(), id.finalPath))
+  if (id.volume == 0 && FinalPathOf(h, id.finalPath))
     CharUpperBuffW(&id.finalPath[0], static_cast<DWORD>(id.finalPath.size()));
   return true;
+}
+
+bool GetFileId(const std::wstring& path, FileId& id) {
+  FileHandle h = OpenToInspect(path);
+  return h && IdOf(h.get(), id);
+}
+
+namespace {
+bool FileIndexOf(HANDLE h, ULONGLONG& id);
+}
+
+bool IsEntry(const std::wstring& path, const FileId& id) {
+  FileHandle h = OpenToInspect(path);
+  if (!h) return false;
+  ULONGLONG index = 0;
+  if (FileIndexOf(h.get(), index) && index != ((static_cast<ULONGLONG>(id.high) << 32) | id.low))
+    return false;
+  FileId here;
+  return IdOf(h.get(), here) && here == id;
 }
 
 // ---- listing ------------------------------------------------------------------

@@ -53,6 +53,9 @@ struct FileId {
 };
 // False when the entry cannot be opened.
 bool GetFileId(const std::wstring& path, FileId& id);
+// Whether the entry at `path` is the one `id` names. Most entries are told apart by their
+// file number alone, asked without the volume's serial number (which costs a round trip).
+bool IsEntry(const std::wstring& path, const FileId& id);
 // The name a folder has in its parent once links and short names are resolved (empty for a
 // volume's root); false when the entry cannot be opened or its path not read.
 bool GetFinalName(const std::wstring& path, std::wstring& name);
