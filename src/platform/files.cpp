@@ -256,6 +256,9 @@ struct IdFullDirInfo {
   LARGE_INTEGER FileId;
   WCHAR FileName[1];
 };
+// The system's layout, on 32-bit Windows as on 64-bit.
+static_assert(offsetof(IdFullDirInfo, FileId) == 72 && offsetof(IdFullDirInfo, FileName) == 80,
+              "FILE_ID_FULL_DIR_INFORMATION");
 
 constexpr int kFileIdFullDirectoryInformation = 38;
 constexpr LONG kStatusNoMoreFiles = static_cast<LONG>(0x80000006);
