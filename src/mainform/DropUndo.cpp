@@ -489,10 +489,8 @@ void Mover::RunUndo() {
     }
     if (error) return L"refused";
     if ((now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        now.id != id || now.stamp.size != size || now.stamp.written != written) {
-      file.reset();
-      return L"changed";
-    }
+        now.id != id || now.stamp.size != size || now.stamp.written != written)
+      return L"changed";  // the handle is closed with every file's
     return L"";
   };
 

@@ -211,24 +211,8 @@ bool GetFileId(const std::wstring& path, FileId& id) {
   return h && IdOf(h.get(), id);
 }
 
-namespace {
-bool FileIndexOf(HANDLE h, ULONGLONG& id);
-}
-
-bool IsEntry(const std::wstring& path, const FileId& id) {
-  FileHandle h = OpenToInspect(path);
-  if (!h) return false;
-  ULONGLONG index = 0;
-  if (FileIndexOf(h.get(), index) && index != ((static_cast<ULONGLONG>(id.high) << 32) | id.low))
-    return false;
-  FileId here;
-  return IdOf(h.get(), here) && here == id;
-}
-
 // ---- listing ------------------------------------------------------------------
 
-// The folder is opened once and listed through its handle, which gives each entry's file id
-// with its name, and the volume's serial number once for the whole folder.
 // One call lists about 600 entries of usual names.
 constexpr size_t kListingBytes = 64 * 1024;
 
@@ -298,6 +282,8 @@ void ReadEntry(const Info* info, DirEntry& entry) {
 
 void ListWithShortNamesForTesting(bool on) { listWithShortNames = on; }
 
+// The folder is opened once and listed through its handle, which gives each entry's file id
+// with its name, and the volume's serial number once for the whole folder.
 DirListing::DirListing(const std::wstring& folder)
     : folder_(CreateFileW(LongPath(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -386,8 +372,7 @@ namespace {
 // by-handle information does (which costs a round trip to the volume's driver).
 bool FileIndexOf(HANDLE h, ULONGLONG& id) {
   using QueryInformationFile = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
-  static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  static const auto query = NtCall<QueryInformationFile>("NtQueryInformationFile");
   constexpr int kFileInternalInformation = 6;
   IoStatus io{};
   LARGE_INTEGER index{};
@@ -395,8 +380,6 @@ bool FileIndexOf(HANDLE h, ULONGLONG& id) {
   id = static_cast<ULONGLONG>(index.QuadPart);
   return true;
 }
-
-}  // namespace
 
 bool IdentityOf(HANDLE h, FileIdentity& identity) {
   FILE_BASIC_INFO basic;
@@ -409,6 +392,18 @@ bool IdentityOf(HANDLE h, FileIdentity& identity) {
   identity.stamp = {static_cast<ULONGLONG>(standard.EndOfFile.QuadPart),
                     static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart)};
   return true;
+}
+
+}  // namespace
+
+bool IsEntry(const std::wstring& path, const FileId& id) {
+  FileHandle h = OpenToInspect(path);
+  if (!h) return false;
+  ULONGLONG index = 0;
+  if (FileIndexOf(h.get(), index) && index != ((static_cast<ULONGLONG>(id.high) << 32) | id.low))
+    return false;
+  FileId here;
+  return IdOf(h.get(), here) && here == id;
 }
 
 bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
