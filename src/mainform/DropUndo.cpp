@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/record.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "rules/intread.h"
 
@@ -249,9 +250,9 @@ UndoOffer OfferOf(Journal* j) {
 }
 
 // A drop no longer kept keeps its header, so that a Ctrl+Z that reaches it can say so.
-void Forget(const Journal& j, const std::string& tailLine) {
+bool Forget(const Journal& j, const std::string& tailLine) {
   std::string header;
-  if (!LineReader(j.path).FirstLine(header)) return;
+  if (!LineReader(j.path).FirstLine(header)) return false;
   const std::wstring temporary = j.path + L".new";
   const std::string text = header + "\r\n" + tailLine;
   {
@@ -259,37 +260,48 @@ void Forget(const Journal& j, const std::string& tailLine) {
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD n = 0;
     if (!out || !WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &n, nullptr))
-      return;
+      return false;
   }
-  if (!MoveFileExW(LongPath(temporary).c_str(), LongPath(j.path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING))
-    DeleteFileW(LongPath(temporary).c_str());
+  if (MoveFileExW(LongPath(temporary).c_str(), LongPath(j.path).c_str(),
+                  MOVEFILE_REPLACE_EXISTING))
+    return true;
+  DeleteFileW(LongPath(temporary).c_str());
+  return false;
 }
 
 // Keeps at least the last kKeepDrops drops and every drop of the last week, up to
-// kKeepBytes; older drops leave whole. Called under the record's lock.
-void Prune(const std::wstring& dir) {
-  std::vector<Journal> journals = ListJournals(dir);
+// kKeepBytes; older drops leave whole. The list is the folder's, newest first, and is kept
+// as the folder now is: one reading of the folder serves both this and the choice of the
+// drop to take back, which matters once a week of drops is kept. Called under the
+// record's lock.
+void Prune(std::vector<Journal>& journals) {
   const ULONGLONG now = Now();
   ULONGLONG bytes = 0;
   size_t drops = 0, forgotten = 0;
+  std::vector<Journal> kept;
+  kept.reserve(journals.size());
   for (Journal& j : journals) {
+    bool gone = false;
     if (j.forgotten) {
-      if (++forgotten > kKeepForgotten) DeleteFileW(LongPath(j.path).c_str());
-      continue;
+      gone = ++forgotten > kKeepForgotten && DeleteFileW(LongPath(j.path).c_str());
+    } else if (j.closed || !j.valid || !j.owner.Running()) {  // else a job is writing it
+      bytes += j.size;
+      ULONGLONG began = 0;
+      const bool recent = IdTime(j.id, began) && now - began < kKeepAge;
+      const bool keep = drops == 0 || ((drops < kKeepDrops || recent) && bytes <= kKeepBytes);
+      ++drops;
+      if (!keep && j.valid && Remaining(j) > 0) {
+        if (Forget(j, RecordLine({L"forgotten", RecordTime()}))) {
+          j.closed = j.forgotten = true;
+          j.told = false;
+        }
+      } else if (!keep) {
+        gone = DeleteFileW(LongPath(j.path).c_str()) != FALSE;
+      }
     }
-    if (!j.closed && j.valid && j.owner.Running()) continue;  // a job is writing it
-    bytes += j.size;
-    ULONGLONG began = 0;
-    const bool recent = IdTime(j.id, began) && now - began < kKeepAge;
-    const bool keep = drops == 0 || ((drops < kKeepDrops || recent) && bytes <= kKeepBytes);
-    ++drops;
-    if (keep) continue;
-    if (j.valid && Remaining(j) > 0)
-      Forget(j, RecordLine({L"forgotten", RecordTime()}));
-    else
-      DeleteFileW(LongPath(j.path).c_str());
+    if (!gone) kept.push_back(std::move(j));
   }
+  journals = std::move(kept);
 }
 
 std::wstring DriveRoot(const std::wstring& path) {
@@ -376,8 +388,8 @@ void Mover::CloseRecord(std::vector<std::wstring> last) {
   job_.record->Close();
   if (job_.journalDir.empty()) return;
   RecordLock lock(job_.logPath);
-  if (job_.kind == DropJob::Drop) Prune(job_.journalDir);
   std::vector<Journal> journals = ListJournals(job_.journalDir);
+  if (job_.kind == DropJob::Drop) Prune(journals);
   job_.offer = OfferOf(ChooseDrop(journals));
 }
 
@@ -577,8 +589,10 @@ void Mover::RunUndo() {
 // Runs on the worker before the first drop: temporary copies that a process cut off are
 // removed (never one of a process still running, this one included), a job cut off is
 // closed so that later starts need not read it again, old drops leave, and what Ctrl+Z
-// would take back is found.
+// would take back is found. What reading a drop needs is loaded here too, off the window's
+// thread.
 void Mover::RunTidy() {
+  shell::ReadyForDrops();
   DropJob& job = job_;
   if (job.journalDir.empty()) return;
   for (const Journal& j : ListJournals(job.journalDir)) {
@@ -622,8 +636,8 @@ void Mover::RunTidy() {
     AppendLines(j.path, RecordLine({L"stopped"}) + RecordLine(close));
   }
   RecordLock lock(job.logPath);
-  Prune(job.journalDir);
   std::vector<Journal> journals = ListJournals(job.journalDir);
+  Prune(journals);
   job.offer = OfferOf(ChooseDrop(journals));
 }
 

@@ -16,6 +16,11 @@ decltype(&DragQueryFileW) DragQuery() {
   return query;
 }
 
+decltype(&DragFinish) DragFinisher() {
+  static const auto finish = ShellFunction<decltype(&DragFinish)>("DragFinish");
+  return finish;
+}
+
 }  // namespace
 
 UINT DroppedCount(HDROP drop) {
@@ -43,8 +48,15 @@ std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit) {
   return paths;
 }
 
+// Under Wine the shell library takes milliseconds to load: loaded once the window is up,
+// it does not hold up the first drop's names, nor the cursor over the window.
+void ReadyForDrops() {
+  DragQuery();
+  DragFinisher();
+}
+
 void FinishDrop(HDROP drop) {
-  static const auto finish = ShellFunction<decltype(&DragFinish)>("DragFinish");
+  const auto finish = DragFinisher();
   if (finish) finish(drop);
 }
 
