@@ -1,8 +1,10 @@
 // Start-up time of a window program: from CreateProcess until its window is shown and its
 // message loop waits for input, then it is closed with WM_CLOSE. PathLeap and a minimal
-// window program built the same way alternate, each started --rounds times.
+// window program built the same way alternate, each started --rounds times; a third
+// program, when named, takes its turn too and is compared the same way.
 //
 //   bench_startup.exe [--rounds N] [--record MIB] PathLeap.exe minimal_window.exe
+//                     [minimal_controls.exe]
 // --record puts a record of that size beside PathLeap before each of its starts.
 #include <windows.h>
 
@@ -105,32 +107,42 @@ int wmain(int argc, wchar_t** argv) {
     else
       exes.push_back(argv[i]);
   }
-  if (exes.size() != 2) {
-    std::fprintf(stderr,
-                 "usage: bench_startup [--rounds N] [--record MIB] PathLeap.exe minimal_window.exe\n");
+  if (exes.size() != 2 && exes.size() != 3) {
+    std::fprintf(stderr, "usage: bench_startup [--rounds N] [--record MIB] PathLeap.exe "
+                         "minimal_window.exe [minimal_controls.exe]\n");
     return 2;
   }
-  const std::wstring programs[2] = {CopyToTemp(exes[0], L"pl-startup-program"),
-                                    CopyToTemp(exes[1], L"pl-startup-minimal")};
+  const wchar_t* folders[3] = {L"pl-startup-program", L"pl-startup-minimal",
+                               L"pl-startup-controls"};
+  const char* names[3] = {"PathLeap", "minimal", "minimal with common controls"};
+  const size_t n = exes.size();
+  std::vector<std::wstring> programs;
+  for (size_t m = 0; m < n; ++m) programs.push_back(CopyToTemp(exes[m], folders[m]));
   if (recordMiB > 0) WriteRecord(programs[0], recordMiB);
-  StartAndClose(programs[0]);  // a first start of each fills the caches
-  StartAndClose(programs[1]);
-  std::vector<double> times[2], ratios;
+  for (const std::wstring& program : programs) StartAndClose(program);  // fills the caches
+  std::vector<double> times[3], ratios[3];
   for (int round = 0; round < rounds; ++round) {
-    double t[2];
-    for (int k = 0; k < 2; ++k) {
-      const int m = (round + k) % 2;
+    double t[3] = {0, 0, 0};
+    // Each round starts with another program, so that none always meets a warm cache.
+    for (size_t k = 0; k < n; ++k) {
+      const size_t m = (round + k) % n;
       if (m == 0 && recordMiB > 0) WriteRecord(programs[0], recordMiB);
       t[m] = StartAndClose(programs[m]);
       if (t[m] > 0) times[m].push_back(t[m]);
     }
-    if (t[0] > 0 && t[1] > 0) ratios.push_back(t[0] / t[1]);
+    for (size_t m = 1; m < n; ++m)
+      if (t[0] > 0 && t[m] > 0) ratios[m].push_back(t[0] / t[m]);
   }
-  std::sort(ratios.begin(), ratios.end());
-  std::printf("window up, median of %d starts: PathLeap %.1f ms, minimal %.1f ms\n", rounds,
-              Median(times[0]) * 1000, Median(times[1]) * 1000);
-  if (!ratios.empty())
-    std::printf("PathLeap / minimal: median %.2f, range %.2f-%.2f (%zu pairs)\n",
-                ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size());
-  return ratios.empty() ? 1 : 0;
+  std::printf("window up, median of %d starts:", rounds);
+  for (size_t m = 0; m < n; ++m)
+    std::printf("%s %s %.1f ms", m ? "," : "", names[m], Median(times[m]) * 1000);
+  std::printf("\n");
+  for (size_t m = 1; m < n; ++m) {
+    std::vector<double>& r = ratios[m];
+    std::sort(r.begin(), r.end());
+    if (!r.empty())
+      std::printf("PathLeap / %s: median %.2f, range %.2f-%.2f (%zu pairs)\n", names[m],
+                  r[r.size() / 2], r.front(), r.back(), r.size());
+  }
+  return ratios[1].empty() ? 1 : 0;
 }

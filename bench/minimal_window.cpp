@@ -1,6 +1,11 @@
 // The smallest window program the start-up benchmark compares PathLeap with: one class, one
-// visible window, a message loop; it ends when the window is closed.
+// visible window, a message loop; it ends when the window is closed. Built a second time
+// with WITH_COMMON_CONTROLS, it loads the common controls first, as a program with a status
+// bar must: what that library costs before any window is then told apart.
 #include <windows.h>
+#ifdef WITH_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -15,6 +20,10 @@ LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+#ifdef WITH_COMMON_CONTROLS
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&icc);
+#endif
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = Proc;

@@ -58,6 +58,9 @@ add_custom_command(TARGET PathLeap POST_BUILD
 # What the start-up benchmark compares the program with, built the same way.
 add_executable(minimal_window WIN32 EXCLUDE_FROM_ALL bench/minimal_window.cpp)
 target_link_libraries(minimal_window PRIVATE pl_windows)
+add_executable(minimal_controls WIN32 EXCLUDE_FROM_ALL bench/minimal_window.cpp)
+target_compile_definitions(minimal_controls PRIVATE WITH_COMMON_CONTROLS)
+target_link_libraries(minimal_controls PRIVATE pl_windows comctl32)
 
 if(PATHLEAP_TESTS)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
