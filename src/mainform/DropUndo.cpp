@@ -4,6 +4,7 @@
 //
 // The kinds of line and their fields are listed in the README ("The record").
 #include <algorithm>
+#include <map>
 
 #include "common/MyCommon.h"
 #include "mainform/DropWorker.h"
@@ -150,18 +151,65 @@ Journal ReadJournal(const std::wstring& path) {
   return j;
 }
 
+}  // namespace
+
+// What the journals of one folder said when last read, each with what the folder's listing
+// showed of it then. The worker keeps it from job to job: a journal with the same size,
+// last write and id is not read again, so that a week of kept drops costs each job one
+// listing, not a reading of every journal. Every change the program makes to a journal
+// (lines added, a journal replaced by its forgotten form) changes its size or its id.
+class JournalCache {
+ public:
+  struct Seen {
+    FileStamp stamp;
+    ULONGLONG id = 0;
+    Journal journal;
+  };
+  std::wstring dir;
+  std::map<std::wstring, Seen> byName;
+};
+
+std::shared_ptr<JournalCache> NewJournalCache() { return std::make_shared<JournalCache>(); }
+
+namespace {
+
 // The journals of a record's folder, newest first.
-std::vector<Journal> ListJournals(const std::wstring& dir) {
-  std::vector<std::wstring> names;
+std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) {
+  struct Listed {
+    std::wstring name;
+    FileStamp stamp;
+    ULONGLONG id;
+  };
+  std::vector<Listed> listed;
   DirListing listing(dir);
   DirEntry entry;
   while (listing.Next(entry))
     if (!entry.IsFolder() && entry.name.size() > 4 &&
         entry.name.compare(entry.name.size() - 4, 4, L".log") == 0)
-      names.push_back(entry.name);
-  std::sort(names.rbegin(), names.rend());
+      listed.push_back({entry.name, entry.stamp, entry.id});
+  std::sort(listed.begin(), listed.end(),
+            [](const Listed& a, const Listed& b) { return a.name > b.name; });
   std::vector<Journal> journals;
-  for (const std::wstring& name : names) journals.push_back(ReadJournal(dir + name));
+  journals.reserve(listed.size());
+  if (cache && cache->dir != dir) {
+    cache->byName.clear();
+    cache->dir = dir;
+  }
+  std::map<std::wstring, JournalCache::Seen> seen;
+  for (Listed& l : listed) {
+    const JournalCache::Seen* known = nullptr;
+    if (cache) {
+      const auto it = cache->byName.find(l.name);
+      if (it != cache->byName.end()) known = &it->second;
+    }
+    // A volume without lasting ids (id 0) has every journal read.
+    if (known && l.id != 0 && known->id == l.id && known->stamp == l.stamp)
+      journals.push_back(known->journal);
+    else
+      journals.push_back(ReadJournal(dir + l.name));
+    if (cache) seen.emplace(std::move(l.name), JournalCache::Seen{l.stamp, l.id, journals.back()});
+  }
+  if (cache) cache->byName = std::move(seen);
   return journals;
 }
 
@@ -388,7 +436,7 @@ void Mover::CloseRecord(std::vector<std::wstring> last) {
   job_.record->Close();
   if (job_.journalDir.empty()) return;
   RecordLock lock(job_.logPath);
-  std::vector<Journal> journals = ListJournals(job_.journalDir);
+  std::vector<Journal> journals = ListJournals(job_.journalDir, job_.journals.get());
   if (job_.kind == DropJob::Drop) Prune(journals);
   job_.offer = OfferOf(ChooseDrop(journals));
 }
@@ -401,7 +449,7 @@ void Mover::CloseRecord(std::vector<std::wstring> last) {
 void Mover::RunUndo() {
   DropJob& job = job_;
   if (job.journalDir.empty()) return;
-  std::vector<Journal> journals = ListJournals(job.journalDir);
+  std::vector<Journal> journals = ListJournals(job.journalDir, job.journals.get());
   Journal* chosen = ChooseDrop(journals);
   if (!chosen) return;
   if (chosen->forgotten) {
@@ -595,7 +643,7 @@ void Mover::RunTidy() {
   shell::ReadyForDrops();
   DropJob& job = job_;
   if (job.journalDir.empty()) return;
-  for (const Journal& j : ListJournals(job.journalDir)) {
+  for (const Journal& j : ListJournals(job.journalDir, job.journals.get())) {
     if (j.closed || !j.valid) continue;
     LineReader reader(j.path);
     std::string line;
@@ -636,7 +684,7 @@ void Mover::RunTidy() {
     AppendLines(j.path, RecordLine({L"stopped"}) + RecordLine(close));
   }
   RecordLock lock(job.logPath);
-  std::vector<Journal> journals = ListJournals(job.journalDir);
+  std::vector<Journal> journals = ListJournals(job.journalDir, job.journals.get());
   Prune(journals);
   job.offer = OfferOf(ChooseDrop(journals));
 }

@@ -61,6 +61,7 @@ bool DropWorker::StartNext() {
   running_ = std::move(waiting_.front());
   waiting_.pop_front();
   running_->serial = ++serial_;
+  running_->journals = journals_;
   InterlockedExchange(&stop_, 0);
   thread_.reset(CreateThread(nullptr, 0, &DropWorker::Thread, this, 0, nullptr));
   if (!thread_) Thread(this);  // no thread to be had: the job runs here, as it always could

@@ -22,6 +22,10 @@ namespace pl {
 
 class RecordWriter;
 class EInOutError;
+// What the journals of the drops folder said when last read; the worker keeps it from job
+// to job, and a journal is read again once its listing shows it changed.
+class JournalCache;
+std::shared_ptr<JournalCache> NewJournalCache();
 
 // What Ctrl+Z would take back next, as the menu names it.
 struct UndoOffer {
@@ -39,6 +43,7 @@ struct DropJob {
   // file per drop). Empty: nothing is recorded.
   std::wstring logPath, journalDir;
   std::wstring id;  // names the drop in the record
+  std::shared_ptr<JournalCache> journals;  // the worker's, while the job runs
   std::unique_ptr<RecordWriter> record;
   DropJob();
   ~DropJob();
@@ -188,6 +193,7 @@ class DropWorker {
   std::unique_ptr<DropJob> running_;
   std::deque<std::unique_ptr<DropJob>> waiting_;
   KernelHandle thread_;
+  std::shared_ptr<JournalCache> journals_ = NewJournalCache();
   unsigned serial_ = 0;
   mutable volatile LONG stop_ = 0;
 };

@@ -578,6 +578,34 @@ TEST_F(RecordTest, OldDropsLeaveWholeAndCtrlZSaysSo) {
   EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
 }
 
+// The window's worker remembers what each journal said; one changed since, in place, by
+// another window (here: its drop no longer kept) is read again before Ctrl+Z chooses.
+TEST_F(RecordTest, JournalChangedSinceTheLastJobIsReadAgain) {
+  src.Write(L"a.txt", "a");
+  Drop({src / L"a.txt"});
+  ASSERT_TRUE(IsFile(dst / L"a.txt"));
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(1u, names.size());
+  const std::string header = JournalLines(names[0])[0];
+  FileIdentity before;
+  ASSERT_TRUE(GetFileIdentity(Journals() + names[0], before));
+  {
+    FileHandle journal(CreateFileW((Journals() + names[0]).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(journal);
+    const std::string text = header + "\r\n" + Tab({L"forgotten", L"2026-01-01T00:00:00+00:00"}) + "\r\n";
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(journal.get(), text.data(), static_cast<DWORD>(text.size()), &n, nullptr));
+  }
+  FileIdentity after;
+  ASSERT_TRUE(GetFileIdentity(Journals() + names[0], after));
+  ASSERT_EQ(before.id, after.id);  // the same file, so only its size and time tell
+  Undo();
+  EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
+  EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
+  EXPECT_FALSE(IsFile(src / L"a.txt"));
+}
+
 // Two windows of one program folder dropping at once: both drops are recorded whole, and
 // each window's Ctrl+Z takes back its own drop, not the other's newer one.
 TEST_F(RecordTest, TwoWindowsDroppingAtOnceEachTakeBackTheirOwn) {
