@@ -7,11 +7,13 @@
 // careful copy tool does (copy to a temporary name, rename, delete the source).
 //
 //   bench_mover.exe [--rounds N] [--work DIR] [--other-volume DIR] [--cross FILES]
-//                   [--big MIB] [--undo FILES] [FILES[:PER-FOLDER] ...]
+//                   [--big MIB] [--undo FILES] [--kept DROPS] [FILES[:PER-FOLDER] ...]
 // --undo adds a case of that many files (ten per folder) dropped and then taken back with
 // Ctrl+Z, beside the bare loop moving them back; only the way back is timed.
 // --big adds a case of one file of that many MiB moved onto the other volume: the window
 // must stay as quick to answer while one long copy runs.
+// --kept puts the journals of that many earlier drops of this user (this week's, so all are
+// kept) in the record folder of every drop, as after a week of use.
 // --work names where the trees are made (default: the temporary folder).
 //   default cases: 2000 20000 100000 (ten files per folder) and 20000:1000
 #include <windows.h>
@@ -33,6 +35,7 @@
 #include "mainform/PLmain.h"
 #include "platform/application.h"
 #include "platform/args.h"
+#include "platform/record.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -316,6 +319,36 @@ void GenerateBig(const std::string& folder, int mib) {
   CloseHandle(h);
 }
 
+int KeptDrops = 0;  // --kept
+
+// Journals of earlier drops beside the program, as the program writes them: each of 50
+// files, closed, made today by a process of this user that has ended.
+void WriteKeptJournals(const std::wstring& work, int count) {
+  const std::wstring dir = work + L"PathLeap.drops\\";
+  MakeDirs(dir);
+  const pl::ProcessIdentity& me = pl::ProcessIdentity::Current();
+  SYSTEMTIME t;
+  GetSystemTime(&t);
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d%02d%02d", t.wYear, t.wMonth, t.wDay);
+  for (int i = 0; i < count; ++i) {
+    char id[48];
+    std::snprintf(id, sizeof id, "%s-%09d-99991-%d", day, i, i + 1);
+    std::string text = "drop\t2026-01-01T00:00:00+00:00\tC:\\src\\\tC:\\dst\\\t" +
+                       std::string(id) + "\t" + pl::ToUtf8(me.machine) + "\t" +
+                       pl::ToUtf8(me.user) + "\t99991\t1\r\n";
+    for (int k = 0; k < 50; ++k)
+      text += "moved\tC:\\src\\some\\folder\\file" + std::to_string(k) +
+              ".txt\tC:\\dst\\some\\folder\\file" + std::to_string(k) + ".txt\t1\t1\t1\t1\t1\r\n";
+    text += "end\t" + std::string(id) + "\t50\t0\t0\t0.100\r\n";
+    HANDLE h = CreateFileW((dir + pl::FromUtf8(id) + L".log").c_str(), GENERIC_WRITE, 0,
+                           nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+    CloseHandle(h);
+  }
+}
+
 void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wstring& workRoot,
              const std::wstring& otherVolume) {
   const char* modes[2] = {c.undo ? "undo" : "mover",
@@ -342,6 +375,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
         GenerateBig(pl::ToUtf8(work) + "src\\tree\\", c.bigMiB);
       else
         Generate(pl::ToUtf8(work) + "src\\tree\\", c.files, c.perFolder);
+      if (m == 0 && KeptDrops > 0) WriteKeptJournals(work, KeptDrops);
       double seconds = 0;
       int files = 0;
       size_t peak = 0;
@@ -419,6 +453,8 @@ int wmain(int argc, wchar_t** argv) {
       bigMiB = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--undo") == 0 && i + 1 < argc) {
       undo = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--kept") == 0 && i + 1 < argc) {
+      KeptDrops = std::max(0, _wtoi(argv[++i]));
     } else {
       const wchar_t* colon = std::wcschr(argv[i], L':');
       cases.push_back({std::max(1, _wtoi(argv[i])), colon ? std::max(1, _wtoi(colon + 1)) : 10,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of the mover against the platform's limit (see README). Not part of the tests.
-#   scripts/bench.sh [--rounds N] [--cross FILES] [--big MIB] [--undo FILES] [FILES[:PER-FOLDER] ...]
+#   scripts/bench.sh [--rounds N] [--cross FILES] [--big MIB] [--undo FILES] [--kept DROPS]
+#                    [FILES[:PER-FOLDER] ...]
 # Where mounting is allowed (root), the trees are made on a tmpfs, so that the disk's
 # write-back does not blur the figures, and a second tmpfs takes the cross-volume row.
 set -euo pipefail
@@ -9,13 +10,15 @@ case "${1:-}" in
   -h|--help)
     cat <<'EOF'
 usage: bash scripts/bench.sh [--rounds N] [--cross FILES] [--big MIB] [--undo FILES]
-                             [FILES[:PER-FOLDER] ...]
+                             [--kept DROPS] [FILES[:PER-FOLDER] ...]
   FILES[:PER-FOLDER]  trees to move by a drop and by the bare loop (default: 2000 20000
                       100000, ten files per folder, and 20000:1000)
   --rounds N          alternated rounds of each pair (default 4)
   --cross FILES       a tree moved onto a second tmpfs (default 20000; 0: none)
   --big MIB           one file of that size moved onto the second tmpfs
   --undo FILES        a tree dropped, then taken back by Ctrl+Z beside the bare loop
+  --kept DROPS        every drop's record folder holds that many earlier drops, as after
+                      a week of use (default 0)
 EOF
     exit 0 ;;
 esac
