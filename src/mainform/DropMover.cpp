@@ -63,13 +63,22 @@ bool Mover::MayBeDestination(const std::wstring& name) {
   return !destinationNamed_ || SameFileName(name, destinationName_);
 }
 
+// Each folder on the way up is opened for its identity; the items of one drop mostly share
+// their parent, so a folder found outside the destination, with every folder above it, is
+// not asked about again in this drop.
 bool Mover::LiesInDestination(const std::wstring& folder) {
+  std::vector<std::wstring> walked;
   for (std::wstring f = ExcludeTrailingDelim(FullPath(folder));;) {
+    if (outsideDestination_.count(f)) break;
     if (IsDestination(f)) return true;
     std::wstring parent = ExcludeTrailingDelim(ExtractFilePath(f));
-    if (parent.empty() || parent.size() >= f.size()) return false;
-    f = parent;
+    const bool top = parent.empty() || parent.size() >= f.size();
+    walked.push_back(std::move(f));
+    if (top) break;
+    f = std::move(parent);
   }
+  outsideDestination_.insert(walked.begin(), walked.end());
+  return false;
 }
 
 // Only a move within the destination folder itself can land on its own source, and such a

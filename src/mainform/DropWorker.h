@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,7 @@ class Mover {
   // The destination's own name in its parent: only a sub-folder so named can be it.
   bool destinationNamed_ = false;
   std::wstring destinationName_;
+  std::set<std::wstring> outsideDestination_;  // folders known not to lie in it
   std::wstring root_;  // the root last asked about, and whether it is the destination
   bool rootChecked_ = false, rootIsDestination_ = false;
   std::wstring ensuredDir_;  // the target folder last made or found

@@ -419,6 +419,23 @@ TEST_F(LinkTest, DestinationSpelledOtherwiseIsNeverWalked) {
             ListFiles(src.Path()));
 }
 
+// The items of one drop are each told apart, their shared parent asked about once: those
+// in the destination stay, their siblings outside it move, in whatever order they come.
+TEST_F(LinkTest, OneDropOfItemsInsideAndOutsideTheDestination) {
+  src.Write(L"a.txt", "a");
+  src.Write(L"out\\old.txt", "old");
+  src.Write(L"out\\sub\\deeper.txt", "deeper");
+  src.Write(L"b\\c.txt", "c");
+  src.Write(L"z.txt", "z");
+  Start(L"/F" + src.Path() + L" /T" + (src / L"out"));
+  Drop({src / L"a.txt", src / L"out\\old.txt", src / L"out\\sub", src / L"b", src / L"z.txt"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:3 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"out\\a.txt", L"out\\b\\c.txt", L"out\\old.txt",
+                                       L"out\\sub\\deeper.txt", L"out\\z.txt"}),
+            ListFiles(src.Path()));
+}
+
 TEST_F(LinkTest, DroppingTheDestinationOrAFolderInItMovesNothing) {
   src.Write(L"out\\old.txt", "old");
   src.Write(L"out\\sub\\deeper.txt", "deeper");
