@@ -16,11 +16,6 @@ decltype(&DragQueryFileW) DragQuery() {
   return query;
 }
 
-decltype(&DragFinish) DragFinisher() {
-  static const auto finish = ShellFunction<decltype(&DragFinish)>("DragFinish");
-  return finish;
-}
-
 }  // namespace
 
 UINT DroppedCount(HDROP drop) {
@@ -49,14 +44,12 @@ std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit) {
 }
 
 // Under Wine the shell library takes milliseconds to load: loaded once the window is up,
-// it does not hold up the first drop's names, nor the cursor over the window.
-void ReadyForDrops() {
-  DragQuery();
-  DragFinisher();
-}
+// it does not hold up the first drop's names, nor the cursor over the window. Only the
+// library: the functions are looked up on the window's thread, whose statics they are.
+void ReadyForDrops() { LoadSystemLibrary(kShellLibrary); }
 
 void FinishDrop(HDROP drop) {
-  const auto finish = DragFinisher();
+  static const auto finish = ShellFunction<decltype(&DragFinish)>("DragFinish");
   if (finish) finish(drop);
 }
 

@@ -18,7 +18,7 @@ std::wstring DroppedPath(HDROP drop, UINT index);
 // one) is left out.
 std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit = SIZE_MAX);
 void FinishDrop(HDROP drop);
-// Loads what reading a drop needs ahead of the first drop. Safe on any thread.
+// Loads the library that reads a drop ahead of the first drop. Safe on any thread.
 void ReadyForDrops();
 
 PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info);
