@@ -35,7 +35,9 @@ class CrossVolumeTest : public plt::FolderFormTest, public ::testing::WithParamI
     for (const std::string& point : readOnly_) plt::RunUnix("/bin/umount -l " + point);
     if (mountPoint_.empty()) return;
     plt::RunUnix("/bin/umount " + mountPoint_);
-    plt::WaitFor([&] { return !Mounted(); });
+    // A handle the wineserver still holds keeps it busy: detached then, so that no mount
+    // outlives the test.
+    if (!plt::WaitFor([&] { return !Mounted(); })) plt::RunUnix("/bin/umount -l " + mountPoint_);
   }
   // A rename from the source folder into it is refused as one across volumes.
   bool Mounted() const {
