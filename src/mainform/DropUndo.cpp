@@ -173,8 +173,10 @@ std::shared_ptr<JournalCache> NewJournalCache() { return std::make_shared<Journa
 
 namespace {
 
-// The journals of a record's folder, newest first.
+// The journals of a record's folder, newest first. Without a cache every journal is read.
 std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) {
+  JournalCache none;
+  if (!cache) cache = &none;
   struct Listed {
     std::wstring name;
     FileStamp stamp;
@@ -191,25 +193,22 @@ std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) 
             [](const Listed& a, const Listed& b) { return a.name > b.name; });
   std::vector<Journal> journals;
   journals.reserve(listed.size());
-  if (cache && cache->dir != dir) {
+  if (cache->dir != dir) {
     cache->byName.clear();
     cache->dir = dir;
   }
   std::map<std::wstring, JournalCache::Seen> seen;
   for (Listed& l : listed) {
-    const JournalCache::Seen* known = nullptr;
-    if (cache) {
-      const auto it = cache->byName.find(l.name);
-      if (it != cache->byName.end()) known = &it->second;
-    }
+    const auto known = cache->byName.find(l.name);
     // A volume without lasting ids (id 0) has every journal read.
-    if (known && l.id != 0 && known->id == l.id && known->stamp == l.stamp)
-      journals.push_back(known->journal);
+    if (known != cache->byName.end() && l.id != 0 && known->second.id == l.id &&
+        known->second.stamp == l.stamp)
+      journals.push_back(std::move(known->second.journal));
     else
       journals.push_back(ReadJournal(dir + l.name));
-    if (cache) seen.emplace(std::move(l.name), JournalCache::Seen{l.stamp, l.id, journals.back()});
+    seen.emplace(std::move(l.name), JournalCache::Seen{l.stamp, l.id, journals.back()});
   }
-  if (cache) cache->byName = std::move(seen);
+  cache->byName = std::move(seen);
   return journals;
 }
 
