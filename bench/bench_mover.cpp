@@ -7,13 +7,16 @@
 // careful copy tool does (copy to a temporary name, rename, delete the source).
 //
 //   bench_mover.exe [--rounds N] [--work DIR] [--other-volume DIR] [--cross FILES]
-//                   [--big MIB] [--undo FILES] [--kept DROPS] [FILES[:PER-FOLDER] ...]
+//                   [--big MIB] [--undo FILES] [--kept DROPS] [--calibrate]
+//                   [FILES[:PER-FOLDER] ...]
 // --undo adds a case of that many files (ten per folder) dropped and then taken back with
 // Ctrl+Z, beside the bare loop moving them back; only the way back is timed.
 // --big adds a case of one file of that many MiB moved onto the other volume: the window
 // must stay as quick to answer while one long copy runs.
 // --kept puts the journals of that many earlier drops of this user (this week's, so all are
 // kept) in the record folder of every drop, as after a week of use.
+// --calibrate runs each row's loop against itself instead of the program: the ratios' spread
+// is the benchmark's own, what the machine's changing speed leaves it able to tell apart.
 // --work names where the trees are made (default: the temporary folder).
 //   default cases: 2000 20000 100000 (ten files per folder) and 20000:1000
 #include <windows.h>
@@ -189,6 +192,14 @@ double UsedSeconds() {
   return own >= 0 && server >= 0 ? own + server : -1;
 }
 
+// A mark in the wineserver's trace (scripts/bench.sh --requests): a named event made and
+// closed, so that the requests between a run's two marks can be counted. Two requests,
+// outside the timed part.
+void Mark(const std::string& mode, const char* when) {
+  const std::wstring name = L"pl-bench-mark-" + W(mode) + L"-" + W(when);
+  if (HANDLE h = CreateEventW(nullptr, FALSE, FALSE, name.c_str())) CloseHandle(h);
+}
+
 // Child: moves one prepared tree from work\src\tree to dest\tree; prints "seconds files
 // peakKiB slowestAnswerMs cpuSeconds firstMoveMs" (the window's slowest answer during the
 // drop, 0 for the loops; the processor time of all its threads and of the wineserver
@@ -196,18 +207,23 @@ double UsedSeconds() {
 int Child(const std::string& mode, const std::wstring& work, const std::wstring& dest) {
   double seconds = 0, slowest = 0, used = -1, firstMoveMs = 0;
   int files = 0;
+  UsedSeconds();  // finds the processes it reads now, before any mark or timing
   if (mode == "limit" || mode == "copy") {
+    Mark(mode, "start");
     const double used0 = UsedSeconds(), t0 = Now();
     files = mode == "limit" ? BareMove(work + L"src\\tree\\", dest + L"tree\\")
                             : CopyDelete(work + L"src\\tree\\", dest + L"tree\\");
     seconds = Now() - t0;
+    Mark(mode, "end");
     if (used0 >= 0) used = UsedSeconds() - used0;
   } else if (mode == "back") {
     // The limit for undo: the moved tree moved back by the bare loop.
     BareMove(work + L"src\\tree\\", dest + L"tree\\");
+    Mark(mode, "start");
     const double used0 = UsedSeconds(), t0 = Now();
     files = BareMove(dest + L"tree\\", work + L"src\\tree\\");
     seconds = Now() - t0;
+    Mark(mode, "end");
     if (used0 >= 0) used = UsedSeconds() - used0;
   } else {
     using namespace pl;
@@ -229,6 +245,7 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     MoverHook = [](const std::wstring&, MoverStep step) {
       if (step == MoverStep::Move && firstMove == 0) firstMove = Now();
     };
+    if (mode != "undo") Mark(mode, "start");
     double used0 = UsedSeconds(), t0 = Now();
     SendMessageW(form.Handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
@@ -240,6 +257,7 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     if (mode == "undo") {
       // The drop was the preparation: what is timed is Ctrl+Z taking it back.
       firstMove = 0;
+      Mark(mode, "start");
       used0 = UsedSeconds();
       t0 = Now();
       form.popUClick(nullptr);
@@ -249,6 +267,7 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
       }
     }
     seconds = Now() - t0;
+    Mark(mode, "end");
     if (used0 >= 0) used = UsedSeconds() - used0;
     if (firstMove > 0) firstMoveMs = (firstMove - t0) * 1000;
     pinger.Stop();
@@ -320,6 +339,9 @@ void GenerateBig(const std::string& folder, int mib) {
 }
 
 int KeptDrops = 0;  // --kept
+// --calibrate: the loop beside each row runs against itself in place of the program, so that
+// the spread of the ratios shows what the machine lets the benchmark resolve.
+bool Calibrate = false;
 
 // Journals of earlier drops beside the program, as the program writes them: each of 50
 // files, closed, made today by a process of this user that has ended.
@@ -353,6 +375,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
              const std::wstring& otherVolume) {
   const char* modes[2] = {c.undo ? "undo" : "mover",
                           c.undo ? "back" : c.otherVolume ? "copy" : "limit"};
+  if (Calibrate) modes[0] = modes[1];
   const std::string label =
       (c.bigMiB ? "1 of " + std::to_string(c.bigMiB) + " MiB"
                 : std::to_string(c.files) + ":" + std::to_string(c.perFolder)) +
@@ -362,26 +385,31 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
   for (int round = 0; round < rounds; ++round) {
     double secs[2] = {0, 0}, cpu[2] = {0, 0};
     size_t peaks[2] = {0, 0};
+    // Both trees are made before either runs, so that the two runs of a round follow each
+    // other closely: this machine's speed changes from one second to the next.
+    std::wstring works[2], dests[2], names[2];
+    for (int m = 0; m < 2; ++m) {
+      names[m] = L"pl-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(m) +
+                 L"-" + W(modes[m]) + L"\\";
+      works[m] = workRoot + names[m];
+      dests[m] = (c.otherVolume ? otherVolume + names[m] : works[m]) + L"dst\\";
+      MakeDirs(works[m] + L"src\\tree\\");
+      MakeDirs(dests[m]);
+      if (c.bigMiB)
+        GenerateBig(pl::ToUtf8(works[m]) + "src\\tree\\", c.bigMiB);
+      else
+        Generate(pl::ToUtf8(works[m]) + "src\\tree\\", c.files, c.perFolder);
+      if (m == 0 && KeptDrops > 0) WriteKeptJournals(works[m], KeptDrops);
+    }
     // Alternate which of the two goes first, so neither always meets a warm cache.
     for (int k = 0; k < 2; ++k) {
       const int m = (round + k) % 2;
-      const std::wstring name = L"pl-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                W(modes[m]) + L"\\";
-      const std::wstring work = workRoot + name;
-      const std::wstring dest = (c.otherVolume ? otherVolume + name : work) + L"dst\\";
-      MakeDirs(work + L"src\\tree\\");
-      MakeDirs(dest);
-      if (c.bigMiB)
-        GenerateBig(pl::ToUtf8(work) + "src\\tree\\", c.bigMiB);
-      else
-        Generate(pl::ToUtf8(work) + "src\\tree\\", c.files, c.perFolder);
-      if (m == 0 && KeptDrops > 0) WriteKeptJournals(work, KeptDrops);
       double seconds = 0;
       int files = 0;
       size_t peak = 0;
       double slowestMs = 0, cpuSeconds = 0, firstMoveMs = 0;
-      if (!RunChild(self, modes[m], work, dest, seconds, files, peak, slowestMs, cpuSeconds,
-                    firstMoveMs)) {
+      if (!RunChild(self, modes[m], works[m], dests[m], seconds, files, peak, slowestMs,
+                    cpuSeconds, firstMoveMs)) {
         std::printf("%-22s %5d  %-6s failed\n", label.c_str(), round + 1, modes[m]);
       } else {
         secs[m] = seconds;
@@ -392,9 +420,11 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
                     round + 1, modes[m], seconds, seconds > 0 ? files / seconds : 0, peak,
                     cpuSeconds, firstMoveMs, files == c.files ? "" : "  (not every file moved)");
       }
-      RemoveTree(work);
-      if (c.otherVolume) RemoveTree(otherVolume + name);
       std::fflush(stdout);
+    }
+    for (int m = 0; m < 2; ++m) {
+      RemoveTree(works[m]);
+      if (c.otherVolume) RemoveTree(otherVolume + names[m]);
     }
     if (secs[0] > 0 && secs[1] > 0) ratios.push_back(secs[0] / secs[1]);
     if (cpu[0] > 0 && cpu[1] > 0) cpuRatios.push_back(cpu[0] / cpu[1]);
@@ -410,16 +440,16 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
   };
   if (!ratios.empty()) {
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%-22s time mover/%s: median %.2f, range %.2f-%.2f (%zu rounds); "
+    std::printf("%-22s time %s/%s: median %.2f, range %.2f-%.2f (%zu rounds); "
                 "window's slowest answer during a drop %.0f ms\n",
-                label.c_str(), modes[1], median(ratios), ratios.front(), ratios.back(),
+                label.c_str(), modes[0], modes[1], median(ratios), ratios.front(), ratios.back(),
                 ratios.size(), slowestAnswer);
   }
   if (!cpuRatios.empty()) {
     std::sort(cpuRatios.begin(), cpuRatios.end());
-    std::printf("%-22s processor time (program and wineserver) mover/%s: median %.2f, "
+    std::printf("%-22s processor time (program and wineserver) %s/%s: median %.2f, "
                 "range %.2f-%.2f\n",
-                label.c_str(), modes[1], median(cpuRatios), cpuRatios.front(), cpuRatios.back());
+                label.c_str(), modes[0], modes[1], median(cpuRatios), cpuRatios.front(), cpuRatios.back());
   }
   // The window and its libraries are in it too: what a file costs is the growth of this
   // from a small tree to a large one.
@@ -453,6 +483,8 @@ int wmain(int argc, wchar_t** argv) {
       bigMiB = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--undo") == 0 && i + 1 < argc) {
       undo = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--calibrate") == 0) {
+      Calibrate = true;
     } else if (std::wcscmp(argv[i], L"--kept") == 0 && i + 1 < argc) {
       KeptDrops = std::max(0, _wtoi(argv[++i]));
     } else {
