@@ -8,7 +8,7 @@
 //
 //   bench_mover.exe [--rounds N] [--work DIR] [--other-volume DIR] [--cross FILES]
 //                   [--big MIB] [--undo FILES] [--kept DROPS] [--calibrate]
-//                   [FILES[:PER-FOLDER] ...]
+//                   [--loop-in-window] [FILES[:PER-FOLDER] ...]
 // --undo adds a case of that many files (ten per folder) dropped and then taken back with
 // Ctrl+Z, beside the bare loop moving them back; only the way back is timed.
 // --big adds a case of one file of that many MiB moved onto the other volume: the window
@@ -17,6 +17,9 @@
 // kept) in the record folder of every drop, as after a week of use.
 // --calibrate runs each row's loop against itself instead of the program: the ratios' spread
 // is the benchmark's own, what the machine's changing speed leaves it able to tell apart.
+// --loop-in-window runs the loop beside each row on this volume in a process with the
+// program's window up, its start's job done, as the drop's process has it: what a windowed
+// process costs the same moves is then left out of the ratio.
 // --work names where the trees are made (default: the temporary folder).
 //   default cases: 2000 20000 100000 (ten files per folder) and 20000:1000
 #include <windows.h>
@@ -247,8 +250,13 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     };
     if (mode != "undo") Mark(mode, "start");
     double used0 = UsedSeconds(), t0 = Now();
-    SendMessageW(form.Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
+    if (mode == "wloop") {
+      // The bare loop itself, in a process set up as the drop's is.
+      files = BareMove(work + L"src\\tree\\", dest + L"tree\\");
+    } else {
+      SendMessageW(form.Handle(), WM_DROPFILES,
+                   reinterpret_cast<WPARAM>(MakeDrop({work + L"src\\tree"})), 0);
+    }
     // The drop runs on the form's worker; the window handles its messages meanwhile.
     while (form.DropsPending()) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
@@ -272,7 +280,7 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     if (firstMove > 0) firstMoveMs = (firstMove - t0) * 1000;
     pinger.Stop();
     slowest = pinger.slowestMs() / 1000;
-    files = MovedCount;
+    if (mode != "wloop") files = MovedCount;
   }
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
@@ -342,6 +350,7 @@ int KeptDrops = 0;  // --kept
 // --calibrate: the loop beside each row runs against itself in place of the program, so that
 // the spread of the ratios shows what the machine lets the benchmark resolve.
 bool Calibrate = false;
+bool LoopInWindow = false;  // --loop-in-window
 
 // Journals of earlier drops beside the program, as the program writes them: each of 50
 // files, closed, made today by a process of this user that has ended.
@@ -375,6 +384,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
              const std::wstring& otherVolume) {
   const char* modes[2] = {c.undo ? "undo" : "mover",
                           c.undo ? "back" : c.otherVolume ? "copy" : "limit"};
+  if (LoopInWindow && !c.undo && !c.otherVolume) modes[1] = "wloop";
   if (Calibrate) modes[0] = modes[1];
   const std::string label =
       (c.bigMiB ? "1 of " + std::to_string(c.bigMiB) + " MiB"
@@ -485,6 +495,8 @@ int wmain(int argc, wchar_t** argv) {
       undo = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--calibrate") == 0) {
       Calibrate = true;
+    } else if (std::wcscmp(argv[i], L"--loop-in-window") == 0) {
+      LoopInWindow = true;
     } else if (std::wcscmp(argv[i], L"--kept") == 0 && i + 1 < argc) {
       KeptDrops = std::max(0, _wtoi(argv[++i]));
     } else {

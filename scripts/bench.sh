@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of the mover against the platform's limit (see README). Not part of the tests.
 #   scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MIB] [--undo FILES]
-#                    [--kept DROPS] [--calibrate] [FILES[:PER-FOLDER] ...]
+#                    [--kept DROPS] [--calibrate] [--loop-in-window] [FILES[:PER-FOLDER] ...]
 # Where mounting is allowed (root), the trees are made on a tmpfs, so that the disk's
 # write-back does not blur the figures, and a second tmpfs takes the cross-volume row.
 set -euo pipefail
@@ -11,7 +11,7 @@ case "${1:-}" in
     cat <<'EOF'
 usage: bash scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MIB]
                              [--undo FILES] [--kept DROPS] [--calibrate]
-                             [FILES[:PER-FOLDER] ...]
+                             [--loop-in-window] [FILES[:PER-FOLDER] ...]
   FILES[:PER-FOLDER]  trees to move by a drop and by the bare loop (default: 2000 20000
                       100000, ten files per folder, and 20000:1000)
   --rounds N          alternated rounds of each pair (default 4)
@@ -22,6 +22,8 @@ usage: bash scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MI
                       a week of use (default 0)
   --calibrate         each row's loop runs against itself instead of the program: the
                       ratios' spread is what the machine lets the benchmark tell apart
+  --loop-in-window    the loop beside each row on one volume runs in a process with the
+                      program's window up, as the drop's process has it
   --requests          instead of timing: one round of each row with the wineserver's trace
                       on, counting the requests each run made of it while it moved (every
                       file operation under Wine is such a round trip): a count that the
