@@ -380,6 +380,30 @@ void WriteKeptJournals(const std::wstring& work, int count) {
   }
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Where the median of the rounds' ratios lies, 19 times in 20: the rounds drawn again at
+// random, with repeats, 2,000 times (a bootstrap). On a machine whose speed changes from run
+// to run, this, not the range, says whether a median tells two things apart.
+struct Interval {
+  double low, high;
+};
+Interval MedianInterval(const std::vector<double>& ratios) {
+  std::mt19937 rng(20261217);
+  std::uniform_int_distribution<size_t> pick(0, ratios.size() - 1);
+  std::vector<double> medians, drawn(ratios.size());
+  for (int k = 0; k < 2000; ++k) {
+    for (double& d : drawn) d = ratios[pick(rng)];
+    medians.push_back(Median(drawn));
+  }
+  std::sort(medians.begin(), medians.end());
+  return {medians[50], medians[1949]};
+}
+
 void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wstring& workRoot,
              const std::wstring& otherVolume) {
   const char* modes[2] = {c.undo ? "undo" : "mover",
@@ -443,29 +467,27 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
     if (peaks[0] && peaks[1] && c.files > 0)
       bytesPerFile.push_back((static_cast<double>(peaks[0]) - static_cast<double>(peaks[1])) * 1024 / c.files);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
   if (!ratios.empty()) {
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%-22s time %s/%s: median %.2f, range %.2f-%.2f (%zu rounds); "
-                "window's slowest answer during a drop %.0f ms\n",
-                label.c_str(), modes[0], modes[1], median(ratios), ratios.front(), ratios.back(),
-                ratios.size(), slowestAnswer);
+    const Interval in = MedianInterval(ratios);
+    std::printf("%-22s time %s/%s: median %.2f, range %.2f-%.2f (%zu rounds), median within "
+                "%.2f-%.2f; window's slowest answer during a drop %.0f ms\n",
+                label.c_str(), modes[0], modes[1], Median(ratios), ratios.front(), ratios.back(),
+                ratios.size(), in.low, in.high, slowestAnswer);
   }
   if (!cpuRatios.empty()) {
     std::sort(cpuRatios.begin(), cpuRatios.end());
+    const Interval in = MedianInterval(cpuRatios);
     std::printf("%-22s processor time (program and wineserver) %s/%s: median %.2f, "
-                "range %.2f-%.2f\n",
-                label.c_str(), modes[0], modes[1], median(cpuRatios), cpuRatios.front(), cpuRatios.back());
+                "range %.2f-%.2f, median within %.2f-%.2f\n",
+                label.c_str(), modes[0], modes[1], Median(cpuRatios), cpuRatios.front(),
+                cpuRatios.back(), in.low, in.high);
   }
   // The window and its libraries are in it too: what a file costs is the growth of this
   // from a small tree to a large one.
   if (!bytesPerFile.empty())
     std::printf("%-22s peak memory beyond the bare loop: median %.1f MiB, %.0f bytes per file\n",
-                label.c_str(), median(bytesPerFile) * c.files / 1048576, median(bytesPerFile));
+                label.c_str(), Median(bytesPerFile) * c.files / 1048576, Median(bytesPerFile));
   std::fflush(stdout);
 }
 
