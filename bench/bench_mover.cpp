@@ -347,9 +347,7 @@ void GenerateBig(const std::string& folder, int mib) {
 }
 
 int KeptDrops = 0;  // --kept
-// --calibrate: the loop beside each row runs against itself in place of the program, so that
-// the spread of the ratios shows what the machine lets the benchmark resolve.
-bool Calibrate = false;
+bool Calibrate = false;     // --calibrate
 bool LoopInWindow = false;  // --loop-in-window
 
 // Journals of earlier drops beside the program, as the program writes them: each of 50
