@@ -42,6 +42,7 @@
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/record.h"
+#include "platform/system_functions.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -233,6 +234,7 @@ int Child(const std::string& mode, const std::wstring& work, const std::wstring&
     static PrintingUi printing;
     SetUi(&printing);
     Application.Initialize();
+    ResolveLibraryFunctions();
     SetArgsForTesting(work + L"PathLeap.exe", L"p /F" + work + L"src\\ /T" + dest);
     TForm1 form;
     // Twenty pings a second see any stall that matters (a tenth of a second and more)

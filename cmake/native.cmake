@@ -9,6 +9,7 @@ if(PATHLEAP_TESTS)
     tests/shared/pathrules_test.cpp
     tests/shared/cmdline_test.cpp
     tests/shared/intread_test.cpp
+    tests/shared/numtext_test.cpp
     tests/native/fuzz_test.cpp)
   target_compile_options(native_tests PRIVATE ${SAN})
   target_link_libraries(native_tests PRIVATE pl_pure GTest::gtest_main)

@@ -8,7 +8,10 @@ target_link_options(pl_windows INTERFACE -static -static-libgcc -static-libstdc+
 # The release program is small: optimised for size, every unused function and datum dropped,
 # no symbols.
 target_compile_options(pl_windows INTERFACE
-  $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections -fno-rtti -fno-threadsafe-statics>)
+  $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections -fno-rtti>)
+# Function statics are not guarded across threads, in the tests' build as in the release:
+# what the program shares between its threads is set up before the first thread starts.
+target_compile_options(pl_windows INTERFACE -fno-threadsafe-statics)
 target_link_options(pl_windows INTERFACE $<$<CONFIG:Release>:-Wl,--gc-sections -s>)
 target_link_libraries(pl_pure PUBLIC pl_windows)
 
@@ -17,11 +20,17 @@ add_library(pl_core STATIC
   src/platform/errors.cpp
   src/platform/uitext.cpp
   src/platform/ui_seam.cpp
-  src/platform/system_library.cpp
+  src/platform/system_functions.cpp
   src/platform/shell.cpp
   src/platform/args.cpp
   src/platform/inifile.cpp
-  src/platform/files.cpp
+  src/platform/fs/pathtext.cpp
+  src/platform/fs/folders.cpp
+  src/platform/fs/identity.cpp
+  src/platform/fs/listing.cpp
+  src/platform/fs/move.cpp
+  src/platform/fs/copy.cpp
+  src/platform/fs/partial.cpp
   src/platform/record.cpp
   src/platform/graphics.cpp
   src/platform/window.cpp
@@ -80,6 +89,7 @@ if(PATHLEAP_TESTS)
     tests/shared/pathrules_test.cpp
     tests/shared/cmdline_test.cpp
     tests/shared/intread_test.cpp
+    tests/shared/numtext_test.cpp
     tests/win/mycommon_test.cpp
     tests/win/names_test.cpp
     tests/win/mover_test.cpp

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/args.h"
-#include "platform/files.h"
+#include "platform/fs/folders.h"
 #include "rules/cmdline.h"
 #include "rules/pathrules.h"
 

@@ -639,7 +639,6 @@ void Mover::RunUndo() {
 // would take back is found. What reading a drop needs is loaded here too, off the window's
 // thread.
 void Mover::RunTidy() {
-  shell::ReadyForDrops();
   DropJob& job = job_;
   if (job.journalDir.empty()) return;
   for (const Journal& j : ListJournals(job.journalDir, job.journals.get())) {

@@ -4,7 +4,7 @@
 #include "common/MyCommon.h"
 #include "platform/application.h"
 #include "platform/args.h"
-#include "platform/files.h"
+#include "platform/fs/folders.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
 

@@ -15,7 +15,6 @@
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/inifile.h"
 #include "platform/window.h"

@@ -2,7 +2,7 @@
 // what a job leaves on the window when it ends.
 #include "mainform/PLmain.h"
 #include "platform/application.h"
-#include "platform/files.h"
+#include "platform/fs/folders.h"
 #include "rules/pathrules.h"
 #include "platform/errors.h"
 #include "platform/guard.h"

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "platform/system_functions.h"
 #include "platform/ui_seam.h"
 #include "rules/mbcs.h"
 
@@ -20,6 +21,7 @@ const wchar_t kAppClass[] = L"TApplication";
 
 void TApplication::Initialize() {
   if (handle_) return;
+  ResolveSystemFunctions();
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   WNDCLASSEXW wc{};
@@ -68,6 +70,10 @@ void TApplication::SetMainForm(HWND form, TPopupMenu* shortcuts,
 void TApplication::Run() {
   if (!mainForm_) return;
   ShowWindow(mainForm_, SW_SHOWNORMAL);
+  // Painted first, so the libraries only some commands need do not delay the window; no
+  // thread is made before the loop runs.
+  UpdateWindow(mainForm_);
+  ResolveLibraryFunctions();
   if (onActivate_) GuardedCall(onActivate_);
   MSG msg;
   while (!terminated_) {

@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "platform/uitext.h"
 #include "rules/intread.h"
+#include "rules/numtext.h"
 
 namespace pl {
 
@@ -46,11 +47,7 @@ namespace {
 std::wstring OleMessage(long hr) {
   std::wstring msg = SystemExplanation(static_cast<DWORD>(hr));
   if (msg.empty()) {
-    static const wchar_t digits[] = L"0123456789abcdef";
-    std::wstring hex(8, L'0');
-    for (int i = 7, v = 0; i >= 0; --i, v += 4)
-      hex[static_cast<size_t>(i)] = digits[(static_cast<unsigned long>(hr) >> v) & 0xF];
-    msg = uitext::T(uitext::kOleErrorPrefix) + hex;
+    msg = uitext::T(uitext::kOleErrorPrefix) + HexText<wchar_t>(static_cast<unsigned long>(hr), 8);
   }
   return msg;
 }

@@ -1,30 +1,16 @@
 #include "platform/shell.h"
 
-#include "platform/system_library.h"
+#include "platform/system_functions.h"
 
 namespace pl::shell {
 
-namespace {
-
-template <typename Fn>
-Fn ShellFunction(const char* name) {
-  return SystemFunction<kShellLibrary, Fn>(name);
-}
-
-decltype(&DragQueryFileW) DragQuery() {
-  static const auto query = ShellFunction<decltype(&DragQueryFileW)>("DragQueryFileW");
-  return query;
-}
-
-}  // namespace
-
 UINT DroppedCount(HDROP drop) {
-  const auto query = DragQuery();
+  const auto query = System().dragQueryFile;
   return query ? query(drop, 0xFFFFFFFF, nullptr, 0) : 0;
 }
 
 std::wstring DroppedPath(HDROP drop, UINT index) {
-  const auto query = DragQuery();
+  const auto query = System().dragQueryFile;
   if (!query) return std::wstring();
   UINT length = query(drop, index, nullptr, 0);
   std::wstring path(length + 1, L'\0');
@@ -43,33 +29,24 @@ std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit) {
   return paths;
 }
 
-// Under Wine the shell library takes milliseconds to load: loaded once the window is up,
-// it does not hold up the first drop's names, nor the cursor over the window. Only the
-// library: the functions are looked up on the window's thread, whose statics they are.
-void ReadyForDrops() { LoadSystemLibrary(kShellLibrary); }
-
 void FinishDrop(HDROP drop) {
-  static const auto finish = ShellFunction<decltype(&DragFinish)>("DragFinish");
-  if (finish) finish(drop);
+  if (const auto finish = System().dragFinish) finish(drop);
 }
 
 PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info) {
-  static const auto browse = ShellFunction<decltype(&SHBrowseForFolderW)>("SHBrowseForFolderW");
+  const auto browse = System().browseForFolder;
   return browse ? browse(&info) : nullptr;
 }
 
 HRESULT DesktopLocation(HWND owner, PIDLIST_ABSOLUTE* list) {
-  static const auto locate =
-      ShellFunction<decltype(&SHGetSpecialFolderLocation)>("SHGetSpecialFolderLocation");
+  const auto locate = System().specialFolderLocation;
   return locate ? locate(owner, CSIDL_DESKTOP, list) : E_FAIL;
 }
 
 std::wstring PathOfList(PCIDLIST_ABSOLUTE list) {
   // A path of any length: the call that takes a buffer size, else the classic one.
-  static const auto pathEx =
-      ShellFunction<decltype(&SHGetPathFromIDListEx)>("SHGetPathFromIDListEx");
-  static const auto pathClassic =
-      ShellFunction<decltype(&SHGetPathFromIDListW)>("SHGetPathFromIDListW");
+  const auto pathEx = System().pathFromListEx;
+  const auto pathClassic = System().pathFromList;
   std::wstring path(32768, L'\0');
   if (!pathEx || !pathEx(list, &path[0], static_cast<DWORD>(path.size()), GPFIDL_DEFAULT)) {
     path.assign(MAX_PATH, L'\0');
@@ -81,8 +58,7 @@ std::wstring PathOfList(PCIDLIST_ABSOLUTE list) {
 
 void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
              const wchar_t* dir, int show) {
-  static const auto execute = ShellFunction<decltype(&ShellExecuteW)>("ShellExecuteW");
-  if (execute) execute(owner, verb, file, params, dir, show);
+  if (const auto execute = System().shellExecute) execute(owner, verb, file, params, dir, show);
 }
 
 }  // namespace pl::shell

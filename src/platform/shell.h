@@ -1,5 +1,5 @@
 // The shell calls the program makes: dropped files, the folder chooser's item lists and
-// starting programs. The shell library is loaded on the first of them.
+// starting programs, through the functions looked up at start-up.
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
@@ -18,8 +18,6 @@ std::wstring DroppedPath(HDROP drop, UINT index);
 // one) is left out.
 std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit = SIZE_MAX);
 void FinishDrop(HDROP drop);
-// Loads the library that reads a drop ahead of the first drop. Safe on any thread.
-void ReadyForDrops();
 
 PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info);
 HRESULT DesktopLocation(HWND owner, PIDLIST_ABSOLUTE* list);

@@ -44,18 +44,24 @@ std::string ToAnsiLossy(const std::wstring& wide) {
 
 std::string Ansi(const char* utf8) { return ToAnsiLossy(FromUtf8(utf8)); }
 
-const LeadBytes& SystemLeadBytes() {
-  static const LeadBytes lb = [] {
-    LeadBytes result;
-    CPINFO info{};
-    if (GetCPInfo(CP_ACP, &info)) {
-      for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i]; i += 2)
-        result.AddRange(info.LeadByte[i], info.LeadByte[i + 1]);
-    }
-    return result;
-  }();
-  return lb;
+namespace {
+
+LeadBytes ReadLeadBytes() {
+  LeadBytes result;
+  CPINFO info{};
+  if (GetCPInfo(CP_ACP, &info)) {
+    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i]; i += 2)
+      result.AddRange(info.LeadByte[i], info.LeadByte[i + 1]);
+  }
+  return result;
 }
+
+// Read before the program's entry, while there is one thread: both threads ask for it.
+const LeadBytes g_leadBytes = ReadLeadBytes();
+
+}  // namespace
+
+const LeadBytes& SystemLeadBytes() { return g_leadBytes; }
 
 std::wstring LowerCase(std::wstring s) {
   if (!s.empty()) CharLowerBuffW(&s[0], static_cast<DWORD>(s.size()));

@@ -1,7 +1,7 @@
 #include "platform/ui_seam.h"
 
 #include "platform/shell.h"
-#include "platform/system_library.h"
+#include "platform/system_functions.h"
 
 namespace pl {
 
@@ -13,14 +13,12 @@ int UiSeam::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstr
 PIDLIST_ABSOLUTE UiSeam::BrowseFolder(BROWSEINFOW& info) { return shell::BrowseForFolder(info); }
 
 bool UiSeam::PickColor(CHOOSECOLORW& info) {
-  static const auto choose =
-      SystemFunction<kDialogLibrary, decltype(&ChooseColorW)>("ChooseColorW");
+  const auto choose = System().chooseColor;
   return choose && choose(&info) != FALSE;
 }
 
 bool UiSeam::PickFont(CHOOSEFONTW& info) {
-  static const auto choose =
-      SystemFunction<kDialogLibrary, decltype(&ChooseFontW)>("ChooseFontW");
+  const auto choose = System().chooseFont;
   return choose && choose(&info) != FALSE;
 }
 
@@ -31,15 +29,11 @@ void UiSeam::StartProgram(HWND owner, const std::wstring& verb, const std::wstri
 
 // Looked up at run time: a system without them only loses the reason shown at shutdown.
 void UiSeam::BlockShutdown(HWND window, const std::wstring& reason) {
-  static const auto create = SystemFunction<kUserLibrary, BOOL(WINAPI*)(HWND, LPCWSTR)>(
-      "ShutdownBlockReasonCreate");
-  if (create) create(window, reason.c_str());
+  if (const auto create = System().shutdownBlockReasonCreate) create(window, reason.c_str());
 }
 
 void UiSeam::AllowShutdown(HWND window) {
-  static const auto destroy =
-      SystemFunction<kUserLibrary, BOOL(WINAPI*)(HWND)>("ShutdownBlockReasonDestroy");
-  if (destroy) destroy(window);
+  if (const auto destroy = System().shutdownBlockReasonDestroy) destroy(window);
 }
 
 namespace {

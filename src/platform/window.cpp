@@ -2,6 +2,7 @@
 
 #include "platform/graphics.h"
 #include "platform/guard.h"
+#include "platform/system_functions.h"
 
 namespace pl {
 
@@ -100,9 +101,7 @@ void TWindow::SetText(const std::wstring& text) { SetWindowTextW(hwnd_, text.c_s
 
 int WindowDpi(HWND hwnd) {
   // Windows 10 and later; older systems have one density for every screen.
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  const auto getDpi = System().getDpiForWindow;
   UINT dpi = getDpi && hwnd ? getDpi(hwnd) : 0;
   return dpi > 0 ? static_cast<int>(dpi) : ScreenPixelsPerInch();
 }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/fs/pathtext.h"
 #include "platform/handles.h"
 
 namespace plt {

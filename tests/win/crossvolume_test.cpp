@@ -1,6 +1,9 @@
 // Moves that must be whole or not at all: another volume (a small tmpfs), links inside a
 // dropped folder, and the destination reached by another way.
-#include "platform/files.h"
+#include "platform/fs/copy.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/partial.h"
 #include "platform/text.h"
 #include "copyfile2_double.h"
 #include "testbed.h"

@@ -1,7 +1,7 @@
 // Files held over the window through OLE, as a file manager's drag brings them: the window
 // shows where they would go while they are held, answers the cursor truthfully, and a drop
 // does exactly what the old way's drop does.
-#include "platform/files.h"
+#include "platform/fs/pathtext.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
 #include "rules/pathrules.h"

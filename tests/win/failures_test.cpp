@@ -2,7 +2,8 @@
 // in the destination, file links, names ending in a dot or a space, folders that cannot be
 // listed, a read-only destination, a folder in the way, and volumes without serial numbers.
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/listing.h"
 #include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"

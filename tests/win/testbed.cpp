@@ -8,8 +8,11 @@
 
 #include "platform/application.h"
 #include "platform/args.h"
-#include "platform/files.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/listing.h"
+#include "platform/fs/pathtext.h"
 #include "platform/handles.h"
+#include "platform/system_functions.h"
 #include "platform/text.h"
 
 namespace plt {
@@ -440,6 +443,7 @@ int main(int argc, char** argv) {
                     plt::g_argv.end());
   LocalFree(wargv);
   pl::Application.Initialize();
+  pl::ResolveLibraryFunctions();
   pl::Application.SetTitle(L"PathLeap");
   if (plt::g_argv.size() > 1 && plt::g_argv[1] == L"--second-window") {
     const int helper = plt::SecondWindow(plt::g_argv);

@@ -1,0 +1,431 @@
+#include "platform/fs/copy.h"
+
+#include <atomic>
+#include <vector>
+
+#include "platform/fs/folders.h"
+#include "platform/fs/partial.h"
+#include "platform/fs/pathtext.h"
+#include "platform/system_functions.h"
+
+namespace pl {
+
+using namespace movestep;
+
+namespace {
+
+const CopyCalls* g_copyCalls = nullptr;
+
+CopyCalls SystemCopyCalls() {
+  CopyCalls calls;
+  if (const auto copyFile2 = System().copyFile2) calls.copyFile2 = copyFile2;
+  calls.setFileInformation = &SetFileInformationByHandle;
+  return calls;
+}
+
+}  // namespace
+
+CopyCalls CopySystem() { return g_copyCalls ? *g_copyCalls : SystemCopyCalls(); }
+
+void SetCopyCalls(const CopyCalls* calls) { g_copyCalls = calls; }
+
+namespace {
+
+void RemovePartial(const std::wstring& partial) {
+  const std::wstring p = LongPath(partial);
+  SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(p.c_str());
+}
+
+// A read-only file can be renamed, so it can be moved across volumes too: its attribute
+// must not keep the source from going once its copy is in place.
+DWORD DeleteSource(const std::wstring& from) {
+  const std::wstring p = LongPath(from);
+  if (DeleteFileW(p.c_str())) return 0;
+  DWORD err = GetLastError();
+  DWORD attrs = GetFileAttributesW(p.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_READONLY)) return err;
+  SetFileAttributesW(p.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
+  if (DeleteFileW(p.c_str())) return 0;
+  err = GetLastError();
+  SetFileAttributesW(p.c_str(), attrs);
+  return err;
+}
+
+// A target folder that went away since it was made is made again for the file that found
+
+constexpr DWORD kCopyChunk = 256 * 1024;
+// What a file may be given back once its copy is in place; the rest the volume decides.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The source, read whole and kept open until it is deleted: no one may write to it while
+// it is copied.
+FileHandle OpenSource(const std::wstring& from) {
+  return FileHandle(CreateFileW(LongPath(from).c_str(), GENERIC_READ | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+// The source held while the system copies it: no one may write to it meanwhile, and the
+// system's copy, which opens it itself, is not kept out by a right this handle holds.
+FileHandle HoldSource(const std::wstring& from) {
+  return FileHandle(CreateFileW(LongPath(from).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+}
+
+FileHandle OpenToDelete(const std::wstring& path) {
+  return FileHandle(CreateFileW(LongPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// The temporary copy (or one of its streams), hidden from its first byte and never taking
+// a name that exists. Open for the rename, the flush and the attributes. The copy of an
+// encrypted file is encrypted as it is written, or not made at all.
+FileHandle CreateCopy(const std::wstring& path, DWORD sourceAttributes) {
+  const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | (sourceAttributes & FILE_ATTRIBUTE_ENCRYPTED);
+  return FileHandle(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+// The copy the system made, opened as CreateCopy's is.
+FileHandle OpenCopy(const std::wstring& path) {
+  return FileHandle(CreateFileW(LongPath(path).c_str(),
+                                GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+bool SetTimesAndAttributes(const CopyCalls& calls, HANDLE h, const FILE_BASIC_INFO& source,
+                           DWORD attributes) {
+  FILE_BASIC_INFO basic = source;
+  basic.LastAccessTime.QuadPart = 0;  // 0: as it is
+  basic.ChangeTime.QuadPart = 0;
+  basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return calls.setFileInformation(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+bool MarkForDeletion(HANDLE h) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) !=
+         FALSE;
+}
+
+// Deletes the temporary copy through its handle, or by its name where the handle cannot.
+void Discard(FileHandle& copy, const std::wstring& partial) {
+  const bool marked = copy && MarkForDeletion(copy.get());
+  copy.reset();
+  if (!marked) RemovePartial(partial);
+}
+
+// Deletes the copy that has already taken the target's name, through its handle: that
+// name may be another file's by the time it could be looked up again. A read-only mark,
+// which keeps a file from being deleted, goes first.
+void TakeBack(FileHandle& copy, const std::wstring& to) {
+  if (!MarkForDeletion(copy.get())) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic, sizeof basic);
+    if (!MarkForDeletion(copy.get())) {
+      copy.reset();
+      RemovePartial(to);
+      return;
+    }
+  }
+  copy.reset();
+}
+
+void ShowPercent(std::atomic<int>* percent, ULONGLONG done, ULONGLONG total) {
+  if (percent && total > 0)
+    percent->store(static_cast<int>((done < total ? done : total) * 100 / total),
+                   std::memory_order_relaxed);
+}
+
+// Copies `in` to its end into `out`, a chunk at a time so that a stop cuts it off and the
+// progress shows in `percent` (if any). 0, ERROR_REQUEST_ABORTED when stopped, or the error
+// and whether it came from the reading side.
+DWORD CopyData(HANDLE in, HANDLE out, ULONGLONG total, const std::wstring& from,
+               const MoveControl* control, std::atomic<int>* percent, bool& readFailed) {
+  std::vector<char> buffer(static_cast<size_t>(total < kCopyChunk ? total + 1 : kCopyChunk));
+  ULONGLONG done = 0;
+  for (;;) {
+    if (control && control->Stopping()) return ERROR_REQUEST_ABORTED;
+    DWORD got = 0, put = 0;
+    if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      readFailed = true;
+      return GetLastError();
+    }
+    if (got == 0) return 0;
+    if (!WriteFile(out, buffer.data(), got, &put, nullptr)) return GetLastError();
+    if (put != got) return ERROR_DISK_FULL;
+    done += got;
+    ShowPercent(percent, done, total);
+    if (control && control->copying && done < total) control->copying(from);
+  }
+}
+
+// The named streams a file system may keep beside a file's data (a download's origin, say),
+// copied with it. None where the system lists none, or where the target's volume keeps
+// none (a memory stick's, say): there the file goes without them, as the system's copy does.
+DWORD CopyOtherStreams(const std::wstring& from, HANDLE copy, const std::wstring& partial,
+                       DWORD attributes, const MoveControl* control, bool& readFailed) {
+  const std::wstring source = LongPath(from);
+  WIN32_FIND_STREAM_DATA stream;
+  HANDLE find = FindFirstStreamW(source.c_str(), FindStreamInfoStandard, &stream, 0);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  DWORD err = 0, volumeFlags = 0;
+  bool flagsRead = false;
+  do {
+    if (_wcsicmp(stream.cStreamName, L"::$DATA") == 0) continue;
+    if (!flagsRead) {
+      flagsRead = true;
+      if (!GetVolumeInformationByHandleW(copy, nullptr, 0, nullptr, nullptr, &volumeFlags,
+                                         nullptr, 0))
+        volumeFlags = 0;
+    }
+    if (!(volumeFlags & FILE_NAMED_STREAMS)) break;
+    FileHandle in(CreateFileW((source + stream.cStreamName).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                              nullptr));
+    if (!in) {
+      readFailed = true;
+      err = GetLastError();
+      break;
+    }
+    FileHandle out = CreateCopy(partial + stream.cStreamName, attributes);
+    if (!out) {
+      err = GetLastError();
+      break;
+    }
+    err = CopyData(in.get(), out.get(), static_cast<ULONGLONG>(stream.StreamSize.QuadPart), from,
+                   control, nullptr, readFailed);
+  } while (err == 0 && FindNextStreamW(find, &stream));
+  FindClose(find);
+  return err;
+}
+
+// What the system's copy tells back as it goes, and what it is answered.
+struct SystemCopyProgress {
+  const MoveControl* control;
+  std::atomic<int>* percent;
+  const std::wstring& from;
+  DWORD error = 0;
+  bool readFailed = false;
+};
+
+COPYFILE2_MESSAGE_ACTION CALLBACK OnSystemCopy(const COPYFILE2_MESSAGE* message, PVOID context) {
+  auto& progress = *static_cast<SystemCopyProgress*>(context);
+  switch (message->Type) {
+    case COPYFILE2_CALLBACK_STREAM_STARTED: {
+      // Hidden from its first byte, as the program's own copy is; where the system's handle
+      // does not allow it, the copy's name alone keeps it apart until it is complete.
+      const HANDLE copy = message->Info.StreamStarted.hDestinationFile;
+      FILE_BASIC_INFO basic{};
+      if (message->Info.StreamStarted.dwStreamNumber == 1 &&
+          GetFileInformationByHandleEx(copy, FileBasicInfo, &basic, sizeof basic) &&
+          !(basic.FileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
+        FILE_BASIC_INFO hidden{};
+        hidden.FileAttributes = (basic.FileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
+        SetFileInformationByHandle(copy, FileBasicInfo, &hidden, sizeof hidden);
+      }
+      break;
+    }
+    case COPYFILE2_CALLBACK_CHUNK_FINISHED: {
+      const auto& chunk = message->Info.ChunkFinished;
+      const ULONGLONG done = chunk.uliTotalBytesTransferred.QuadPart;
+      const ULONGLONG total = chunk.uliTotalFileSize.QuadPart;
+      ShowPercent(progress.percent, done, total);
+      if (progress.control && progress.control->copying && done < total)
+        progress.control->copying(progress.from);
+      break;
+    }
+    case COPYFILE2_CALLBACK_ERROR: {
+      const HRESULT hr = message->Info.Error.hrFailure;
+      progress.error = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
+      const COPYFILE2_COPY_PHASE phase = message->Info.Error.CopyPhase;
+      progress.readFailed = phase == COPYFILE2_PHASE_PREPARE_SOURCE || phase == COPYFILE2_PHASE_READ_SOURCE;
+      return COPYFILE2_PROGRESS_CANCEL;
+    }
+    default: break;
+  }
+  if (progress.control && progress.control->Stopping()) return COPYFILE2_PROGRESS_CANCEL;
+  return COPYFILE2_PROGRESS_CONTINUE;
+}
+
+// The bytes and streams copied by the system onto the temporary name, which it makes and
+// never takes when it exists. 0, ERROR_REQUEST_ABORTED when stopped, or the error; on any
+// but 0 no copy is left. `copy` is then the copy, open as CreateCopy's is.
+DWORD SystemCopy(const CopyCalls& calls, const std::wstring& from, const std::wstring& partial,
+                 const MoveControl* control, FileHandle& copy, bool& readFailed,
+                 bool& nameTaken) {
+  SystemCopyProgress progress{control, control ? control->percent : nullptr, from};
+  COPYFILE2_EXTENDED_PARAMETERS params{};
+  params.dwSize = sizeof params;
+  params.dwCopyFlags = COPY_FILE_FAIL_IF_EXISTS;
+  params.pProgressRoutine = &OnSystemCopy;
+  params.pvCallbackContext = &progress;
+  const std::wstring target = LongPath(partial);
+  const HRESULT hr = calls.copyFile2(LongPath(from).c_str(), target.c_str(), &params);
+  DWORD err = 0;
+  if (FAILED(hr)) {
+    err = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
+    // A cancel answered to an error ends with the cancel's code: the error is the cause.
+    if (err == ERROR_REQUEST_ABORTED && progress.error != 0) err = progress.error;
+    readFailed = progress.readFailed;
+    nameTaken = IsExistsError(err) && !progress.error;
+    // The system deletes what it made on a cancel; a copy cut off otherwise goes here. A
+    // name that was taken before the copy is not ours to delete.
+    if (!nameTaken) RemovePartial(partial);
+    return err;
+  }
+  // The system gives the copy the source's attributes: a read-only one could not be
+  // flushed, and it stays hidden until it is complete.
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  copy = OpenCopy(partial);
+  if (!copy) {
+    err = GetLastError();
+    RemovePartial(partial);
+  }
+  return err;
+}
+
+// The source as the copy found it, held open while it is copied.
+struct CopySource {
+  FileHandle handle;
+  FILE_BASIC_INFO basic{};
+  LARGE_INTEGER size{};
+};
+
+// The bytes and streams onto the temporary name, by the system's copy where it has one.
+// 0, ERROR_REQUEST_ABORTED when stopped, or the error; a name already taken is never
+// deleted as a copy of ours.
+DWORD CopyContent(const CopyCalls& calls, const CopySource& source, const std::wstring& from,
+                  const std::wstring& to, const std::wstring& partial,
+                  const MoveControl* control, FileHandle& copy, bool& readFailed) {
+  const DWORD attrs = source.basic.FileAttributes;
+  std::atomic<int>* percent = control ? control->percent : nullptr;
+  DWORD err = 0;
+  if (calls.copyFile2) {
+    if (percent) percent->store(0, std::memory_order_relaxed);
+    bool nameTaken = false;
+    err = SystemCopy(calls, from, partial, control, copy, readFailed, nameTaken);
+    if (err == ERROR_PATH_NOT_FOUND && !readFailed && RemadeTargetFolder(err, to))
+      err = SystemCopy(calls, from, partial, control, copy, readFailed, nameTaken);
+    if (percent) percent->store(-1, std::memory_order_relaxed);
+    return err;
+  }
+  copy = CreateCopy(partial, attrs);
+  if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial, attrs);
+  if (!copy) throw RefusedMove(GetLastError(), from, to);  // a name taken is not ours to delete
+  if (percent) percent->store(0, std::memory_order_relaxed);
+  err = CopyData(source.handle.get(), copy.get(), static_cast<ULONGLONG>(source.size.QuadPart),
+                 from, control, percent, readFailed);
+  if (percent) percent->store(-1, std::memory_order_relaxed);
+  if (err == 0) err = CopyOtherStreams(from, copy.get(), partial, attrs, control, readFailed);
+  return err;
+}
+
+// The copy made ready to take the target's name: on disk, as encrypted as its source, with
+// the source's times and marks and no longer hidden. 0 or why it cannot be.
+DWORD FinishCopy(const CopyCalls& calls, HANDLE copy, const FILE_BASIC_INFO& basic) {
+  // Flushed before it takes the target's name: a name never stands for a copy not on disk.
+  if (!FlushFileBuffers(copy)) return GetLastError();
+  const DWORD attrs = basic.FileAttributes;
+  // An encrypted file is never left readable in a copy that is not.
+  if (attrs & FILE_ATTRIBUTE_ENCRYPTED) {
+    FILE_BASIC_INFO made{};
+    if (!GetFileInformationByHandleEx(copy, FileBasicInfo, &made, sizeof made) ||
+        !(made.FileAttributes & FILE_ATTRIBUTE_ENCRYPTED))
+      return ERROR_ENCRYPTION_FAILED;
+  }
+  // A copy that cannot have the source's times and marks is no copy of the file. A
+  // read-only mark comes last: a volume may refuse to change a read-only file's other marks.
+  const DWORD marks = attrs & kSettableAttributes;
+  if (!SetTimesAndAttributes(calls, copy, basic, marks & ~FILE_ATTRIBUTE_READONLY) ||
+      ((marks & FILE_ATTRIBUTE_READONLY) && !SetTimesAndAttributes(calls, copy, basic, marks)))
+    return GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
+  return 0;
+}
+
+// The source goes only once its copy has the target's name. A deletion through a handle
+// takes effect when the handle closes, and a volume may quietly refuse it then (a read-only
+// mount): the source is looked for after, and where it stays its copy is taken back, so
+// that the file is never at both places.
+void RemoveSource(FileHandle& source, bool bySystem, const std::wstring& from,
+                  FileHandle& copy, const std::wstring& to) {
+  if (bySystem) {
+    FileHandle deletion = OpenToDelete(from);
+    source.reset();
+    source = std::move(deletion);
+  }
+  const bool marked = source && MarkForDeletion(source.get());
+  source.reset();
+  DWORD failed = 0;
+  if (!marked || FileAttributes(from) != INVALID_FILE_ATTRIBUTES) {
+    failed = DeleteSource(from);
+    if (failed == ERROR_FILE_NOT_FOUND) failed = 0;  // gone after all
+    else if (failed == 0 && FileAttributes(from) != INVALID_FILE_ATTRIBUTES)
+      failed = ERROR_ACCESS_DENIED;
+  }
+  if (failed != 0) {
+    TakeBack(copy, to);
+    throw EInOutError(static_cast<int>(failed), from);
+  }
+}
+
+}  // namespace
+
+MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
+                              const MoveControl* control, FileIdentity* copied) {
+  // A file at the target is a skip: looked for first, so that no byte is copied for it.
+  if (FileExists(to)) return MoveOutcome::TargetExists;
+  const CopyCalls calls = CopySystem();
+  const bool bySystem = static_cast<bool>(calls.copyFile2);
+  CopySource source;
+  source.handle = bySystem ? HoldSource(from) : OpenSource(from);
+  if (!source.handle ||
+      !GetFileInformationByHandleEx(source.handle.get(), FileBasicInfo, &source.basic,
+                                    sizeof source.basic) ||
+      !GetFileSizeEx(source.handle.get(), &source.size))
+    throw EInOutError(static_cast<int>(GetLastError()), from);
+  const std::wstring partial = PartialCopyName(to);
+  if (control && control->beforeCopy) control->beforeCopy(from, partial);
+  if (control && control->Stopping()) return MoveOutcome::Stopped;
+  FileHandle copy;
+  bool readFailed = false;
+  DWORD err = CopyContent(calls, source, from, to, partial, control, copy, readFailed);
+  if (err == ERROR_REQUEST_ABORTED && bySystem) return MoveOutcome::Stopped;
+  if (err != 0 && bySystem)
+    throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
+  if (err == 0) err = FinishCopy(calls, copy.get(), source.basic);
+  // A stop that came during the copy leaves the source as it was and no copy behind.
+  if (err == ERROR_REQUEST_ABORTED) {
+    Discard(copy, partial);
+    return MoveOutcome::Stopped;
+  }
+  if (err != 0) {
+    Discard(copy, partial);
+    throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
+  }
+  if ((err = RenameOpenFile(copy.get(), to)) != 0) {
+    Discard(copy, partial);
+    if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
+    if (IsExistsError(err) && DirectoryExists(to)) return MoveOutcome::FolderInTheWay;
+    throw EInOutError(static_cast<int>(err), from);
+  }
+  if (copied && FileIndexOf(copy.get(), copied->id)) {
+    copied->attributes = source.basic.FileAttributes & kSettableAttributes;
+    copied->stamp = {static_cast<ULONGLONG>(source.size.QuadPart),
+                     static_cast<ULONGLONG>(source.basic.LastWriteTime.QuadPart)};
+  }
+  RemoveSource(source.handle, bySystem, from, copy, to);
+  copy.reset();
+  return MoveOutcome::Moved;
+}
+
+}  // namespace pl

@@ -1,0 +1,79 @@
+// Moving a file whole or not at all, never replacing one: a rename on one volume, a copy
+// and the source's deletion across volumes.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/fs/identity.h"
+#include "platform/handles.h"
+
+namespace pl {
+
+// What one move teaches the next: files of one folder moved into one folder all cross volumes
+// once one has, and for them the rename that would fail is not tried again.
+struct MoveHint {
+  bool crossesVolumes = false;
+  std::wstring fromFolder, toFolder;
+  // The paths each rename is given, built in room kept from the move before.
+  std::wstring longFrom, longTo;
+  std::vector<char> renameInfo;
+};
+
+// What a move running on a worker thread is told and tells back.
+struct MoveControl {
+  // Set from another thread to stop: a copy in flight is cut off and its temporary copy
+  // deleted. Read and written only through the Interlocked calls.
+  volatile LONG* stop = nullptr;
+  // How far the copy across volumes in hand has come, in percent; -1 while none runs.
+  std::atomic<int>* percent = nullptr;
+  // Called just before a copy across volumes starts, with the name of its temporary copy.
+  std::function<void(const std::wstring& from, const std::wstring& partial)> beforeCopy;
+  // Called during such a copy, after each part of the file but the last.
+  std::function<void(const std::wstring& from)> copying;
+  bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
+};
+
+// FolderInTheWay: a folder stands where the file would go; nothing was moved.
+enum class MoveOutcome { Moved, TargetExists, FolderInTheWay, Stopped };
+
+// Moves a file whole or not at all, never replacing one. On one volume: one rename. Onto
+// another: a hidden temporary copy beside the target (made by the system's copy where it
+// has one), flushed, given the source's times and attributes, renamed into place, and only
+// then the source deleted; a source that will not go takes its copy back. A file at the
+// target gives TargetExists, with no byte copied; a stop during a copy gives Stopped, with
+// the source untouched and no copy left. Every other failure raises EInOutError naming the
+// file, and leaves nothing new under the target's name.
+// Across volumes, `copied` (when given) gets the identity of the copy now at the target.
+MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to,
+                          MoveHint* hint = nullptr, const MoveControl* control = nullptr,
+                          FileIdentity* copied = nullptr);
+
+// A file opened to be moved as the very file it is: `identity` is read through the handle
+// the move then renames through, so nothing can take its place in between. 0, or why it
+// could not be opened or read. A link is opened as itself, a folder as a folder.
+DWORD OpenFileToMove(const std::wstring& path, FileHandle& file, FileIdentity& identity,
+                     MoveHint* hint);
+// The file so opened moved as MoveFileWhole moves `from`; across volumes the handle is
+// closed and the file copied.
+MoveOutcome MoveOpenFile(FileHandle& file, const std::wstring& from, const std::wstring& to,
+                         MoveHint* hint, const MoveControl* control);
+
+// The steps the rename and the copy across volumes share.
+namespace movestep {
+bool IsExistsError(DWORD err);
+// A move the system refused: the file, and where it was to go when the refusal can lie on
+// the target's side (no access, a write-protected or full volume) and the file is still there.
+EInOutError RefusedMove(DWORD err, const std::wstring& from, const std::wstring& to);
+// A target folder that went away since it was made is made again for the file that found
+// it missing; true when it was, and the failed step is worth one more try.
+bool RemadeTargetFolder(DWORD error, const std::wstring& to);
+// A rename through the open handle: no second lookup of the file, and never replacing.
+DWORD RenameOpenFile(HANDLE h, const std::wstring& to, MoveHint* hint = nullptr);
+}  // namespace movestep
+
+}  // namespace pl

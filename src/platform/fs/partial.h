@@ -1,0 +1,16 @@
+// The names of the temporary copies a move across volumes makes.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace pl {
+
+// The name of the temporary copy of a move across volumes: hidden beside the target, and
+// unique to this move, so that it never meets a file the program did not make.
+std::wstring PartialCopyName(const std::wstring& target);
+// A name PartialCopyName could have given, and the process it gave it to (0: no such name).
+bool IsPartialCopyName(const std::wstring& path);
+DWORD PartialCopyOwner(const std::wstring& path);
+
+}  // namespace pl
