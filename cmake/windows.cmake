@@ -92,6 +92,7 @@ if(PATHLEAP_TESTS)
     tests/shared/numtext_test.cpp
     tests/win/mycommon_test.cpp
     tests/win/names_test.cpp
+    tests/win/system_functions_test.cpp
     tests/win/mover_test.cpp
     tests/win/crossvolume_test.cpp
     tests/win/drop_test.cpp
