@@ -8,7 +8,7 @@
 //
 //   bench_mover.exe [--rounds N] [--work DIR] [--other-volume DIR] [--cross FILES]
 //                   [--big MIB] [--undo FILES] [--kept DROPS] [--calibrate]
-//                   [--loop-in-window] [FILES[:PER-FOLDER] ...]
+//                   [--loop-in-window] [--leave-trees] [FILES[:PER-FOLDER] ...]
 // --undo adds a case of that many files (ten per folder) dropped and then taken back with
 // Ctrl+Z, beside the bare loop moving them back; only the way back is timed.
 // --big adds a case of one file of that many MiB moved onto the other volume: the window
@@ -20,6 +20,9 @@
 // --loop-in-window runs the loop beside each row on this volume in a process with the
 // program's window up, its start's job done, as the drop's process has it: what a windowed
 // process costs the same moves is then left out of the ratio.
+// --leave-trees leaves each case's trees, under names of their own, for the caller to throw
+// away with its volume (scripts/bench.sh --check): removing them here takes longer than
+// moving them.
 // --work names where the trees are made (default: the temporary folder).
 //   default cases: 2000 20000 100000 (ten files per folder) and 20000:1000
 #include <windows.h>
@@ -351,6 +354,7 @@ void GenerateBig(const std::string& folder, int mib) {
 int KeptDrops = 0;  // --kept
 bool Calibrate = false;     // --calibrate
 bool LoopInWindow = false;  // --loop-in-window
+bool LeaveTrees = false;    // --leave-trees
 
 // Journals of earlier drops beside the program, as the program writes them: each of 50
 // files, closed, made today by a process of this user that has ended.
@@ -416,6 +420,8 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       (c.otherVolume ? " other volume" : "") + (c.undo ? " undo" : "");
   std::vector<double> ratios, cpuRatios, bytesPerFile;
   double slowestAnswer = 0;
+  static int caseNumber = 0;
+  ++caseNumber;
   for (int round = 0; round < rounds; ++round) {
     double secs[2] = {0, 0}, cpu[2] = {0, 0};
     size_t peaks[2] = {0, 0};
@@ -423,8 +429,10 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
     // other closely: this machine's speed changes from one second to the next.
     std::wstring works[2], dests[2], names[2];
     for (int m = 0; m < 2; ++m) {
-      names[m] = L"pl-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(m) +
-                 L"-" + W(modes[m]) + L"\\";
+      names[m] = L"pl-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 (LeaveTrees ? std::to_wstring(caseNumber) + L"-" + std::to_wstring(round) + L"-"
+                             : L"") +
+                 std::to_wstring(m) + L"-" + W(modes[m]) + L"\\";
       works[m] = workRoot + names[m];
       dests[m] = (c.otherVolume ? otherVolume + names[m] : works[m]) + L"dst\\";
       MakeDirs(works[m] + L"src\\tree\\");
@@ -456,7 +464,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       }
       std::fflush(stdout);
     }
-    for (int m = 0; m < 2; ++m) {
+    for (int m = 0; m < 2 && !LeaveTrees; ++m) {
       RemoveTree(works[m]);
       if (c.otherVolume) RemoveTree(otherVolume + names[m]);
     }
@@ -519,6 +527,8 @@ int wmain(int argc, wchar_t** argv) {
       Calibrate = true;
     } else if (std::wcscmp(argv[i], L"--loop-in-window") == 0) {
       LoopInWindow = true;
+    } else if (std::wcscmp(argv[i], L"--leave-trees") == 0) {
+      LeaveTrees = true;
     } else if (std::wcscmp(argv[i], L"--kept") == 0 && i + 1 < argc) {
       KeptDrops = std::max(0, _wtoi(argv[++i]));
     } else {

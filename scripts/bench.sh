@@ -2,6 +2,7 @@
 # Benchmark of the mover against the platform's limit (see README). Not part of the tests.
 #   scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MIB] [--undo FILES]
 #                    [--kept DROPS] [--calibrate] [--loop-in-window] [FILES[:PER-FOLDER] ...]
+#   scripts/bench.sh --check    (run by scripts/test.sh: fails when a drop's requests grow)
 # Where mounting is allowed (root), the trees are made on a tmpfs, so that the disk's
 # write-back does not blur the figures, and a second tmpfs takes the cross-volume row.
 set -euo pipefail
@@ -12,6 +13,7 @@ case "${1:-}" in
 usage: bash scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MIB]
                              [--undo FILES] [--kept DROPS] [--calibrate]
                              [--loop-in-window] [FILES[:PER-FOLDER] ...]
+       bash scripts/bench.sh --check
   FILES[:PER-FOLDER]  trees to move by a drop and by the bare loop (default: 2000 20000
                       100000, ten files per folder, and 20000:1000)
   --rounds N          alternated rounds of each pair (default 4)
@@ -28,14 +30,143 @@ usage: bash scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MI
                       on, counting the requests each run made of it while it moved (every
                       file operation under Wine is such a round trip): a count that the
                       machine's changing speed does not blur
+  --check             (alone; run by scripts/test.sh) one round, traced as --requests, of
+                      2000 and 20000 files ten per folder and 20000 a thousand per folder:
+                      fails (exit 1) when a row's drop makes more requests on its moving
+                      thread than 1.02 times the bare loop's, or more than 0.1 per file
+                      while it holds the record's lock. Those writes of the record are
+                      counted apart: how many fall to the moving thread depends on how often
+                      the record's quarter-second timer wrote first (a slower run has fewer).
+                      The rest is the same on every run, so a busy machine gets the same
+                      verdict. A Wine prefix (build/check-prefix) and wineserver of its own,
+                      the trees on a tmpfs where it may mount one; it leaves only the
+                      prefix. About a minute
 EOF
     exit 0 ;;
 esac
-requests=false
-if [ "${1:-}" = --requests ]; then requests=true; shift; fi
+requests=false check=false
+case "${1:-}" in
+  --requests) requests=true; shift ;;
+  --check)
+    check=true; shift
+    if [ $# -gt 0 ]; then echo "bench.sh: --check takes no other argument" >&2; exit 2; fi ;;
+esac
 bash scripts/setup.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$(nproc)" --target bench_mover
+mounted() { mkdir -p "$1" && { mountpoint -q "$1" || mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null; }; }
+winpath() { echo "Z:${1//\//\\}"; }
+if $check; then
+  # A prefix and a wineserver of its own: the tests' server and prefix are left alone.
+  export WINEPREFIX="$PWD/build/check-prefix"
+  work="$PWD/build/check-work" out=$(mktemp -d) rows="2000:10 20000:10 20000:1000"
+  mkdir -p "$WINEPREFIX"
+  exec 8<"$WINEPREFIX"
+  flock 8  # one check at a time in a checkout: they would share the server
+  cleanup() {
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    /usr/lib/wine/wineserver -w 2>/dev/null || true
+    if mountpoint -q "$work"; then umount "$work" || true; fi
+    rm -rf "$work" "$out"
+  }
+  trap cleanup EXIT
+  mounted "$work" 3g || echo "no tmpfs could be mounted (not root?): trees on the disk" >&2
+  # The prefix is made, and the server it leaves gone, before the traced one starts.
+  [ -f "$WINEPREFIX/.pathleap-ready" ] || xvfb-run -a ./cmake/wine-run.sh cmd /c exit
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  /usr/lib/wine/wineserver -w 2>/dev/null || true
+  # The trace alone goes through the counting (stderr, Wine's own messages off); the rows
+  # go to a file, so that neither breaks a line of the other. Per run it writes: mode, the
+  # requests of the thread that made most (the one moving), those of them made while it
+  # held the record's lock (its writes of the record), the record's writes by other
+  # threads (its timer's), and how many writes of the record were seen in all.
+  if ! WINEDEBUG=-all,+server xvfb-run -a ./cmake/wine-run.sh build/win64/bench_mover.exe \
+      --work "$(winpath "$work")" --leave-trees --rounds 1 --cross 0 $rows \
+      2>&1 >"$out/rows" | awk '
+    function thread() { return substr($0, 1, index($0, ":") - 1) }
+    /^(message|wine-run\.sh|xvfb-run): / { print > "/dev/stderr"; next }
+    index($0, "pl-bench-mark-") && match($0, /create_event\(.*name=L"pl-bench-mark-[a-z]+-(start|end)"/) {
+      mark = substr($0, RSTART, RLENGTH)
+      sub(/.*pl-bench-mark-/, "", mark); sub(/"$/, "", mark)
+      split(mark, part, "-")
+      if (part[2] == "start") {
+        mode = part[1]; counting = 1
+        split("", byThread); split("", record); split("", holding); writes = 0
+        byThread[thread()] = -1  # the close of the mark itself
+      } else if (counting) {
+        counting = 0; top = ""; timer = 0
+        for (t in byThread) if (top == "" || byThread[t] > byThread[top]) top = t
+        for (t in record) if (t != top) timer += record[t]
+        print mode, byThread[top], record[top] + 0, timer, writes
+      }
+      next
+    }
+    # The record is locked by a named mutex: its handles, as the server gives them.
+    index($0, "_mutex(") {
+      if (/^[0-9a-f]+: (create|open)_mutex\( .*PathLeap-record-/) asked[thread()] = 1
+      else if (/^[0-9a-f]+: (create|open)_mutex\(\) = / && (thread() in asked)) {
+        delete asked[thread()]
+        if (match($0, /handle=[0-9a-f]+/)) recordLock[substr($0, RSTART + 7, RLENGTH - 7)] = 1
+      }
+    }
+    counting && /^[0-9a-f]+: [a-z_]+\(/ && !/\) = / {
+      t = thread(); ++byThread[t]
+      # From the wait for the record lock to its release: a write of the record. One that
+      # runs long is not what a write is, and counts as any other request.
+      if (t in holding) {
+        if (++holding[t] > 16) delete holding[t]
+        else if (index($0, "release_mutex( handle=" lock[t] " )")) {
+          record[t] += holding[t]; delete holding[t]; ++writes
+        }
+      } else if (index($0, ": select(") && match($0, /handles=\{[0-9a-f]+\}/) &&
+                 (substr($0, RSTART + 9, RLENGTH - 10) in recordLock)) {
+        holding[t] = 1; lock[t] = substr($0, RSTART + 9, RLENGTH - 10)
+      }
+    }' >"$out/runs"; then
+    cat "$out/rows"
+    echo "check: FAILED (the benchmark did not run through)"
+    exit 1
+  fi
+  # Rows and runs come in the same order: per row the drop, then the loop.
+  awk -v most=1.02 -v recordMost=0.1 -v wanted="$rows" '
+    NR == FNR {
+      ++runs; mode[runs] = $1; moving[runs] = $2; rec[runs] = $3; timer[runs] = $4
+      writes[runs] = $5; next
+    }
+    /^[0-9]+:[0-9]+ +[0-9]+  [a-z]+ / {
+      label = $1; m = $3; ++n
+      if ($4 == "failed" || index($0, "(not every file moved)"))
+        why[label] = why[label] " " m " did not move every file"
+      else if (n > runs || mode[n] != m)
+        why[label] = why[label] " no count for " m
+      else if (m == "mover" && writes[n] == 0)  # a drop always writes its record: its lock
+        why[label] = why[label] " no write of the record seen"  # is no longer known here
+      else if (m == "mover") {
+        drop[label] = moving[n] - rec[n]; recs[label] = rec[n]; timers[label] = timer[n]
+      } else if (m == "limit")
+        loop[label] = moving[n]
+    }
+    END {
+      print "requests to the wineserver by the thread that moves (drop: besides its writes of the"
+      print "record, counted apart; timer: the record'\''s writes on its timer'\''s thread, not counted)"
+      printf "%-11s %8s %8s %10s %8s %9s %6s\n", "row", "drop", "loop", "drop/loop", "record", "per file", "timer"
+      rows = split(wanted, row, " "); failed = ""
+      for (i = 1; i <= rows; ++i) {
+        r = row[i]; files = r + 0
+        if (why[r] != "" || !(r in drop) || !(r in loop) || loop[r] <= 0) {
+          printf "%-11s no counts:%s\n", r, why[r] == "" ? " missing" : why[r]
+          failed = failed " " r; continue
+        }
+        ratio = drop[r] / loop[r]; perFile = recs[r] / files
+        printf "%-11s %8d %8d %10.4f %8d %9.3f %6d\n", r, drop[r], loop[r], ratio, recs[r], perFile, timers[r]
+        if (ratio > most || perFile > recordMost) failed = failed " " r
+      }
+      printf "check: %s (drop/loop at most %.2f, record at most %.1f per file)\n",
+             failed == "" ? "passed" : "FAILED in" failed, most, recordMost
+      exit failed != ""
+    }' "$out/runs" "$out/rows"
+  exit
+fi
 export WINEPREFIX="$PWD/build/wineprefix"
 work="$PWD/build/bench-work" vol="$PWD/build/bench-volume"
 cleanup() {
@@ -43,8 +174,6 @@ cleanup() {
   for m in "$work" "$vol"; do if mountpoint -q "$m"; then umount "$m" || true; fi; done
 }
 trap cleanup EXIT
-mounted() { mkdir -p "$1" && { mountpoint -q "$1" || mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null; }; }
-winpath() { echo "Z:${1//\//\\}"; }
 args=()
 if mounted "$work" 4g && mounted "$vol" 4g; then
   args=(--work "$(winpath "$work")" --other-volume "$(winpath "$vol")")

@@ -26,3 +26,5 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
           --bounding-set=-dac_override,-dac_read_search --)
 fi
 "${asuser[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64
+# The drop's requests to the system against the bare loop's, counted (not timed).
+"${asuser[@]}" bash scripts/bench.sh --check
