@@ -35,6 +35,7 @@ add_library(pl_core STATIC
   src/mainform/DropWorker.cpp
   src/mainform/DropMover.cpp
   src/mainform/DropUndo.cpp
+  src/mainform/JournalFormat.cpp
   src/mainform/PLmain_drops.cpp
   src/mainform/PLmain_record.cpp
   src/mainform/PLmain_settings.cpp
@@ -88,6 +89,7 @@ if(PATHLEAP_TESTS)
     tests/win/worker_test.cpp
     tests/win/failures_test.cpp
     tests/win/record_test.cpp
+    tests/win/journal_test.cpp
     tests/win/window_test.cpp
     tests/win/settings_test.cpp
     tests/win/commands_test.cpp
