@@ -1,18 +1,21 @@
 // The walk and the moves of a drop: every dropped item in order, each file to the same
 // relative place under the destination, each on record with the identity it has there.
+#include "mainform/DropMover.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "common/MyCommon.h"
-#include "mainform/DropWorker.h"
+#include "mainform/JournalFolder.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
-#include "rules/intread.h"
 
 namespace pl {
+
+std::function<void(const std::wstring&, MoverStep)> MoverHook;
 
 // What a file's listing said of it: asked once, where it was listed.
 struct Mover::Listed {
@@ -27,7 +30,7 @@ Mover::Mover(DropJob& job, volatile LONG* stop) : job_(job) {
   // off with the program can be found and removed at the next start.
   control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
     if (job_.record) {
-      Note({L"partial", partial});
+      Note(journal::Line(journal::PartialLine{partial}));
       job_.record->FlushJournal();
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
@@ -37,8 +40,34 @@ Mover::Mover(DropJob& job, volatile LONG* stop) : job_(job) {
   };
 }
 
-void Mover::Note(const std::vector<std::wstring>& fields) {
-  if (job_.record) job_.record->Add(fields);
+void Mover::Note(const std::string& line) {
+  if (job_.record) job_.record->AddLine(line);
+}
+
+// A drop opens its own journal; the header names it and who made it.
+bool Mover::OpenRecord() {
+  if (job_.logPath.empty()) return false;
+  job_.id = journal::NewJobId();
+  std::wstring journal;
+  if (!job_.journalDir.empty() &&
+      (CreateDirectoryW(LongPath(job_.journalDir).c_str(), nullptr) ||
+       GetLastError() == ERROR_ALREADY_EXISTS))
+    journal = job_.journalDir + job_.id + L".log";
+  job_.record = std::make_unique<RecordWriter>(job_.logPath, journal);
+  Note(journal::Line(journal::DropLine{journal::RecordTime(), job_.source, job_.destination,
+                                       job_.id, ProcessIdentity::Current()}));
+  return true;
+}
+
+void Mover::CloseRecord(const std::string& last) {
+  if (!job_.record) return;
+  Note(last);
+  job_.record->Close();
+  if (job_.journalDir.empty()) return;
+  RecordLock lock(job_.logPath);
+  std::vector<Journal> journals = ListJournals(job_.journalDir, job_.journals.get());
+  if (job_.kind == DropJob::Drop) Prune(journals);
+  job_.offer = OfferOf(ChooseDrop(journals));
 }
 
 // Folders are compared by identity, not by text: a short name, a link or another spelling
@@ -100,6 +129,19 @@ void Mover::MoveTree(const std::wstring& root, const std::wstring& folder) {
   WalkTree(root, folder);
 }
 
+// Files of one folder share their target folder: it is made (or found) once for them.
+void Mover::EnsureTargetFolder(const std::wstring& target) {
+  job_.lastTargetDir.assign(target, 0, FilePathLength(target));
+  if (job_.lastTargetDir == ensuredDir_) return;
+  std::vector<std::wstring> made;
+  const DWORD error = EnsureFolder(job_.lastTargetDir, &made);
+  for (const std::wstring& folder : made) Note(journal::Line(journal::FolderLine{folder}));
+  if (error)
+    throw EInOutError(static_cast<int>(error),
+                      uitext::T(uitext::kFolderPrefix) + job_.lastTargetDir);
+  ensuredDir_ = job_.lastTargetDir;
+}
+
 // The counts go to the job, which the window shows, and each file to the record with what
 // tells it apart later: its volume and id at the target, its size and last write, and the
 // volume of the root it came from.
@@ -113,42 +155,13 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   if (control_.Stopping()) throw EAbort();
   std::wstring& target = target_;
   target.assign(job_.destination).append(relative);
-  // Files of one folder share their target folder: it is made (or found) once for them.
-  job_.lastTargetDir.assign(target, 0, FilePathLength(target));
-  if (job_.lastTargetDir != ensuredDir_) {
-    std::vector<std::wstring> made;
-    const DWORD error = EnsureFolder(job_.lastTargetDir, &made);
-    for (const std::wstring& folder : made) Note({L"folder", folder});
-    if (error)
-      throw EInOutError(static_cast<int>(error),
-                        uitext::T(uitext::kFolderPrefix) + job_.lastTargetDir);
-    ensuredDir_ = job_.lastTargetDir;
-  }
+  EnsureTargetFolder(target);
   if (RootIsDestination(root) && FileExists(target)) {
     NotMoved(source, target, MoveOutcome::TargetExists);
     return false;
   }
   FileIdentity before;
-  bool known = false;
-  if (job_.record) {
-    if (listed) {
-      before.stamp = listed->stamp;
-      before.id = listed->id;
-      known = true;
-    } else {
-      known = GetFileIdentity(source, before);
-    }
-    if (root != sourceVolumeRoot_) {
-      sourceVolumeRoot_ = root;
-      if (!GetVolumeSerial(root, sourceVolume_)) sourceVolume_ = 0;
-    }
-    // Every target lies below the destination, with no link on the way that undo would
-    // accept: its volume is the destination's.
-    if (!destinationVolumeKnown_) {
-      destinationVolumeKnown_ = true;
-      if (!GetVolumeSerial(job_.destination, destinationVolume_)) destinationVolume_ = 0;
-    }
-  }
+  const bool known = job_.record && IdentifySource(root, listed, before);
   FileIdentity copied;
   copied.attributes = INVALID_FILE_ATTRIBUTES;  // stays so unless the move crossed volumes
   switch (const MoveOutcome outcome = MoveFileWhole(source, target, &moveHint_, &control_, &copied)) {
@@ -160,23 +173,49 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
     case MoveOutcome::Moved: break;
   }
   job_.moved.fetch_add(1, std::memory_order_relaxed);
-  if (job_.record) {
-    // A rename keeps the file's id on its volume; a copy is a file of its own.
-    const bool crossed = copied.attributes != INVALID_FILE_ATTRIBUTES;
-    const ULONGLONG id = crossed ? copied.id : before.id;
-    line_.Start().Field(L"moved", 5).Field(source).Field(target);
-    if (known)
-      line_.Number(before.stamp.size).Number(before.stamp.written);
-    else
-      line_.Empty().Empty();
-    line_.Number(destinationVolume_);
-    if (known || crossed)
-      line_.Number(id);
-    else
-      line_.Empty();
-    job_.record->AddLine(line_.Number(sourceVolume_).Line());
-  }
+  if (job_.record) RecordMoved(known ? &before : nullptr, copied);
   return true;
+}
+
+bool Mover::IdentifySource(const std::wstring& root, const Listed* listed, FileIdentity& before) {
+  bool known = true;
+  if (listed) {
+    before.stamp = listed->stamp;
+    before.id = listed->id;
+  } else {
+    known = GetFileIdentity(source_, before);
+  }
+  if (root != sourceVolumeRoot_) {
+    sourceVolumeRoot_ = root;
+    if (!GetVolumeSerial(root, sourceVolume_)) sourceVolume_ = 0;
+  }
+  // Every target lies below the destination, with no link on the way that undo would
+  // accept: its volume is the destination's.
+  if (!destinationVolumeKnown_) {
+    destinationVolumeKnown_ = true;
+    if (!GetVolumeSerial(job_.destination, destinationVolume_)) destinationVolume_ = 0;
+  }
+  return known;
+}
+
+void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) {
+  // A rename keeps the file's id on its volume; a copy is a file of its own.
+  const bool crossed = copied.attributes != INVALID_FILE_ATTRIBUTES;
+  moved_.source = source_;
+  moved_.target = target_;
+  if (before)
+    moved_.stamp = before->stamp;
+  else
+    moved_.stamp.reset();
+  moved_.volume = destinationVolume_;
+  if (crossed)
+    moved_.id = copied.id;
+  else if (before)
+    moved_.id = before->id;
+  else
+    moved_.id.reset();
+  moved_.sourceVolume = sourceVolume_;
+  job_.record->AddLine(journal::Write(line_, moved_));
 }
 
 // A file or a folder at the target: the file stays, counted as not moved, with the notice.
@@ -185,8 +224,9 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
   const bool folder = why == MoveOutcome::FolderInTheWay;
   if (job_.notMoved.size() < DropJob::kNamedNotMoved)
     job_.notMoved.emplace_back(source, folder ? L"folder" : L"exists");
-  Note({L"exists", source, target, folder ? L"folder" : L"exists",
-        DecimalText<wchar_t>(folder ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS)});
+  Note(journal::Line(journal::ExistsLine{source, target, folder ? L"folder" : L"exists",
+                                         static_cast<ULONGLONG>(folder ? ERROR_ALREADY_EXISTS
+                                                                       : ERROR_FILE_EXISTS)}));
 }
 
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that
@@ -194,7 +234,7 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
 void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error) {
   job_.leftBehind.fetch_add(1, std::memory_order_relaxed);
   if (job_.notMoved.size() < DropJob::kNamedNotMoved) job_.notMoved.emplace_back(path, why);
-  Note({L"left", path, why, DecimalText<wchar_t>(error)});
+  Note(journal::Line(journal::LeftLine{path, why, error}));
 }
 
 // A tree listed before anything of it moves: so the drop knows its total, and each folder is
@@ -280,7 +320,7 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
 
 void Mover::RunDrop() {
   DropJob& job = job_;
-  OpenRecord({L"drop", RecordTime(), job.source, job.destination});
+  OpenRecord();
   // First the walk, with nothing moved: every dropped tree is listed, so that the total is
   // known before the first move. Links, and what lies in the destination (it would only go
   // one level deeper on every drop), stay where they are.
@@ -332,15 +372,16 @@ void Mover::RunDrop() {
     }
   } catch (const EAbort&) {
     job.stopped = true;
-    Note({L"stopped"});
+    Note(journal::Line(journal::StoppedLine{}));
   } catch (const EInOutError& e) {
     job.failure = std::current_exception();
-    Note({L"failed", L"refused", DecimalText<wchar_t>(e.ErrorCode), BoxText(e, job.restRemains)});
+    Note(journal::Line(journal::FailedLine{L"refused", e.ErrorCode, BoxText(e, job.restRemains)}));
   } catch (...) {
     job.failure = std::current_exception();
   }
-  CloseRecord({L"end", job.id, DecimalText<wchar_t>(job.moved.load()),
-               DecimalText<wchar_t>(job.skipped.load()), DecimalText<wchar_t>(job.leftBehind.load())});
+  CloseRecord(journal::Line(journal::EndLine{
+      job.id, static_cast<ULONGLONG>(job.moved.load()), static_cast<ULONGLONG>(job.skipped.load()),
+      static_cast<ULONGLONG>(job.leftBehind.load()), Elapsed()}));
 }
 
 }  // namespace pl

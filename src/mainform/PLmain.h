@@ -19,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/inifile.h"
 #include "platform/window.h"
+#include "mainform/DropMover.h"
 #include "mainform/DropWorker.h"
 #include "platform/droptarget.h"
 
