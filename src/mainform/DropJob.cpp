@@ -8,25 +8,22 @@
 
 namespace pl {
 
-DropJob::DropJob() = default;
-DropJob::~DropJob() = default;
-
-std::wstring DropJob::InHand() {
+std::wstring DropProgress::InHand() const {
   AcquireSRWLockShared(&inHandLock_);
   std::wstring path = inHand_;
   ReleaseSRWLockShared(&inHandLock_);
   return path;
 }
 
-void DropJob::SetInHand(const std::wstring& path) {
+void DropProgress::SetInHand(const std::wstring& path) {
   AcquireSRWLockExclusive(&inHandLock_);
   inHand_ = path;
   ReleaseSRWLockExclusive(&inHandLock_);
   fileStart.store(GetTickCount(), std::memory_order_relaxed);
 }
 
-std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone) {
-  const bool undo = kind == DropJob::Undo;
+std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone) {
+  const bool undo = kind == DropRequest::Undo;
   return (undo ? L"undo:" : L"move:") + DecimalText<wchar_t>(done) +
          (undo ? L" / no undo:" : L" / no move:") + DecimalText<wchar_t>(notDone);
 }

@@ -1,5 +1,8 @@
-// A job of the worker: one drop, the undoing of one, or the start-up clean-up; and what the
-// window shows of one.
+// A job of the worker: one drop, the undoing of one, or the start-up clean-up. Its parts say
+// who may touch what. The request is the window's, made before the job starts and const
+// from then on. The progress is the only part both threads touch: atomics, and the file in
+// hand under its lock. The result is the worker's while the thread runs; the window gets it
+// only from a FinishedJob, which the worker gives back once the thread has ended.
 #pragma once
 #include <windows.h>
 
@@ -15,12 +18,7 @@
 
 namespace pl {
 
-class RecordWriter;
 class EInOutError;
-// What the journals of the drops folder said when last read; the worker keeps it from job
-// to job, and a journal is read again once its listing shows it changed.
-class JournalCache;
-std::shared_ptr<JournalCache> NewJournalCache();
 
 // What Ctrl+Z would take back next, as the menu names it.
 struct UndoOffer {
@@ -30,27 +28,24 @@ struct UndoOffer {
   std::wstring destination;  // the drop's destination folder
 };
 
-// One drop, the undoing of one, or the start-up clean-up.
-struct DropJob {
+// What the window asks for.
+struct DropRequest {
   enum Kind { Drop, Undo, Tidy };
   Kind kind = Drop;
   // Where the record lives: the readable record and the folder of journals beside it (one
   // file per drop). Empty: nothing is recorded.
   std::wstring logPath, journalDir;
-  std::wstring id;  // names the drop in the record
-  std::shared_ptr<JournalCache> journals;  // the worker's, while the job runs
-  std::unique_ptr<RecordWriter> record;
-  DropJob();
-  ~DropJob();
-
   struct Item {
     std::wstring path, root;
     bool outside = false;  // not in the source folder: its root is its drive's
   };
   std::vector<Item> items;
   std::wstring source, destination;  // as shown when it was dropped
+};
 
-  // Written by the worker while it runs, read by the window's timer.
+// Written by the worker while it runs, read by the window's timer.
+class DropProgress {
+ public:
   std::atomic<int32_t> moved{0}, skipped{0};
   std::atomic<bool> collided{false};
   std::atomic<int32_t> leftBehind{0};  // entries the walk passed over
@@ -60,10 +55,17 @@ struct DropJob {
   std::atomic<int64_t> counted{0};
   std::atomic<int> copyPercent{-1};
   std::atomic<DWORD> fileStart{0};  // tick count when the file in hand was taken
-  std::wstring InHand();            // the file in hand
+  std::wstring InHand() const;      // the file in hand
   void SetInHand(const std::wstring& path);
 
-  // Written by the worker, read by the window once the worker has ended.
+ private:
+  mutable SRWLOCK inHandLock_ = SRWLOCK_INIT;
+  std::wstring inHand_;
+};
+
+// What the job leaves, written by the worker alone.
+struct DropResult {
+  std::unique_ptr<RecordWriter> record;  // the job's record, when it keeps one
   size_t itemsStarted = 0;
   std::wstring lastTargetDir;
   bool stopped = false;
@@ -75,15 +77,42 @@ struct DropJob {
   // An undo: whether it found a drop to take back, or only one no longer kept.
   enum class Found { Nothing, Forgotten, Drop } found = Found::Nothing;
   UndoOffer offer;  // what Ctrl+Z would take back after this job
-  unsigned serial = 0;  // which job of the worker this is: its done message carries it
+};
+
+class DropJob {
+ public:
+  explicit DropJob(DropRequest request) : request(std::move(request)) {}
+  DropJob(const DropJob&) = delete;
+  DropJob& operator=(const DropJob&) = delete;
+
+  const DropRequest request;
+  DropProgress progress;
+  // Which job of the worker this is: its done message carries it.
+  unsigned Serial() const { return serial_; }
 
  private:
-  SRWLOCK inHandLock_ = SRWLOCK_INIT;
-  std::wstring inHand_;
+  friend class DropWorker;
+  friend class FinishedJob;
+  DropResult result_;
+  unsigned serial_ = 0;
+};
+
+// A job whose thread has ended, given back to the window: now its result may be read.
+class FinishedJob {
+ public:
+  explicit operator bool() const { return job_ != nullptr; }
+  const DropRequest& Request() const { return job_->request; }
+  const DropProgress& Progress() const { return job_->progress; }
+  const DropResult& Result() const { return job_->result_; }
+
+ private:
+  friend class DropWorker;
+  explicit FinishedJob(std::unique_ptr<DropJob> job) : job_(std::move(job)) {}
+  std::unique_ptr<DropJob> job_;
 };
 
 // "move:N / no move:M", or for an undo "undo:N / no undo:M".
-std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone);
+std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone);
 // What the error box says below a refused move's message: the file, the system's own
 // explanation, and whether the rest of the drop was left; and the whole box's text.
 std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);

@@ -23,15 +23,17 @@ struct Mover::Listed {
   ULONGLONG id = 0;
 };
 
-Mover::Mover(DropJob& job, volatile LONG* stop) : job_(job) {
+Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& result,
+             volatile LONG* stop, JournalCache* journals)
+    : request_(request), progress_(progress), result_(result), journals_(journals) {
   control_.stop = stop;
-  control_.percent = &job.copyPercent;
+  control_.percent = &progress_.copyPercent;
   // The temporary copy's name goes to the record before the copy starts, so that a copy cut
   // off with the program can be found and removed at the next start.
   control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
-    if (job_.record) {
+    if (result_.record) {
       Note(journal::Line(journal::PartialLine{partial}));
-      job_.record->FlushJournal();
+      result_.record->FlushJournal();
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
   };
@@ -41,41 +43,41 @@ Mover::Mover(DropJob& job, volatile LONG* stop) : job_(job) {
 }
 
 void Mover::Note(const std::string& line) {
-  if (job_.record) job_.record->AddLine(line);
+  if (result_.record) result_.record->AddLine(line);
 }
 
 // A drop opens its own journal; the header names it and who made it.
 bool Mover::OpenRecord() {
-  if (job_.logPath.empty()) return false;
-  job_.id = journal::NewJobId();
+  if (request_.logPath.empty()) return false;
+  id_ = journal::NewJobId();
   std::wstring journal;
-  if (!job_.journalDir.empty() &&
-      (CreateDirectoryW(LongPath(job_.journalDir).c_str(), nullptr) ||
+  if (!request_.journalDir.empty() &&
+      (CreateDirectoryW(LongPath(request_.journalDir).c_str(), nullptr) ||
        GetLastError() == ERROR_ALREADY_EXISTS))
-    journal = job_.journalDir + job_.id + L".log";
-  job_.record = std::make_unique<RecordWriter>(job_.logPath, journal);
-  Note(journal::Line(journal::DropLine{journal::RecordTime(), job_.source, job_.destination,
-                                       job_.id, ProcessIdentity::Current()}));
+    journal = request_.journalDir + id_ + L".log";
+  result_.record = std::make_unique<RecordWriter>(request_.logPath, journal);
+  Note(journal::Line(journal::DropLine{journal::RecordTime(), request_.source, request_.destination,
+                                       id_, ProcessIdentity::Current()}));
   return true;
 }
 
 void Mover::CloseRecord(const std::string& last) {
-  if (!job_.record) return;
+  if (!result_.record) return;
   Note(last);
-  job_.record->Close();
-  if (job_.journalDir.empty()) return;
-  RecordLock lock(job_.logPath);
-  std::vector<Journal> journals = ListJournals(job_.journalDir, job_.journals.get());
-  if (job_.kind == DropJob::Drop) Prune(journals);
-  job_.offer = OfferOf(ChooseDrop(journals));
+  result_.record->Close();
+  if (request_.journalDir.empty()) return;
+  RecordLock lock(request_.logPath);
+  std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
+  if (request_.kind == DropRequest::Drop) Prune(journals);
+  result_.offer = OfferOf(ChooseDrop(journals));
 }
 
 // Folders are compared by identity, not by text: a short name, a link or another spelling
 // of the destination is still the destination.
 void Mover::LearnDestination() {
   if (destinationKnown_) return;
-  destinationFound_ = GetFileId(job_.destination, destinationId_);
-  destinationNamed_ = GetFinalName(job_.destination, destinationName_);
+  destinationFound_ = GetFileId(request_.destination, destinationId_);
+  destinationNamed_ = GetFinalName(request_.destination, destinationName_);
   destinationKnown_ = true;
 }
 
@@ -131,15 +133,15 @@ void Mover::MoveTree(const std::wstring& root, const std::wstring& folder) {
 
 // Files of one folder share their target folder: it is made (or found) once for them.
 void Mover::EnsureTargetFolder(const std::wstring& target) {
-  job_.lastTargetDir.assign(target, 0, FilePathLength(target));
-  if (job_.lastTargetDir == ensuredDir_) return;
+  result_.lastTargetDir.assign(target, 0, FilePathLength(target));
+  if (result_.lastTargetDir == ensuredDir_) return;
   std::vector<std::wstring> made;
-  const DWORD error = EnsureFolder(job_.lastTargetDir, &made);
+  const DWORD error = EnsureFolder(result_.lastTargetDir, &made);
   for (const std::wstring& folder : made) Note(journal::Line(journal::FolderLine{folder}));
   if (error)
     throw EInOutError(static_cast<int>(error),
-                      uitext::T(uitext::kFolderPrefix) + job_.lastTargetDir);
-  ensuredDir_ = job_.lastTargetDir;
+                      uitext::T(uitext::kFolderPrefix) + result_.lastTargetDir);
+  ensuredDir_ = result_.lastTargetDir;
 }
 
 // The counts go to the job, which the window shows, and each file to the record with what
@@ -150,18 +152,18 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   // Built in buffers that keep their room: a drop of many files allocates for the first.
   std::wstring& source = source_;
   source.assign(root).append(relative);
-  job_.SetInHand(source);
+  progress_.SetInHand(source);
   if (MoverHook) MoverHook(source, MoverStep::Move);
   if (control_.Stopping()) throw EAbort();
   std::wstring& target = target_;
-  target.assign(job_.destination).append(relative);
+  target.assign(request_.destination).append(relative);
   EnsureTargetFolder(target);
   if (RootIsDestination(root) && FileExists(target)) {
     NotMoved(source, target, MoveOutcome::TargetExists);
     return false;
   }
   FileIdentity before;
-  const bool known = job_.record && IdentifySource(root, listed, before);
+  const bool known = result_.record && IdentifySource(root, listed, before);
   FileIdentity copied;
   copied.attributes = INVALID_FILE_ATTRIBUTES;  // stays so unless the move crossed volumes
   switch (const MoveOutcome outcome = MoveFileWhole(source, target, &moveHint_, &control_, &copied)) {
@@ -172,8 +174,8 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
     case MoveOutcome::Stopped: throw EAbort();
     case MoveOutcome::Moved: break;
   }
-  job_.moved.fetch_add(1, std::memory_order_relaxed);
-  if (job_.record) RecordMoved(known ? &before : nullptr, copied);
+  progress_.moved.fetch_add(1, std::memory_order_relaxed);
+  if (result_.record) RecordMoved(known ? &before : nullptr, copied);
   return true;
 }
 
@@ -193,7 +195,7 @@ bool Mover::IdentifySource(const std::wstring& root, const Listed* listed, FileI
   // accept: its volume is the destination's.
   if (!destinationVolumeKnown_) {
     destinationVolumeKnown_ = true;
-    if (!GetVolumeSerial(job_.destination, destinationVolume_)) destinationVolume_ = 0;
+    if (!GetVolumeSerial(request_.destination, destinationVolume_)) destinationVolume_ = 0;
   }
   return known;
 }
@@ -215,15 +217,15 @@ void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) 
   else
     moved_.id.reset();
   moved_.sourceVolume = sourceVolume_;
-  job_.record->AddLine(journal::Write(line_, moved_));
+  result_.record->AddLine(journal::Write(line_, moved_));
 }
 
 // A file or a folder at the target: the file stays, counted as not moved, with the notice.
 void Mover::NotMoved(const std::wstring& source, const std::wstring& target, MoveOutcome why) {
-  job_.skipped.fetch_add(1, std::memory_order_relaxed);
+  progress_.skipped.fetch_add(1, std::memory_order_relaxed);
   const bool folder = why == MoveOutcome::FolderInTheWay;
-  if (job_.notMoved.size() < DropJob::kNamedNotMoved)
-    job_.notMoved.emplace_back(source, folder ? L"folder" : L"exists");
+  if (result_.notMoved.size() < DropResult::kNamedNotMoved)
+    result_.notMoved.emplace_back(source, folder ? L"folder" : L"exists");
   Note(journal::Line(journal::ExistsLine{source, target, folder ? L"folder" : L"exists",
                                          static_cast<ULONGLONG>(folder ? ERROR_ALREADY_EXISTS
                                                                        : ERROR_FILE_EXISTS)}));
@@ -232,8 +234,9 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that
 // cannot be listed. They stay where they are, are counted and go to the record.
 void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error) {
-  job_.leftBehind.fetch_add(1, std::memory_order_relaxed);
-  if (job_.notMoved.size() < DropJob::kNamedNotMoved) job_.notMoved.emplace_back(path, why);
+  progress_.leftBehind.fetch_add(1, std::memory_order_relaxed);
+  if (result_.notMoved.size() < DropResult::kNamedNotMoved)
+    result_.notMoved.emplace_back(path, why);
   Note(journal::Line(journal::LeftLine{path, why, error}));
 }
 
@@ -292,7 +295,7 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
     }
   }
   const size_t count = plan.files.size() - first;
-  job_.counted.fetch_add(static_cast<int64_t>(count), std::memory_order_relaxed);
+  progress_.counted.fetch_add(static_cast<int64_t>(count), std::memory_order_relaxed);
   for (const std::wstring& sub : subFolders) PlanTree(AddTrailingDelim(folder + sub), plan);
   plan.folders.push_back({folder, first, count});
 }
@@ -306,7 +309,7 @@ void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
       relative_.assign(folder.path, below, std::wstring::npos)
           .append(plan.names, file.nameAt, file.nameLength);
       if (!MoveFileOfDrop(root, relative_, &listed))
-        job_.collided.store(true, std::memory_order_relaxed);
+        progress_.collided.store(true, std::memory_order_relaxed);
     }
   }
 }
@@ -314,24 +317,23 @@ void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
 void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
   TreePlan plan;
   PlanTree(folder, plan);
-  job_.total.store(static_cast<int64_t>(plan.files.size()) + job_.leftBehind.load());
+  progress_.total.store(static_cast<int64_t>(plan.files.size()) + progress_.leftBehind.load());
   MovePlan(root, plan);
 }
 
 void Mover::RunDrop() {
-  DropJob& job = job_;
   OpenRecord();
   // First the walk, with nothing moved: every dropped tree is listed, so that the total is
   // known before the first move. Links, and what lies in the destination (it would only go
   // one level deeper on every drop), stay where they are.
   enum class Way { Stay, File, Tree };
-  std::vector<Way> ways(job.items.size(), Way::Stay);
-  std::vector<bool> folders(job.items.size(), false);
-  std::vector<TreePlan> plans(job.items.size());
+  std::vector<Way> ways(request_.items.size(), Way::Stay);
+  std::vector<bool> folders(request_.items.size(), false);
+  std::vector<TreePlan> plans(request_.items.size());
   try {
     int64_t total = 0;
-    for (size_t i = 0; i < job.items.size(); ++i) {
-      const DropJob::Item& item = job.items[i];
+    for (size_t i = 0; i < request_.items.size(); ++i) {
+      const DropRequest::Item& item = request_.items[i];
       if (control_.Stopping()) throw EAbort();
       const DWORD attributes = EntryAttributes(item.path);
       folders[i] = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -346,42 +348,43 @@ void Mover::RunDrop() {
       } else if (!LiesInDestination(ExtractFilePath(item.path))) {
         ways[i] = Way::File;
         ++total;
-        job.counted.fetch_add(1, std::memory_order_relaxed);
+        progress_.counted.fetch_add(1, std::memory_order_relaxed);
       }
     }
-    job.total.store(total + job.leftBehind.load());
-    for (size_t i = 0; i < job.items.size(); ++i) {
-      const DropJob::Item& item = job.items[i];
+    progress_.total.store(total + progress_.leftBehind.load());
+    for (size_t i = 0; i < request_.items.size(); ++i) {
+      const DropRequest::Item& item = request_.items[i];
       if (control_.Stopping()) throw EAbort();
-      ++job.itemsStarted;
+      ++result_.itemsStarted;
       // Whatever stops the drop from here leaves the rest of it unmoved, unless this is
       // its last item and a single file.
-      job.restRemains = folders[i] || job.itemsStarted < job.items.size();
+      result_.restRemains = folders[i] || result_.itemsStarted < request_.items.size();
       if (ways[i] == Way::Tree) {
         MovePlan(item.root, plans[i]);
         plans[i] = TreePlan();  // its memory goes back as the drop goes on
       } else if (ways[i] == Way::File) {
         const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
         if (!MoveFileOfDrop(item.root, relative, nullptr))
-          job.collided.store(true, std::memory_order_relaxed);
+          progress_.collided.store(true, std::memory_order_relaxed);
       }
       if (folders[i]) {
         const std::wstring path = AddTrailingDelim(item.path);
-        job.lastTargetDir = job.destination + path.substr(std::min(item.root.size(), path.size()));
+        result_.lastTargetDir =
+            request_.destination + path.substr(std::min(item.root.size(), path.size()));
       }
     }
   } catch (const EAbort&) {
-    job.stopped = true;
+    result_.stopped = true;
     Note(journal::Line(journal::StoppedLine{}));
   } catch (const EInOutError& e) {
-    job.failure = std::current_exception();
-    Note(journal::Line(journal::FailedLine{L"refused", e.ErrorCode, BoxText(e, job.restRemains)}));
+    result_.failure = std::current_exception();
+    Note(journal::Line(
+        journal::FailedLine{L"refused", e.ErrorCode, BoxText(e, result_.restRemains)}));
   } catch (...) {
-    job.failure = std::current_exception();
+    result_.failure = std::current_exception();
   }
-  CloseRecord(journal::Line(journal::EndLine{
-      job.id, static_cast<ULONGLONG>(job.moved.load()), static_cast<ULONGLONG>(job.skipped.load()),
-      static_cast<ULONGLONG>(job.leftBehind.load()), Elapsed()}));
+  CloseRecord(journal::Line(journal::EndLine{id_, Count(progress_.moved), Count(progress_.skipped),
+                                              Count(progress_.leftBehind), Elapsed()}));
 }
 
 }  // namespace pl

@@ -15,6 +15,7 @@
 
 namespace pl {
 
+class JournalCache;
 struct Journal;
 struct Scan;
 
@@ -26,7 +27,11 @@ extern std::function<void(const std::wstring& source, MoverStep step)> MoverHook
 
 class Mover {
  public:
-  Mover(DropJob& job, volatile LONG* stop);
+  // What the job asks, what it tells as it goes, and what it leaves. `stop` (when given) is
+  // set from another thread to stop; `journals` is what the worker knows of the journals'
+  // folder (null: every journal is read).
+  Mover(const DropRequest& request, DropProgress& progress, DropResult& result,
+        volatile LONG* stop, JournalCache* journals = nullptr);
   Mover(const Mover&) = delete;
   Mover& operator=(const Mover&) = delete;
 
@@ -49,6 +54,7 @@ class Mover {
   // The closing line, made with the job's duration so far.
   void CloseRecord(const std::string& last);
   DWORD Elapsed() const { return GetTickCount() - began_; }
+  static ULONGLONG Count(const std::atomic<int32_t>& n) { return static_cast<ULONGLONG>(n.load()); }
 
   // The walk and the moves.
   void LearnDestination();
@@ -80,7 +86,11 @@ class Mover {
   const wchar_t* MoveBack(UndoState& undo, DWORD& error);
   void RemoveMadeFolder(const std::string& line, UndoState& undo);
 
-  DropJob& job_;
+  const DropRequest& request_;
+  DropProgress& progress_;
+  DropResult& result_;
+  JournalCache* journals_;
+  std::wstring id_;  // names the drop in the record
   MoveControl control_;
   bool destinationKnown_ = false, destinationFound_ = false;
   FileId destinationId_;

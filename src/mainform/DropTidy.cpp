@@ -84,20 +84,19 @@ std::string ClosingLines(const Journal& j, const CutOff& cut) {
 
 void Mover::RunTidy() {
   shell::ReadyForDrops();
-  DropJob& job = job_;
-  if (job.journalDir.empty()) return;
-  for (const Journal& j : ListJournals(job.journalDir, job.journals.get())) {
+  if (request_.journalDir.empty()) return;
+  for (const Journal& j : ListJournals(request_.journalDir, journals_)) {
     if (j.closed || !j.valid) continue;
     CutOff cut;
     if (!ReadCutOff(j, control_, cut)) return;
     if (cut.ownerRuns) continue;
-    RecordLock lock(job.logPath);
+    RecordLock lock(request_.logPath);
     AppendLines(j.path, ClosingLines(j, cut));
   }
-  RecordLock lock(job.logPath);
-  std::vector<Journal> journals = ListJournals(job.journalDir, job.journals.get());
+  RecordLock lock(request_.logPath);
+  std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
   Prune(journals);
-  job.offer = OfferOf(ChooseDrop(journals));
+  result_.offer = OfferOf(ChooseDrop(journals));
 }
 
 }  // namespace pl

@@ -48,42 +48,41 @@ struct Mover::UndoState {
 };
 
 void Mover::RunUndo() {
-  DropJob& job = job_;
-  if (job.journalDir.empty()) return;
-  std::vector<Journal> journals = ListJournals(job.journalDir, job.journals.get());
+  if (request_.journalDir.empty()) return;
+  std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
   Journal* chosen = ChooseDrop(journals);
   if (!chosen) return;
   if (chosen->forgotten) return TellForgotten(journals, chosen);
-  job.found = DropJob::Found::Drop;
-  job.id = chosen->id;
+  result_.found = DropResult::Found::Drop;
+  id_ = chosen->id;
   UndoState undo(*chosen);
   LineReader reader(chosen->path);
   Scan scan = ScanJournal(reader);
-  job.record = std::make_unique<RecordWriter>(job.logPath, chosen->path);
-  job.total.store(static_cast<int64_t>(scan.Remaining()));
-  Note(journal::Line(journal::UndoLine{journal::RecordTime(), job.id, undo.source,
+  result_.record = std::make_unique<RecordWriter>(request_.logPath, chosen->path);
+  progress_.total.store(static_cast<int64_t>(scan.Remaining()));
+  Note(journal::Line(journal::UndoLine{journal::RecordTime(), id_, undo.source,
                                        undo.destination, ProcessIdentity::Current()}));
   try {
     UndoMoves(reader, scan, undo);
   } catch (const EAbort&) {
-    job.stopped = true;
+    result_.stopped = true;
     Note(journal::Line(journal::StoppedLine{}));
   }
-  CloseRecord(journal::Line(journal::UndoEndLine{
-      job.id, static_cast<ULONGLONG>(job.moved.load()), static_cast<ULONGLONG>(job.skipped.load()),
-      scan.Remaining(), Elapsed()}));
+  CloseRecord(journal::Line(journal::UndoEndLine{id_, Count(progress_.moved),
+                                                  Count(progress_.skipped), scan.Remaining(),
+                                                  Elapsed()}));
 }
 
 // Said once for this drop and every older one no longer kept: history ends here.
 void Mover::TellForgotten(std::vector<Journal>& journals, Journal* chosen) {
-  job_.found = DropJob::Found::Forgotten;
-  RecordLock lock(job_.logPath);
+  result_.found = DropResult::Found::Forgotten;
+  RecordLock lock(request_.logPath);
   for (Journal* j = chosen; j != journals.data() + journals.size(); ++j)
     if (j->forgotten && !j->told && j->owner.SameUser(ProcessIdentity::Current())) {
       AppendLines(j->path, journal::Line(journal::ToldLine{journal::RecordTime()}));
       j->told = true;
     }
-  job_.offer = OfferOf(ChooseDrop(journals));
+  result_.offer = OfferOf(ChooseDrop(journals));
 }
 
 // The drop's part of its journal, read backwards: each moved line not yet finished, and
@@ -114,7 +113,7 @@ void Mover::UndoFile(const std::string& line, size_t index, UndoState& undo) {
   const bool whole = journal::Parse(line, undo.moved, undo.fields);
   const std::wstring& target = undo.moved.target;
   const std::wstring& source = undo.moved.source;
-  job_.SetInHand(target);
+  progress_.SetInHand(target);
   if (MoverHook) MoverHook(target, MoverStep::Move);
   if (control_.Stopping()) throw EAbort();
   DWORD error = 0;
@@ -123,21 +122,21 @@ void Mover::UndoFile(const std::string& line, size_t index, UndoState& undo) {
   if (!reason) reason = MoveBack(undo, error);
   undo.file.reset();
   if (!reason) {
-    job_.moved.fetch_add(1, std::memory_order_relaxed);
+    progress_.moved.fetch_add(1, std::memory_order_relaxed);
     journal::UndoneLine& done = undo.undone;
     done.target = target;
     done.source = source;
     done.index = index;
-    job_.record->AddLine(journal::Write(line_, done));
+    result_.record->AddLine(journal::Write(line_, done));
   } else {
-    job_.skipped.fetch_add(1, std::memory_order_relaxed);
+    progress_.skipped.fetch_add(1, std::memory_order_relaxed);
     journal::NotUndoneLine& stays = undo.notUndone;
     stays.target = target;
     stays.source = source;
     stays.reason = reason;
     stays.error = error;
     stays.index = index;
-    job_.record->AddLine(journal::Write(line_, stays));
+    result_.record->AddLine(journal::Write(line_, stays));
   }
 }
 

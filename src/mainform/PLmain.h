@@ -149,8 +149,8 @@ class TForm1 : public TWindow {
   void OnContextMenu(HWND target, LPARAM lp);
   LRESULT OnCommand(WPARAM wp, LPARAM lp);
   void OnDpiChanged(int dpi, const RECT& suggested);
-  // A job for the worker, with the record's place.
-  std::unique_ptr<DropJob> NewJob(DropJob::Kind kind);
+  // A job's request for the worker, with the record's place.
+  DropRequest NewRequest(DropRequest::Kind kind);
   void UpdateUndoItem();
   UndoOffer undoOffer_;
   void StartNextDrop();
