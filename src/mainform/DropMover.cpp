@@ -32,7 +32,7 @@ Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& res
   // off with the program can be found and removed at the next start.
   control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
     if (result_.record) {
-      Note(journal::Line(journal::PartialLine{partial}));
+      Note(journal::PartialLine{partial});
       result_.record->FlushJournal();
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
@@ -42,28 +42,22 @@ Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& res
   };
 }
 
-void Mover::Note(const std::string& line) {
-  if (result_.record) result_.record->AddLine(line);
-}
-
 // A drop opens its own journal; the header names it and who made it.
 bool Mover::OpenRecord() {
   if (request_.logPath.empty()) return false;
   id_ = journal::NewJobId();
-  std::wstring journal;
+  std::wstring journalPath;
   if (!request_.journalDir.empty() &&
       (CreateDirectoryW(LongPath(request_.journalDir).c_str(), nullptr) ||
        GetLastError() == ERROR_ALREADY_EXISTS))
-    journal = request_.journalDir + id_ + L".log";
-  result_.record = std::make_unique<RecordWriter>(request_.logPath, journal);
-  Note(journal::Line(journal::DropLine{journal::RecordTime(), request_.source, request_.destination,
-                                       id_, ProcessIdentity::Current()}));
+    journalPath = request_.journalDir + id_ + L".log";
+  result_.record = std::make_unique<RecordWriter>(request_.logPath, journalPath);
+  Note(journal::DropLine{journal::RecordTime(), request_.source, request_.destination, id_,
+                         ProcessIdentity::Current()});
   return true;
 }
 
-void Mover::CloseRecord(const std::string& last) {
-  if (!result_.record) return;
-  Note(last);
+void Mover::RecordClosed() {
   result_.record->Close();
   if (request_.journalDir.empty()) return;
   RecordLock lock(request_.logPath);
@@ -137,7 +131,7 @@ void Mover::EnsureTargetFolder(const std::wstring& target) {
   if (result_.lastTargetDir == ensuredDir_) return;
   std::vector<std::wstring> made;
   const DWORD error = EnsureFolder(result_.lastTargetDir, &made);
-  for (const std::wstring& folder : made) Note(journal::Line(journal::FolderLine{folder}));
+  for (const std::wstring& folder : made) Note(journal::FolderLine{folder});
   if (error)
     throw EInOutError(static_cast<int>(error),
                       uitext::T(uitext::kFolderPrefix) + result_.lastTargetDir);
@@ -226,9 +220,8 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
   const bool folder = why == MoveOutcome::FolderInTheWay;
   if (result_.notMoved.size() < DropResult::kNamedNotMoved)
     result_.notMoved.emplace_back(source, folder ? L"folder" : L"exists");
-  Note(journal::Line(journal::ExistsLine{source, target, folder ? L"folder" : L"exists",
-                                         static_cast<ULONGLONG>(folder ? ERROR_ALREADY_EXISTS
-                                                                       : ERROR_FILE_EXISTS)}));
+  Note(journal::ExistsLine{source, target, folder ? L"folder" : L"exists",
+                           static_cast<ULONGLONG>(folder ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS)});
 }
 
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that
@@ -237,7 +230,7 @@ void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD erro
   progress_.leftBehind.fetch_add(1, std::memory_order_relaxed);
   if (result_.notMoved.size() < DropResult::kNamedNotMoved)
     result_.notMoved.emplace_back(path, why);
-  Note(journal::Line(journal::LeftLine{path, why, error}));
+  Note(journal::LeftLine{path, why, error});
 }
 
 // A tree listed before anything of it moves: so the drop knows its total, and each folder is
@@ -375,16 +368,15 @@ void Mover::RunDrop() {
     }
   } catch (const EAbort&) {
     result_.stopped = true;
-    Note(journal::Line(journal::StoppedLine{}));
+    Note(journal::StoppedLine{});
   } catch (const EInOutError& e) {
     result_.failure = std::current_exception();
-    Note(journal::Line(
-        journal::FailedLine{L"refused", e.ErrorCode, BoxText(e, result_.restRemains)}));
+    Note(journal::FailedLine{L"refused", e.ErrorCode, BoxText(e, result_.restRemains)});
   } catch (...) {
     result_.failure = std::current_exception();
   }
-  CloseRecord(journal::Line(journal::EndLine{id_, Count(progress_.moved), Count(progress_.skipped),
-                                              Count(progress_.leftBehind), Elapsed()}));
+  CloseRecord(journal::EndLine{id_, Count(progress_.moved), Count(progress_.skipped),
+                               Count(progress_.leftBehind), Elapsed()});
 }
 
 }  // namespace pl

@@ -48,11 +48,20 @@ class Mover {
   struct TreePlan;
   struct UndoState;
 
-  // The record.
-  void Note(const std::string& line);
+  // The record: a line of the job, built in the buffer kept for them.
+  template <typename Line>
+  void Note(const Line& line) {
+    if (result_.record) result_.record->AddLine(journal::Write(line_, line));
+  }
   bool OpenRecord();
-  // The closing line, made with the job's duration so far.
-  void CloseRecord(const std::string& last);
+  // The closing line, with the job's duration so far; then what Ctrl+Z would take back.
+  template <typename Line>
+  void CloseRecord(const Line& last) {
+    if (!result_.record) return;
+    Note(last);
+    RecordClosed();
+  }
+  void RecordClosed();
   DWORD Elapsed() const { return GetTickCount() - began_; }
   static ULONGLONG Count(const std::atomic<int32_t>& n) { return static_cast<ULONGLONG>(n.load()); }
 

@@ -60,17 +60,16 @@ void Mover::RunUndo() {
   Scan scan = ScanJournal(reader);
   result_.record = std::make_unique<RecordWriter>(request_.logPath, chosen->path);
   progress_.total.store(static_cast<int64_t>(scan.Remaining()));
-  Note(journal::Line(journal::UndoLine{journal::RecordTime(), id_, undo.source,
-                                       undo.destination, ProcessIdentity::Current()}));
+  Note(journal::UndoLine{journal::RecordTime(), id_, undo.source, undo.destination,
+                         ProcessIdentity::Current()});
   try {
     UndoMoves(reader, scan, undo);
   } catch (const EAbort&) {
     result_.stopped = true;
-    Note(journal::Line(journal::StoppedLine{}));
+    Note(journal::StoppedLine{});
   }
-  CloseRecord(journal::Line(journal::UndoEndLine{id_, Count(progress_.moved),
-                                                  Count(progress_.skipped), scan.Remaining(),
-                                                  Elapsed()}));
+  CloseRecord(journal::UndoEndLine{id_, Count(progress_.moved), Count(progress_.skipped),
+                                   scan.Remaining(), Elapsed()});
 }
 
 // Said once for this drop and every older one no longer kept: history ends here.
@@ -244,7 +243,7 @@ void Mover::RemoveMadeFolder(const std::string& line, UndoState& undo) {
       SameFileName(folder.substr(0, destination.size()), destination) &&
       NoLinkBelow(destination, ExcludeTrailingDelim(folder), undo.linkFreeTarget) &&
       RemoveDirectoryW(LongPath(folder).c_str()))
-    Note(journal::Line(journal::RemovedLine{folder}));
+    Note(journal::RemovedLine{folder});
 }
 
 }  // namespace pl

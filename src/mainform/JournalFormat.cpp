@@ -119,10 +119,13 @@ RecordLineBuilder& WriteOptional(RecordLineBuilder& line, const Number& n) {
   return n ? line.Number(*n) : line.Empty();
 }
 
+// Seconds with three decimals: "12.034".
 RecordLineBuilder& WriteDuration(RecordLineBuilder& line, const Duration& ms) {
   if (!ms) return line.Empty();
-  return line.Field(DecimalText<wchar_t>(*ms / 1000) + L"." +
-                    DecimalText<wchar_t>(1000 + *ms % 1000).substr(1));
+  const wchar_t decimals[] = {L'.', static_cast<wchar_t>(L'0' + *ms / 100 % 10),
+                              static_cast<wchar_t>(L'0' + *ms / 10 % 10),
+                              static_cast<wchar_t>(L'0' + *ms % 10)};
+  return line.Number(*ms / 1000).More(decimals, 4);
 }
 
 bool Read(const Fields& f, DropLine& l) {
@@ -239,9 +242,21 @@ bool ReadTime(const Fields& f, Kind kind, L& l) {
 bool Read(const Fields& f, ForgottenLine& l) { return ReadTime(f, Kind::Forgotten, l); }
 bool Read(const Fields& f, ToldLine& l) { return ReadTime(f, Kind::Told, l); }
 
+// A line is split, and its fields freed, in one place; each kind brings its reader.
+using Reader = bool (*)(const Fields& f, void* l);
+
+template <typename L>
+bool ReadAs(const Fields& f, void* l) {
+  return Read(f, *static_cast<L*>(l));
+}
+
+bool SplitAndRead(const std::string& line, Reader read, void* l) {
+  return read(SplitRecordLine(line), l);
+}
+
 template <typename L>
 bool Split(const std::string& line, L& l) {
-  return Read(SplitRecordLine(line), l);
+  return SplitAndRead(line, &ReadAs<L>, &l);
 }
 
 std::wstring Two(int v) { return (v < 10 ? L"0" : L"") + DecimalText<wchar_t>(v); }
