@@ -41,9 +41,14 @@ add_library(pl_core STATIC
   src/common/MyCommon.cpp
   src/mainform/PLmain.cpp
   src/mainform/PLmain_move.cpp
+  src/mainform/DropJob.cpp
   src/mainform/DropWorker.cpp
   src/mainform/DropMover.cpp
   src/mainform/DropUndo.cpp
+  src/mainform/DropTidy.cpp
+  src/mainform/DropPaths.cpp
+  src/mainform/JournalFormat.cpp
+  src/mainform/JournalFolder.cpp
   src/mainform/PLmain_drops.cpp
   src/mainform/PLmain_record.cpp
   src/mainform/PLmain_settings.cpp
@@ -99,6 +104,7 @@ if(PATHLEAP_TESTS)
     tests/win/worker_test.cpp
     tests/win/failures_test.cpp
     tests/win/record_test.cpp
+    tests/win/journal_test.cpp
     tests/win/window_test.cpp
     tests/win/settings_test.cpp
     tests/win/commands_test.cpp

@@ -1,18 +1,21 @@
 // The walk and the moves of a drop: every dropped item in order, each file to the same
 // relative place under the destination, each on record with the identity it has there.
+#include "mainform/DropMover.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "common/MyCommon.h"
-#include "mainform/DropWorker.h"
+#include "mainform/JournalFolder.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
-#include "rules/intread.h"
 
 namespace pl {
+
+std::function<void(const std::wstring&, MoverStep)> MoverHook;
 
 // What a file's listing said of it: asked once, where it was listed.
 struct Mover::Listed {
@@ -20,15 +23,17 @@ struct Mover::Listed {
   ULONGLONG id = 0;
 };
 
-Mover::Mover(DropJob& job, volatile LONG* stop) : job_(job) {
+Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& result,
+             volatile LONG* stop, JournalCache* journals)
+    : request_(request), progress_(progress), result_(result), journals_(journals) {
   control_.stop = stop;
-  control_.percent = &job.copyPercent;
+  control_.percent = &progress_.copyPercent;
   // The temporary copy's name goes to the record before the copy starts, so that a copy cut
   // off with the program can be found and removed at the next start.
   control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
-    if (job_.record) {
-      Note({L"partial", partial});
-      job_.record->FlushJournal();
+    if (result_.record) {
+      Note(journal::PartialLine{partial});
+      result_.record->FlushJournal();
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
   };
@@ -37,16 +42,36 @@ Mover::Mover(DropJob& job, volatile LONG* stop) : job_(job) {
   };
 }
 
-void Mover::Note(const std::vector<std::wstring>& fields) {
-  if (job_.record) job_.record->Add(fields);
+// A drop opens its own journal; the header names it and who made it.
+bool Mover::OpenRecord() {
+  if (request_.logPath.empty()) return false;
+  id_ = journal::NewJobId();
+  std::wstring journalPath;
+  if (!request_.journalDir.empty() &&
+      (CreateDirectoryW(LongPath(request_.journalDir).c_str(), nullptr) ||
+       GetLastError() == ERROR_ALREADY_EXISTS))
+    journalPath = request_.journalDir + id_ + L".log";
+  result_.record = std::make_unique<RecordWriter>(request_.logPath, journalPath);
+  Note(journal::DropLine{journal::RecordTime(), request_.source, request_.destination, id_,
+                         ProcessIdentity::Current()});
+  return true;
+}
+
+void Mover::RecordClosed() {
+  result_.record->Close();
+  if (request_.journalDir.empty()) return;
+  RecordLock lock(request_.logPath);
+  std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
+  if (request_.kind == DropRequest::Drop) Prune(journals);
+  result_.offer = OfferOf(ChooseDrop(journals));
 }
 
 // Folders are compared by identity, not by text: a short name, a link or another spelling
 // of the destination is still the destination.
 void Mover::LearnDestination() {
   if (destinationKnown_) return;
-  destinationFound_ = GetFileId(job_.destination, destinationId_);
-  destinationNamed_ = GetFinalName(job_.destination, destinationName_);
+  destinationFound_ = GetFileId(request_.destination, destinationId_);
+  destinationNamed_ = GetFinalName(request_.destination, destinationName_);
   destinationKnown_ = true;
 }
 
@@ -100,6 +125,19 @@ void Mover::MoveTree(const std::wstring& root, const std::wstring& folder) {
   WalkTree(root, folder);
 }
 
+// Files of one folder share their target folder: it is made (or found) once for them.
+void Mover::EnsureTargetFolder(const std::wstring& target) {
+  result_.lastTargetDir.assign(target, 0, FilePathLength(target));
+  if (result_.lastTargetDir == ensuredDir_) return;
+  std::vector<std::wstring> made;
+  const DWORD error = EnsureFolder(result_.lastTargetDir, &made);
+  for (const std::wstring& folder : made) Note(journal::FolderLine{folder});
+  if (error)
+    throw EInOutError(static_cast<int>(error),
+                      uitext::T(uitext::kFolderPrefix) + result_.lastTargetDir);
+  ensuredDir_ = result_.lastTargetDir;
+}
+
 // The counts go to the job, which the window shows, and each file to the record with what
 // tells it apart later: its volume and id at the target, its size and last write, and the
 // volume of the root it came from.
@@ -108,47 +146,18 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   // Built in buffers that keep their room: a drop of many files allocates for the first.
   std::wstring& source = source_;
   source.assign(root).append(relative);
-  job_.SetInHand(source);
+  progress_.SetInHand(source);
   if (MoverHook) MoverHook(source, MoverStep::Move);
   if (control_.Stopping()) throw EAbort();
   std::wstring& target = target_;
-  target.assign(job_.destination).append(relative);
-  // Files of one folder share their target folder: it is made (or found) once for them.
-  job_.lastTargetDir.assign(target, 0, FilePathLength(target));
-  if (job_.lastTargetDir != ensuredDir_) {
-    std::vector<std::wstring> made;
-    const DWORD error = EnsureFolder(job_.lastTargetDir, &made);
-    for (const std::wstring& folder : made) Note({L"folder", folder});
-    if (error)
-      throw EInOutError(static_cast<int>(error),
-                        uitext::T(uitext::kFolderPrefix) + job_.lastTargetDir);
-    ensuredDir_ = job_.lastTargetDir;
-  }
+  target.assign(request_.destination).append(relative);
+  EnsureTargetFolder(target);
   if (RootIsDestination(root) && FileExists(target)) {
     NotMoved(source, target, MoveOutcome::TargetExists);
     return false;
   }
   FileIdentity before;
-  bool known = false;
-  if (job_.record) {
-    if (listed) {
-      before.stamp = listed->stamp;
-      before.id = listed->id;
-      known = true;
-    } else {
-      known = GetFileIdentity(source, before);
-    }
-    if (root != sourceVolumeRoot_) {
-      sourceVolumeRoot_ = root;
-      if (!GetVolumeSerial(root, sourceVolume_)) sourceVolume_ = 0;
-    }
-    // Every target lies below the destination, with no link on the way that undo would
-    // accept: its volume is the destination's.
-    if (!destinationVolumeKnown_) {
-      destinationVolumeKnown_ = true;
-      if (!GetVolumeSerial(job_.destination, destinationVolume_)) destinationVolume_ = 0;
-    }
-  }
+  const bool known = result_.record && IdentifySource(root, listed, before);
   FileIdentity copied;
   copied.attributes = INVALID_FILE_ATTRIBUTES;  // stays so unless the move crossed volumes
   switch (const MoveOutcome outcome = MoveFileWhole(source, target, &moveHint_, &control_, &copied)) {
@@ -159,42 +168,69 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
     case MoveOutcome::Stopped: throw EAbort();
     case MoveOutcome::Moved: break;
   }
-  job_.moved.fetch_add(1, std::memory_order_relaxed);
-  if (job_.record) {
-    // A rename keeps the file's id on its volume; a copy is a file of its own.
-    const bool crossed = copied.attributes != INVALID_FILE_ATTRIBUTES;
-    const ULONGLONG id = crossed ? copied.id : before.id;
-    line_.Start().Field(L"moved", 5).Field(source).Field(target);
-    if (known)
-      line_.Number(before.stamp.size).Number(before.stamp.written);
-    else
-      line_.Empty().Empty();
-    line_.Number(destinationVolume_);
-    if (known || crossed)
-      line_.Number(id);
-    else
-      line_.Empty();
-    job_.record->AddLine(line_.Number(sourceVolume_).Line());
-  }
+  progress_.moved.fetch_add(1, std::memory_order_relaxed);
+  if (result_.record) RecordMoved(known ? &before : nullptr, copied);
   return true;
+}
+
+bool Mover::IdentifySource(const std::wstring& root, const Listed* listed, FileIdentity& before) {
+  bool known = true;
+  if (listed) {
+    before.stamp = listed->stamp;
+    before.id = listed->id;
+  } else {
+    known = GetFileIdentity(source_, before);
+  }
+  if (root != sourceVolumeRoot_) {
+    sourceVolumeRoot_ = root;
+    if (!GetVolumeSerial(root, sourceVolume_)) sourceVolume_ = 0;
+  }
+  // Every target lies below the destination, with no link on the way that undo would
+  // accept: its volume is the destination's.
+  if (!destinationVolumeKnown_) {
+    destinationVolumeKnown_ = true;
+    if (!GetVolumeSerial(request_.destination, destinationVolume_)) destinationVolume_ = 0;
+  }
+  return known;
+}
+
+void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) {
+  // A rename keeps the file's id on its volume; a copy is a file of its own.
+  const bool crossed = copied.attributes != INVALID_FILE_ATTRIBUTES;
+  moved_.source = source_;
+  moved_.target = target_;
+  if (before)
+    moved_.stamp = before->stamp;
+  else
+    moved_.stamp.reset();
+  moved_.volume = destinationVolume_;
+  if (crossed)
+    moved_.id = copied.id;
+  else if (before)
+    moved_.id = before->id;
+  else
+    moved_.id.reset();
+  moved_.sourceVolume = sourceVolume_;
+  result_.record->AddLine(journal::Write(line_, moved_));
 }
 
 // A file or a folder at the target: the file stays, counted as not moved, with the notice.
 void Mover::NotMoved(const std::wstring& source, const std::wstring& target, MoveOutcome why) {
-  job_.skipped.fetch_add(1, std::memory_order_relaxed);
+  progress_.skipped.fetch_add(1, std::memory_order_relaxed);
   const bool folder = why == MoveOutcome::FolderInTheWay;
-  if (job_.notMoved.size() < DropJob::kNamedNotMoved)
-    job_.notMoved.emplace_back(source, folder ? L"folder" : L"exists");
-  Note({L"exists", source, target, folder ? L"folder" : L"exists",
-        DecimalText<wchar_t>(folder ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS)});
+  if (result_.notMoved.size() < DropResult::kNamedNotMoved)
+    result_.notMoved.emplace_back(source, folder ? L"folder" : L"exists");
+  Note(journal::ExistsLine{source, target, folder ? L"folder" : L"exists",
+                           static_cast<ULONGLONG>(folder ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS)});
 }
 
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that
 // cannot be listed. They stay where they are, are counted and go to the record.
 void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error) {
-  job_.leftBehind.fetch_add(1, std::memory_order_relaxed);
-  if (job_.notMoved.size() < DropJob::kNamedNotMoved) job_.notMoved.emplace_back(path, why);
-  Note({L"left", path, why, DecimalText<wchar_t>(error)});
+  progress_.leftBehind.fetch_add(1, std::memory_order_relaxed);
+  if (result_.notMoved.size() < DropResult::kNamedNotMoved)
+    result_.notMoved.emplace_back(path, why);
+  Note(journal::LeftLine{path, why, error});
 }
 
 // A tree listed before anything of it moves: so the drop knows its total, and each folder is
@@ -252,7 +288,7 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
     }
   }
   const size_t count = plan.files.size() - first;
-  job_.counted.fetch_add(static_cast<int64_t>(count), std::memory_order_relaxed);
+  progress_.counted.fetch_add(static_cast<int64_t>(count), std::memory_order_relaxed);
   for (const std::wstring& sub : subFolders) PlanTree(AddTrailingDelim(folder + sub), plan);
   plan.folders.push_back({folder, first, count});
 }
@@ -266,7 +302,7 @@ void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
       relative_.assign(folder.path, below, std::wstring::npos)
           .append(plan.names, file.nameAt, file.nameLength);
       if (!MoveFileOfDrop(root, relative_, &listed))
-        job_.collided.store(true, std::memory_order_relaxed);
+        progress_.collided.store(true, std::memory_order_relaxed);
     }
   }
 }
@@ -274,24 +310,23 @@ void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
 void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
   TreePlan plan;
   PlanTree(folder, plan);
-  job_.total.store(static_cast<int64_t>(plan.files.size()) + job_.leftBehind.load());
+  progress_.total.store(static_cast<int64_t>(plan.files.size()) + progress_.leftBehind.load());
   MovePlan(root, plan);
 }
 
 void Mover::RunDrop() {
-  DropJob& job = job_;
-  OpenRecord({L"drop", RecordTime(), job.source, job.destination});
+  OpenRecord();
   // First the walk, with nothing moved: every dropped tree is listed, so that the total is
   // known before the first move. Links, and what lies in the destination (it would only go
   // one level deeper on every drop), stay where they are.
   enum class Way { Stay, File, Tree };
-  std::vector<Way> ways(job.items.size(), Way::Stay);
-  std::vector<bool> folders(job.items.size(), false);
-  std::vector<TreePlan> plans(job.items.size());
+  std::vector<Way> ways(request_.items.size(), Way::Stay);
+  std::vector<bool> folders(request_.items.size(), false);
+  std::vector<TreePlan> plans(request_.items.size());
   try {
     int64_t total = 0;
-    for (size_t i = 0; i < job.items.size(); ++i) {
-      const DropJob::Item& item = job.items[i];
+    for (size_t i = 0; i < request_.items.size(); ++i) {
+      const DropRequest::Item& item = request_.items[i];
       if (control_.Stopping()) throw EAbort();
       const DWORD attributes = EntryAttributes(item.path);
       folders[i] = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -306,41 +341,42 @@ void Mover::RunDrop() {
       } else if (!LiesInDestination(ExtractFilePath(item.path))) {
         ways[i] = Way::File;
         ++total;
-        job.counted.fetch_add(1, std::memory_order_relaxed);
+        progress_.counted.fetch_add(1, std::memory_order_relaxed);
       }
     }
-    job.total.store(total + job.leftBehind.load());
-    for (size_t i = 0; i < job.items.size(); ++i) {
-      const DropJob::Item& item = job.items[i];
+    progress_.total.store(total + progress_.leftBehind.load());
+    for (size_t i = 0; i < request_.items.size(); ++i) {
+      const DropRequest::Item& item = request_.items[i];
       if (control_.Stopping()) throw EAbort();
-      ++job.itemsStarted;
+      ++result_.itemsStarted;
       // Whatever stops the drop from here leaves the rest of it unmoved, unless this is
       // its last item and a single file.
-      job.restRemains = folders[i] || job.itemsStarted < job.items.size();
+      result_.restRemains = folders[i] || result_.itemsStarted < request_.items.size();
       if (ways[i] == Way::Tree) {
         MovePlan(item.root, plans[i]);
         plans[i] = TreePlan();  // its memory goes back as the drop goes on
       } else if (ways[i] == Way::File) {
         const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
         if (!MoveFileOfDrop(item.root, relative, nullptr))
-          job.collided.store(true, std::memory_order_relaxed);
+          progress_.collided.store(true, std::memory_order_relaxed);
       }
       if (folders[i]) {
         const std::wstring path = AddTrailingDelim(item.path);
-        job.lastTargetDir = job.destination + path.substr(std::min(item.root.size(), path.size()));
+        result_.lastTargetDir =
+            request_.destination + path.substr(std::min(item.root.size(), path.size()));
       }
     }
   } catch (const EAbort&) {
-    job.stopped = true;
-    Note({L"stopped"});
+    result_.stopped = true;
+    Note(journal::StoppedLine{});
   } catch (const EInOutError& e) {
-    job.failure = std::current_exception();
-    Note({L"failed", L"refused", DecimalText<wchar_t>(e.ErrorCode), BoxText(e, job.restRemains)});
+    result_.failure = std::current_exception();
+    Note(journal::FailedLine{L"refused", e.ErrorCode, BoxText(e, result_.restRemains)});
   } catch (...) {
-    job.failure = std::current_exception();
+    result_.failure = std::current_exception();
   }
-  CloseRecord({L"end", job.id, DecimalText<wchar_t>(job.moved.load()),
-               DecimalText<wchar_t>(job.skipped.load()), DecimalText<wchar_t>(job.leftBehind.load())});
+  CloseRecord(journal::EndLine{id_, Count(progress_.moved), Count(progress_.skipped),
+                               Count(progress_.leftBehind), Elapsed()});
 }
 
 }  // namespace pl

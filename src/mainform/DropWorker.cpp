@@ -1,67 +1,28 @@
 // The worker's thread and queue.
 #include "mainform/DropWorker.h"
 
-#include "platform/errors.h"
-#include "platform/record.h"
-#include "platform/text.h"
-#include "platform/uitext.h"
-#include "rules/intread.h"
+#include "mainform/DropMover.h"
+#include "mainform/JournalFolder.h"
 
 namespace pl {
 
-std::function<void(const std::wstring&, MoverStep)> MoverHook;
-
-DropJob::DropJob() = default;
-DropJob::~DropJob() = default;
-
-std::wstring DropJob::InHand() {
-  AcquireSRWLockShared(&inHandLock_);
-  std::wstring path = inHand_;
-  ReleaseSRWLockShared(&inHandLock_);
-  return path;
-}
-
-void DropJob::SetInHand(const std::wstring& path) {
-  AcquireSRWLockExclusive(&inHandLock_);
-  inHand_ = path;
-  ReleaseSRWLockExclusive(&inHandLock_);
-  fileStart.store(GetTickCount(), std::memory_order_relaxed);
-}
-
-std::wstring CountsText(DropJob::Kind kind, int32_t done, int32_t notDone) {
-  const bool undo = kind == DropJob::Undo;
-  return (undo ? L"undo:" : L"move:") + DecimalText<wchar_t>(done) +
-         (undo ? L" / no undo:" : L" / no move:") + DecimalText<wchar_t>(notDone);
-}
-
-std::wstring ExplainedDetail(const EInOutError& e, bool restRemains) {
-  std::wstring detail = e.Detail();
-  const std::wstring why = SystemExplanation(static_cast<unsigned long>(e.ErrorCode));
-  if (!why.empty()) detail += L"\n" + why;
-  if (restRemains) detail += L"\n" + std::wstring(uitext::T(uitext::kRestNotMoved));
-  return detail;
-}
-
-std::wstring BoxText(const EInOutError& e, bool restRemains) {
-  return WithFinalPeriod(e.Message()) + L"\n" + ExplainedDetail(e, restRemains);
-}
-
 DropWorker::DropWorker(HWND window, UINT doneMessage)
-    : window_(window), doneMessage_(doneMessage) {}
+    : window_(window), doneMessage_(doneMessage), journals_(std::make_unique<JournalCache>()) {}
 
 DropWorker::~DropWorker() {
   Stop();
   Finish();
 }
 
-void DropWorker::Add(std::unique_ptr<DropJob> job) { waiting_.push_back(std::move(job)); }
+void DropWorker::Add(DropRequest request) {
+  waiting_.push_back(std::make_unique<DropJob>(std::move(request)));
+}
 
 bool DropWorker::StartNext() {
   if (running_ || waiting_.empty()) return false;
   running_ = std::move(waiting_.front());
   waiting_.pop_front();
-  running_->serial = ++serial_;
-  running_->journals = journals_;
+  running_->serial_ = ++serial_;
   InterlockedExchange(&stop_, 0);
   thread_.reset(CreateThread(nullptr, 0, &DropWorker::Thread, this, 0, nullptr));
   if (!thread_) Thread(this);  // no thread to be had: the job runs here, as it always could
@@ -74,17 +35,17 @@ DWORD WINAPI DropWorker::Thread(void* self) {
   auto* worker = static_cast<DropWorker*>(self);
   DropJob& job = *worker->running_;
   try {
-    Mover mover(job, &worker->stop_);
-    switch (job.kind) {
-      case DropJob::Drop: mover.RunDrop(); break;
-      case DropJob::Undo: mover.RunUndo(); break;
-      case DropJob::Tidy: mover.RunTidy(); break;
+    Mover mover(job.request, job.progress, job.result_, &worker->stop_, worker->journals_.get());
+    switch (job.request.kind) {
+      case DropRequest::Drop: mover.RunDrop(); break;
+      case DropRequest::Undo: mover.RunUndo(); break;
+      case DropRequest::Tidy: mover.RunTidy(); break;
     }
   } catch (...) {
-    if (!job.failure) job.failure = std::current_exception();
+    if (!job.result_.failure) job.result_.failure = std::current_exception();
   }
   // A post that fails is made up for by the window's timer, which sees the thread ended.
-  PostMessageW(worker->window_, worker->doneMessage_, job.serial, 0);
+  PostMessageW(worker->window_, worker->doneMessage_, job.serial_, 0);
   return 0;
 }
 
@@ -93,10 +54,10 @@ void DropWorker::Stop() {
   if (running_) InterlockedExchange(&stop_, 1);
 }
 
-std::unique_ptr<DropJob> DropWorker::Finish() {
+FinishedJob DropWorker::Finish() {
   if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
   thread_.reset();
-  return std::move(running_);
+  return FinishedJob(std::move(running_));
 }
 
 bool DropWorker::Ended() const {

@@ -18,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/inifile.h"
 #include "platform/window.h"
+#include "mainform/DropMover.h"
 #include "mainform/DropWorker.h"
 #include "platform/droptarget.h"
 
@@ -147,8 +148,8 @@ class TForm1 : public TWindow {
   void OnContextMenu(HWND target, LPARAM lp);
   LRESULT OnCommand(WPARAM wp, LPARAM lp);
   void OnDpiChanged(int dpi, const RECT& suggested);
-  // A job for the worker, with the record's place.
-  std::unique_ptr<DropJob> NewJob(DropJob::Kind kind);
+  // A job's request for the worker, with the record's place.
+  DropRequest NewRequest(DropRequest::Kind kind);
   void UpdateUndoItem();
   UndoOffer undoOffer_;
   void StartNextDrop();

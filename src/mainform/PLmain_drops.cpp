@@ -38,10 +38,10 @@ std::wstring Grouped(int64_t n) {
 }
 
 // The first entries a drop did not move, each with why, and how many more.
-std::wstring NotMovedLines(const DropJob& job) {
+std::wstring NotMovedLines(const DropProgress& progress, const DropResult& result) {
   namespace t = uitext;
   std::wstring lines;
-  for (const auto& [path, why] : job.notMoved) {
+  for (const auto& [path, why] : result.notMoved) {
     const t::Text& text = why == L"exists"   ? t::kWhyExists
                           : why == L"folder" ? t::kWhyFolder
                           : why == L"dot"    ? t::kWhyDot
@@ -50,10 +50,10 @@ std::wstring NotMovedLines(const DropJob& job) {
                                              : t::kWhyUnlistable;
     lines += L"\n" + std::wstring(t::T(text)) + path;
   }
-  const int64_t all = static_cast<int64_t>(job.skipped.load()) + job.leftBehind.load();
-  if (all > static_cast<int64_t>(job.notMoved.size()))
+  const int64_t all = static_cast<int64_t>(progress.skipped.load()) + progress.leftBehind.load();
+  if (all > static_cast<int64_t>(result.notMoved.size()))
     lines += L"\n" + std::wstring(t::T(t::kMoreNotMovedPrefix)) +
-             DecimalText<wchar_t>(all - static_cast<int64_t>(job.notMoved.size())) +
+             DecimalText<wchar_t>(all - static_cast<int64_t>(result.notMoved.size())) +
              t::T(t::kMoreNotMovedSuffix);
   return lines;
 }
@@ -62,7 +62,7 @@ std::wstring NotMovedLines(const DropJob& job) {
 
 void TForm1::UpdateShutdownRequest() {
   const DropJob* running = worker_->Running();
-  const bool moving = (running && running->kind != DropJob::Tidy) || worker_->Waiting();
+  const bool moving = (running && running->request.kind != DropRequest::Tidy) || worker_->Waiting();
   if (moving == shutdownBlocked_) return;
   shutdownBlocked_ = moving;
   if (moving)
@@ -78,12 +78,12 @@ void TForm1::StartNextDrop() {
   } update{*this};
   if (!worker_->StartNext()) {
     const DropJob* running = worker_->Running();
-    popQ->Enabled = (running && running->kind != DropJob::Tidy) || worker_->Waiting();
+    popQ->Enabled = (running && running->request.kind != DropRequest::Tidy) || worker_->Waiting();
     return;
   }
   const DropJob& job = *worker_->Running();
   SetTimer(hwnd_, kProgressTimer, kProgressIntervalMs, nullptr);
-  if (job.kind == DropJob::Tidy) return;
+  if (job.request.kind == DropRequest::Tidy) return;
   jobStart_ = GetTickCount();
   if (StatusBar1.Visible()) {
     const int room = StatusBar1.TextWidth(kWidestCounts);
@@ -102,26 +102,26 @@ void TForm1::StartNextDrop() {
 // tooltip the file in hand.
 void TForm1::ShowDropProgress() {
   // A done message that could not be posted is made up for here.
-  if (worker_->Ended()) return OnDropDone(worker_->Running()->serial);
-  DropJob* running = worker_->Running();
-  if (!running || running->kind == DropJob::Tidy) return;
-  DropJob& job = *running;
-  MovedCount = job.moved.load(std::memory_order_relaxed);
-  SkippedCount = job.skipped.load(std::memory_order_relaxed);
-  std::wstring text = CountsText(job.kind, MovedCount, SkippedCount);
+  if (worker_->Ended()) return OnDropDone(worker_->Running()->Serial());
+  const DropJob* running = worker_->Running();
+  if (!running || running->request.kind == DropRequest::Tidy) return;
+  const DropProgress& progress = running->progress;
+  MovedCount = progress.moved.load(std::memory_order_relaxed);
+  SkippedCount = progress.skipped.load(std::memory_order_relaxed);
+  std::wstring text = CountsText(running->request.kind, MovedCount, SkippedCount);
   // How many entries of the total are done, once the walk has counted them.
-  const int64_t total = job.total.load(std::memory_order_relaxed);
-  const int64_t done = int64_t{MovedCount} + SkippedCount + job.leftBehind.load(std::memory_order_relaxed);
+  const int64_t total = progress.total.load(std::memory_order_relaxed);
+  const int64_t done = int64_t{MovedCount} + SkippedCount + progress.leftBehind.load(std::memory_order_relaxed);
   if (total >= 0) {
     text += L" (" + Grouped(done) + L"/" + Grouped(total) + L")";
-  } else if (const int64_t found = job.counted.load(std::memory_order_relaxed) +
-                                   job.leftBehind.load(std::memory_order_relaxed)) {
+  } else if (const int64_t found = progress.counted.load(std::memory_order_relaxed) +
+                                   progress.leftBehind.load(std::memory_order_relaxed)) {
     // A walk that lists for long shows what it has found so far, marked as still growing.
     text += L" (" + Grouped(done) + L"/" + Grouped(found) + kStillCounting + L")";
   }
-  const int percent = job.copyPercent.load(std::memory_order_relaxed);
+  const int percent = progress.copyPercent.load(std::memory_order_relaxed);
   if (percent >= 0 &&
-      GetTickCount() - job.fileStart.load(std::memory_order_relaxed) >= kShowPercentAfterMs)
+      GetTickCount() - progress.fileStart.load(std::memory_order_relaxed) >= kShowPercentAfterMs)
     text += L" (" + DecimalText<wchar_t>(percent) + L"%)";
   // Files held over the window keep showing where they would go.
   if (held_.shown) {
@@ -131,7 +131,7 @@ void TForm1::ShowDropProgress() {
   // The room for the counts was kept when the job started: the window keeps its size.
   if (text != StatusBar1.PanelText()) StatusBar1.SetPanelText(text);
   std::wstring hint = text;
-  const std::wstring inHand = job.InHand();
+  const std::wstring inHand = progress.InHand();
   if (!inHand.empty()) hint += L"\n" + inHand;
   const DWORD elapsed = GetTickCount() - jobStart_;
   if (elapsed >= kShowTimeLeftAfterMs && done > 0 && total > done) {
@@ -142,7 +142,7 @@ void TForm1::ShowDropProgress() {
   Label1.SetHint(hint, true);
   progressShown_ = true;
   // Not under a dialog, whose answer may repaint the window: the end shows it then.
-  if (job.collided.load(std::memory_order_relaxed) && !noticeShown_ && !ModalOpen()) {
+  if (progress.collided.load(std::memory_order_relaxed) && !noticeShown_ && !ModalOpen()) {
     FormColorNotice();
     noticeShown_ = true;
   }
@@ -154,56 +154,59 @@ void TForm1::ShowDropProgress() {
 void TForm1::OnDropDone(unsigned serial) {
   // A done message that comes after the timer has taken its job is not the next job's.
   const DropJob* running = worker_->Running();
-  if (!running || running->serial != serial) return;
+  if (!running || running->Serial() != serial) return;
   // While one of the program's dialogs is open the results wait, and so does the next
   // drop: the progress timer brings them once it is closed.
   if (ModalOpen()) return;
   KillTimer(hwnd_, kProgressTimer);
-  std::unique_ptr<DropJob> job = worker_->Finish();
-  undoOffer_ = job->offer;
+  const FinishedJob finished = worker_->Finish();
+  const DropRequest& request = finished.Request();
+  const DropProgress& progress = finished.Progress();
+  const DropResult& result = finished.Result();
+  undoOffer_ = result.offer;
   UpdateUndoItem();
-  if (job->kind == DropJob::Tidy) {
+  if (request.kind == DropRequest::Tidy) {
     StartNextDrop();
     return;
   }
   FitWindow();  // the room kept for the counts goes
-  MovedCount = job->moved.load();
-  SkippedCount = job->skipped.load();
-  for (size_t i = 0; i < job->itemsStarted; ++i) {
-    DropName = job->items[i].path;
-    if (job->items[i].outside) DropRoot = job->items[i].root;
+  MovedCount = progress.moved.load();
+  SkippedCount = progress.skipped.load();
+  for (size_t i = 0; i < result.itemsStarted; ++i) {
+    DropName = request.items[i].path;
+    if (request.items[i].outside) DropRoot = request.items[i].root;
   }
-  if (!job->lastTargetDir.empty()) LastTargetDir = job->lastTargetDir;
-  if (job->collided && !noticeShown_) FormColorNotice();
+  if (!result.lastTargetDir.empty()) LastTargetDir = result.lastTargetDir;
+  if (progress.collided && !noticeShown_) FormColorNotice();
   // How the job ended, kept until the next one: its counts, and whether it was stopped or
   // ended by a refusal (also on its first item). A drop of nothing changes nothing.
-  const std::wstring counts = CountsText(job->kind, MovedCount, SkippedCount);
-  if (job->kind == DropJob::Undo && job->found != DropJob::Found::Drop)
-    ShowStatus(uitext::T(job->found == DropJob::Found::Forgotten ? uitext::kUndoForgotten
-                                                                 : uitext::kNothingToUndo));
-  else if (job->stopped)
+  const std::wstring counts = CountsText(request.kind, MovedCount, SkippedCount);
+  if (request.kind == DropRequest::Undo && result.found != DropResult::Found::Drop)
+    ShowStatus(uitext::T(result.found == DropResult::Found::Forgotten ? uitext::kUndoForgotten
+                                                                      : uitext::kNothingToUndo));
+  else if (result.stopped)
     ShowStatus(counts + uitext::T(uitext::kStoppedSuffix));
-  else if (job->failure)
+  else if (result.failure)
     ShowStatus(counts + uitext::T(uitext::kFailedSuffix));
-  else if (job->kind == DropJob::Undo || !job->items.empty())
+  else if (request.kind == DropRequest::Undo || !request.items.empty())
     ShowStatus(counts);
   else if (progressShown_)
     ShowStatus(statusBefore_);
   // Under the counts: what the drop left where it was, and a record that could not be kept.
   std::wstring hint = StatusBar1.PanelText();
-  if (const int32_t left = job->leftBehind.load())
+  if (const int32_t left = progress.leftBehind.load())
     hint += L"\n" + std::wstring(uitext::T(uitext::kLeftBehindPrefix)) + DecimalText<wchar_t>(left) +
             uitext::T(uitext::kRecordedIn) + RecordPath();
-  if (job->record && job->record->Failed())
+  if (result.record && result.record->Failed())
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
-  if (job->kind == DropJob::Drop) hint += NotMovedLines(*job);
+  if (request.kind == DropRequest::Drop) hint += NotMovedLines(progress, result);
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();
-  if (job->failure) {
-    const bool restRemains = job->restRemains;
-    GuardedCall([&job, restRemains] {
+  if (result.failure) {
+    const bool restRemains = result.restRemains;
+    GuardedCall([&result, restRemains] {
       try {
-        std::rethrow_exception(job->failure);
+        std::rethrow_exception(result.failure);
       } catch (const EInOutError& e) {
         // Under the message and the file: why, in the system's words, and what was not done.
         throw EInOutError(e.ErrorCode, e.Message(), ExplainedDetail(e, restRemains));
@@ -218,7 +221,7 @@ void TForm1::OnDropDone(unsigned serial) {
 void TForm1::QueueTidy() {
   if (tidyQueued_ || !worker_) return;
   tidyQueued_ = true;
-  worker_->Add(NewJob(DropJob::Tidy));
+  worker_->Add(NewRequest(DropRequest::Tidy));
 }
 
 void TForm1::RegisterDropTarget() {
@@ -275,7 +278,7 @@ void TForm1::WaitForFileInHand() {
   while (!worker_->WaitEnded(0)) {
     if (!told && GetTickCount() - start >= kWaitNoticeAfterMs) {
       told = true;
-      const std::wstring text = uitext::T(uitext::kWaitingForPrefix) + worker_->Running()->InHand();
+      const std::wstring text = uitext::T(uitext::kWaitingForPrefix) + worker_->Running()->progress.InHand();
       if (StatusBar1.Visible()) StatusBar1.SetPanelText(text);
       Label1.SetHint(text);
     }

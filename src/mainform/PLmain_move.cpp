@@ -28,24 +28,30 @@ struct DropHandleGuard {
 // notice go straight to the window.
 class MoveHere {
  public:
-  MoveHere(TForm1& form, bool notice) : form_(form), notice_(notice) {
-    job_.destination = form.Label1.Caption();
-  }
+  MoveHere(TForm1& form, bool notice)
+      : form_(form), notice_(notice), request_(ToDestination(form)) {}
   ~MoveHere() {
-    MovedCount += job_.moved.load();
-    SkippedCount += job_.skipped.load();
-    if (!job_.lastTargetDir.empty()) LastTargetDir = job_.lastTargetDir;
-    if (notice_ && job_.collided) form_.FormColorNotice();
+    MovedCount += progress_.moved.load();
+    SkippedCount += progress_.skipped.load();
+    if (!result_.lastTargetDir.empty()) LastTargetDir = result_.lastTargetDir;
+    if (notice_ && progress_.collided) form_.FormColorNotice();
   }
   MoveHere(const MoveHere&) = delete;
   MoveHere& operator=(const MoveHere&) = delete;
   Mover& mover() { return mover_; }
 
  private:
+  static DropRequest ToDestination(TForm1& form) {
+    DropRequest request;
+    request.destination = form.Label1.Caption();
+    return request;
+  }
   TForm1& form_;
   bool notice_;
-  DropJob job_;
-  Mover mover_{job_, nullptr};
+  const DropRequest request_;
+  DropProgress progress_;
+  DropResult result_;
+  Mover mover_{request_, progress_, result_, nullptr};
 };
 
 }  // namespace
@@ -79,17 +85,17 @@ void TForm1::WMDropFiles(HDROP drop) {
 }
 
 void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {
-  auto job = NewJob(DropJob::Drop);
-  job->source = Caption();
-  job->destination = Label1.Caption();
+  DropRequest request = NewRequest(DropRequest::Drop);
+  request.source = Caption();
+  request.destination = Label1.Caption();
   for (const std::wstring& path : paths) {
-    DropJob::Item item;
+    DropRequest::Item item;
     item.path = path;
-    item.root = RootOf(path, job->source, item.outside);
-    job->items.push_back(std::move(item));
+    item.root = RootOf(path, request.source, item.outside);
+    request.items.push_back(std::move(item));
   }
   QueueTidy();
-  worker_->Add(std::move(job));
+  worker_->Add(std::move(request));
   StartNextDrop();
 }
 

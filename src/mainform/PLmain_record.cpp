@@ -17,12 +17,12 @@ std::wstring TForm1::JournalFolder() const {
   return ExtractFilePath(SettingsFileName()) + L"PathLeap.drops\\";
 }
 
-std::unique_ptr<DropJob> TForm1::NewJob(DropJob::Kind kind) {
-  auto job = std::make_unique<DropJob>();
-  job->kind = kind;
-  job->logPath = RecordPath();
-  job->journalDir = JournalFolder();
-  return job;
+DropRequest TForm1::NewRequest(DropRequest::Kind kind) {
+  DropRequest request;
+  request.kind = kind;
+  request.logPath = RecordPath();
+  request.journalDir = JournalFolder();
+  return request;
 }
 
 // The item names the drop it would take back: when it was made, how many files it would
@@ -48,7 +48,7 @@ void TForm1::popRClick(void*) {
 void TForm1::popUClick(void*) {
   if (Edit1.Visible()) return;
   QueueTidy();
-  worker_->Add(NewJob(DropJob::Undo));
+  worker_->Add(NewRequest(DropRequest::Undo));
   StartNextDrop();
 }
 

@@ -1,0 +1,121 @@
+// A job of the worker: one drop, the undoing of one, or the start-up clean-up. Its parts say
+// who may touch what. The request is the window's, made before the job starts and const
+// from then on. The progress is the only part both threads touch: atomics, and the file in
+// hand under its lock. The result is the worker's while the thread runs; the window gets it
+// only from a FinishedJob, which the worker gives back once the thread has ended.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/record.h"
+
+namespace pl {
+
+class EInOutError;
+
+// What Ctrl+Z would take back next, as the menu names it.
+struct UndoOffer {
+  bool any = false;
+  std::wstring time;         // when the drop was made, local time "MM/DD hh:mm"
+  int64_t files = 0;         // files it moved that are not yet taken back
+  std::wstring destination;  // the drop's destination folder
+};
+
+// What the window asks for.
+struct DropRequest {
+  enum Kind { Drop, Undo, Tidy };
+  Kind kind = Drop;
+  // Where the record lives: the readable record and the folder of journals beside it (one
+  // file per drop). Empty: nothing is recorded.
+  std::wstring logPath, journalDir;
+  struct Item {
+    std::wstring path, root;
+    bool outside = false;  // not in the source folder: its root is its drive's
+  };
+  std::vector<Item> items;
+  std::wstring source, destination;  // as shown when it was dropped
+};
+
+// Written by the worker while it runs, read by the window's timer.
+class DropProgress {
+ public:
+  std::atomic<int32_t> moved{0}, skipped{0};
+  std::atomic<bool> collided{false};
+  std::atomic<int32_t> leftBehind{0};  // entries the walk passed over
+  // Every entry of the job, moved, not moved or left; -1 until the walk has counted them.
+  std::atomic<int64_t> total{-1};
+  // Files the walk has found so far, while it still lists.
+  std::atomic<int64_t> counted{0};
+  std::atomic<int> copyPercent{-1};
+  std::atomic<DWORD> fileStart{0};  // tick count when the file in hand was taken
+  std::wstring InHand() const;      // the file in hand
+  void SetInHand(const std::wstring& path);
+
+ private:
+  mutable SRWLOCK inHandLock_ = SRWLOCK_INIT;
+  std::wstring inHand_;
+};
+
+// What the job leaves, written by the worker alone.
+struct DropResult {
+  std::unique_ptr<RecordWriter> record;  // the job's record, when it keeps one
+  size_t itemsStarted = 0;
+  std::wstring lastTargetDir;
+  bool stopped = false;
+  std::exception_ptr failure;
+  bool restRemains = false;  // a failure left entries of the drop not yet handled
+  // The first entries it did not move, with why (the record's word), for the tooltip.
+  static constexpr size_t kNamedNotMoved = 5;
+  std::vector<std::pair<std::wstring, std::wstring>> notMoved;
+  // An undo: whether it found a drop to take back, or only one no longer kept.
+  enum class Found { Nothing, Forgotten, Drop } found = Found::Nothing;
+  UndoOffer offer;  // what Ctrl+Z would take back after this job
+};
+
+class DropJob {
+ public:
+  explicit DropJob(DropRequest request) : request(std::move(request)) {}
+  DropJob(const DropJob&) = delete;
+  DropJob& operator=(const DropJob&) = delete;
+
+  const DropRequest request;
+  DropProgress progress;
+  // Which job of the worker this is: its done message carries it.
+  unsigned Serial() const { return serial_; }
+
+ private:
+  friend class DropWorker;
+  friend class FinishedJob;
+  DropResult result_;
+  unsigned serial_ = 0;
+};
+
+// A job whose thread has ended, given back to the window: now its result may be read.
+class FinishedJob {
+ public:
+  explicit operator bool() const { return job_ != nullptr; }
+  const DropRequest& Request() const { return job_->request; }
+  const DropProgress& Progress() const { return job_->progress; }
+  const DropResult& Result() const { return job_->result_; }
+
+ private:
+  friend class DropWorker;
+  explicit FinishedJob(std::unique_ptr<DropJob> job) : job_(std::move(job)) {}
+  std::unique_ptr<DropJob> job_;
+};
+
+// "move:N / no move:M", or for an undo "undo:N / no undo:M".
+std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone);
+// What the error box says below a refused move's message: the file, the system's own
+// explanation, and whether the rest of the drop was left; and the whole box's text.
+std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);
+std::wstring BoxText(const EInOutError& e, bool restRemains);
+
+}  // namespace pl

@@ -1,0 +1,123 @@
+// The work of one job, on the thread that calls it: the walk and the moves of a drop
+// (DropMover.cpp), the undoing of one (DropUndo.cpp), the start-up clean-up (DropTidy.cpp).
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mainform/DropJob.h"
+#include "mainform/JournalFormat.h"
+#include "platform/files.h"
+#include "platform/record.h"
+
+namespace pl {
+
+class JournalCache;
+struct Journal;
+struct Scan;
+
+// The test bed's hold on the worker, called on the worker thread: before each file is
+// moved, before a copy across volumes starts, during it after each part, and before the
+// walk lists a folder (with the folder).
+enum class MoverStep { Move, Copy, CopyMidway, List };
+extern std::function<void(const std::wstring& source, MoverStep step)> MoverHook;
+
+class Mover {
+ public:
+  // What the job asks, what it tells as it goes, and what it leaves. `stop` (when given) is
+  // set from another thread to stop; `journals` is what the worker knows of the journals'
+  // folder (null: every journal is read).
+  Mover(const DropRequest& request, DropProgress& progress, DropResult& result,
+        volatile LONG* stop, JournalCache* journals = nullptr);
+  Mover(const Mover&) = delete;
+  Mover& operator=(const Mover&) = delete;
+
+  // One file, or one tree, below a root: the target is the destination plus the same
+  // relative path. False when a file was at the target.
+  bool MoveOneFile(const std::wstring& root, const std::wstring& relative);
+  void MoveTree(const std::wstring& root, const std::wstring& folder);
+  void RunDrop();
+  void RunUndo();
+  void RunTidy();
+
+ private:
+  struct Listed;
+  struct TreePlan;
+  struct UndoState;
+
+  // The record: a line of the job, built in the buffer kept for them.
+  template <typename Line>
+  void Note(const Line& line) {
+    if (result_.record) result_.record->AddLine(journal::Write(line_, line));
+  }
+  bool OpenRecord();
+  // The closing line, with the job's duration so far; then what Ctrl+Z would take back.
+  template <typename Line>
+  void CloseRecord(const Line& last) {
+    if (!result_.record) return;
+    Note(last);
+    RecordClosed();
+  }
+  void RecordClosed();
+  DWORD Elapsed() const { return GetTickCount() - began_; }
+  static ULONGLONG Count(const std::atomic<int32_t>& n) { return static_cast<ULONGLONG>(n.load()); }
+
+  // The walk and the moves.
+  void LearnDestination();
+  bool IsDestination(const std::wstring& folder);
+  bool MayBeDestination(const std::wstring& name);
+  bool LiesInDestination(const std::wstring& folder);
+  bool RootIsDestination(const std::wstring& root);
+  // Why an entry stays: a stable word and the system's error number (0: none).
+  void LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error = 0);
+  void NotMoved(const std::wstring& source, const std::wstring& target, MoveOutcome why);
+  void EnsureTargetFolder(const std::wstring& target);
+  bool MoveFileOfDrop(const std::wstring& root, const std::wstring& relative,
+                      const Listed* listed);
+  // What tells the file in hand apart later, asked before it moves; false when its own
+  // identity could not be read.
+  bool IdentifySource(const std::wstring& root, const Listed* listed, FileIdentity& before);
+  // `before`: null when it was not known; `copied`: the copy's, when the move crossed volumes.
+  void RecordMoved(const FileIdentity* before, const FileIdentity& copied);
+  void PlanTree(const std::wstring& folder, TreePlan& plan);
+  void MovePlan(const std::wstring& root, const TreePlan& plan);
+  void WalkTree(const std::wstring& root, const std::wstring& folder);
+
+  // Undo.
+  void TellForgotten(std::vector<Journal>& journals, Journal* chosen);
+  void UndoMoves(LineReader& reader, Scan& scan, UndoState& undo);
+  void UndoFile(const std::string& line, size_t index, UndoState& undo);
+  const wchar_t* Refusal(bool whole, UndoState& undo);
+  const wchar_t* WhatIsThere(UndoState& undo, DWORD& error);
+  const wchar_t* MoveBack(UndoState& undo, DWORD& error);
+  void RemoveMadeFolder(const std::string& line, UndoState& undo);
+
+  const DropRequest& request_;
+  DropProgress& progress_;
+  DropResult& result_;
+  JournalCache* journals_;
+  std::wstring id_;  // names the drop in the record
+  MoveControl control_;
+  bool destinationKnown_ = false, destinationFound_ = false;
+  FileId destinationId_;
+  // The destination's own name in its parent: only a sub-folder so named can be it.
+  bool destinationNamed_ = false;
+  std::wstring destinationName_;
+  std::set<std::wstring> outsideDestination_;  // folders known not to lie in it
+  std::wstring root_;  // the root last asked about, and whether it is the destination
+  bool rootChecked_ = false, rootIsDestination_ = false;
+  std::wstring ensuredDir_;  // the target folder last made or found
+  std::wstring sourceVolumeRoot_;  // the root whose volume serial was asked last
+  DWORD sourceVolume_ = 0, destinationVolume_ = 0;
+  bool destinationVolumeKnown_ = false;
+  MoveHint moveHint_;
+  std::wstring relative_, source_, target_;  // the file in hand, in buffers kept for the next
+  journal::MovedLine moved_;                 // its line, likewise
+  RecordLineBuilder line_;
+  DWORD began_ = GetTickCount();  // for the closing line's duration
+};
+
+}  // namespace pl

@@ -1,0 +1,438 @@
+// The order of each line's fields, both ways.
+#include "mainform/JournalFormat.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "rules/intread.h"
+
+namespace pl::journal {
+
+namespace {
+
+using Fields = std::vector<std::wstring>;
+
+constexpr const char* kNames[] = {"",        "drop",   "moved",     "exists",  "left",
+                                  "folder",  "partial", "failed",   "stopped", "end",
+                                  "undo",    "undone", "notundone", "removed", "undoend",
+                                  "forgotten", "told"};
+constexpr const wchar_t* kWideNames[] = {L"",        L"drop",    L"moved",     L"exists",
+                                         L"left",    L"folder",  L"partial",   L"failed",
+                                         L"stopped", L"end",     L"undo",      L"undone",
+                                         L"notundone", L"removed", L"undoend", L"forgotten",
+                                         L"told"};
+constexpr size_t kKinds = sizeof(kNames) / sizeof(kNames[0]);
+static_assert(kKinds == static_cast<size_t>(Kind::Told) + 1, "a name for every kind");
+static_assert(kKinds == sizeof(kWideNames) / sizeof(kWideNames[0]), "both spellings");
+
+const wchar_t* Name(Kind kind) { return kWideNames[static_cast<size_t>(kind)]; }
+
+template <typename Char>
+bool ReadNumber(const Char* text, size_t length, ULONGLONG& value) {
+  if (length == 0 || length > 20) return false;
+  value = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const Char c = text[i];
+    if (c < '0' || c > '9') return false;
+    const ULONGLONG next = value * 10 + static_cast<ULONGLONG>(c - '0');
+    if (next / 10 != value) return false;
+    value = next;
+  }
+  return true;
+}
+
+bool ReadNumber(const std::wstring& text, ULONGLONG& value) {
+  return ReadNumber(text.data(), text.size(), value);
+}
+
+bool ReadSigned(const std::wstring& text, long long& value) {
+  const bool negative = !text.empty() && text[0] == L'-';
+  ULONGLONG magnitude = 0;
+  if (!ReadNumber(text.data() + negative, text.size() - negative, magnitude)) return false;
+  const ULONGLONG most = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+  if (magnitude > most) return false;
+  value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+  return true;
+}
+
+// An empty field is none.
+bool ReadOptional(const std::wstring& text, Number& value) {
+  ULONGLONG v = 0;
+  if (text.empty())
+    value.reset();
+  else if (ReadNumber(text, v))
+    value = v;
+  else
+    return false;
+  return true;
+}
+
+// A count of a closing line: none where it is missing or does not read.
+Number Lenient(const Fields& f, size_t at) {
+  ULONGLONG v = 0;
+  if (at < f.size() && ReadNumber(f[at], v)) return v;
+  return std::nullopt;
+}
+
+// Seconds with three decimals, as WriteDuration writes them.
+Duration LenientDuration(const Fields& f, size_t at) {
+  if (at >= f.size()) return std::nullopt;
+  const std::wstring& text = f[at];
+  const size_t dot = text.find(L'.');
+  ULONGLONG seconds = 0, ms = 0;
+  if (dot == std::wstring::npos || text.size() - dot != 4 ||
+      !ReadNumber(text.data(), dot, seconds) || !ReadNumber(text.data() + dot + 1, 3, ms))
+    return std::nullopt;
+  const ULONGLONG all = seconds * 1000 + ms;
+  if (seconds > MAXDWORD || all > MAXDWORD) return std::nullopt;
+  return static_cast<DWORD>(all);
+}
+
+// Who wrote what follows a header: empty where its numbers do not read.
+ProcessIdentity Owner(const Fields& f, size_t at) {
+  ProcessIdentity who;
+  ULONGLONG pid = 0, start = 0;
+  if (f.size() < at + 4 || !ReadNumber(f[at + 2], pid) || !ReadNumber(f[at + 3], start) ||
+      pid > MAXDWORD)
+    return who;
+  who.machine = f[at];
+  who.user = f[at + 1];
+  who.pid = static_cast<DWORD>(pid);
+  who.start = start;
+  return who;
+}
+
+bool Is(const Fields& f, Kind kind, size_t count) {
+  return f.size() >= count && f[0] == Name(kind);
+}
+
+RecordLineBuilder& Begin(RecordLineBuilder& line, Kind kind) {
+  const wchar_t* name = Name(kind);
+  return line.Start().Field(name, wcslen(name));
+}
+
+RecordLineBuilder& WriteOwner(RecordLineBuilder& line, const ProcessIdentity& who) {
+  return line.Field(who.machine).Field(who.user).Number(who.pid).Number(who.start);
+}
+
+RecordLineBuilder& WriteOptional(RecordLineBuilder& line, const Number& n) {
+  return n ? line.Number(*n) : line.Empty();
+}
+
+// Seconds with three decimals: "12.034".
+RecordLineBuilder& WriteDuration(RecordLineBuilder& line, const Duration& ms) {
+  if (!ms) return line.Empty();
+  const wchar_t decimals[] = {L'.', static_cast<wchar_t>(L'0' + *ms / 100 % 10),
+                              static_cast<wchar_t>(L'0' + *ms / 10 % 10),
+                              static_cast<wchar_t>(L'0' + *ms % 10)};
+  return line.Number(*ms / 1000).More(decimals, 4);
+}
+
+bool Read(const Fields& f, DropLine& l) {
+  if (!Is(f, Kind::Drop, 9)) return false;
+  l.time = f[1];
+  l.source = f[2];
+  l.destination = f[3];
+  l.id = f[4];
+  l.owner = Owner(f, 5);
+  return true;
+}
+
+bool Read(const Fields& f, MovedLine& l) {
+  if (f.size() > 1) l.source = f[1]; else l.source.clear();
+  if (f.size() > 2) l.target = f[2]; else l.target.clear();
+  if (!Is(f, Kind::Moved, 8)) return false;
+  if (f[3].empty() && f[4].empty()) {
+    l.stamp.reset();
+  } else {
+    FileStamp stamp;
+    if (!ReadNumber(f[3], stamp.size) || !ReadNumber(f[4], stamp.written)) return false;
+    l.stamp = stamp;
+  }
+  return ReadNumber(f[5], l.volume) && ReadOptional(f[6], l.id) && ReadNumber(f[7], l.sourceVolume);
+}
+
+bool Read(const Fields& f, ExistsLine& l) {
+  if (!Is(f, Kind::Exists, 5)) return false;
+  l.source = f[1];
+  l.target = f[2];
+  l.reason = f[3];
+  return ReadNumber(f[4], l.error);
+}
+
+bool Read(const Fields& f, LeftLine& l) {
+  if (!Is(f, Kind::Left, 4)) return false;
+  l.path = f[1];
+  l.reason = f[2];
+  return ReadNumber(f[3], l.error);
+}
+
+// The lines that name one path.
+template <typename L>
+bool ReadPath(const Fields& f, Kind kind, L& l) {
+  if (!Is(f, kind, 2)) return false;
+  l.path = f[1];
+  return true;
+}
+bool Read(const Fields& f, FolderLine& l) { return ReadPath(f, Kind::Folder, l); }
+bool Read(const Fields& f, PartialLine& l) { return ReadPath(f, Kind::Partial, l); }
+bool Read(const Fields& f, RemovedLine& l) { return ReadPath(f, Kind::Removed, l); }
+
+bool Read(const Fields& f, FailedLine& l) {
+  if (!Is(f, Kind::Failed, 4)) return false;
+  l.reason = f[1];
+  l.text = f[3];
+  return ReadSigned(f[2], l.error);
+}
+
+bool Read(const Fields& f, StoppedLine&) { return Is(f, Kind::Stopped, 1); }
+
+bool Read(const Fields& f, EndLine& l) {
+  if (!Is(f, Kind::End, 3)) return false;
+  l.id = f[1];
+  l.moved = Lenient(f, 2);
+  l.notMoved = Lenient(f, 3);
+  l.left = Lenient(f, 4);
+  l.took = LenientDuration(f, 5);
+  return true;
+}
+
+bool Read(const Fields& f, UndoLine& l) {
+  if (!Is(f, Kind::Undo, 9)) return false;
+  l.time = f[1];
+  l.id = f[2];
+  l.source = f[3];
+  l.destination = f[4];
+  l.owner = Owner(f, 5);
+  return true;
+}
+
+bool Read(const Fields& f, UndoneLine& l) {
+  if (!Is(f, Kind::Undone, 4)) return false;
+  l.target = f[1];
+  l.source = f[2];
+  return ReadNumber(f[3], l.index);
+}
+
+bool Read(const Fields& f, NotUndoneLine& l) {
+  if (!Is(f, Kind::NotUndone, 6)) return false;
+  l.target = f[1];
+  l.source = f[2];
+  l.reason = f[3];
+  return ReadNumber(f[4], l.error) && ReadNumber(f[5], l.index);
+}
+
+bool Read(const Fields& f, UndoEndLine& l) {
+  if (!Is(f, Kind::UndoEnd, 5)) return false;
+  l.id = f[1];
+  l.takenBack = Lenient(f, 2);
+  l.notTakenBack = Lenient(f, 3);
+  l.remaining = Lenient(f, 4);
+  l.took = LenientDuration(f, 5);
+  return true;
+}
+
+// A forgotten or told line cut off before its time still says what it says.
+template <typename L>
+bool ReadTime(const Fields& f, Kind kind, L& l) {
+  if (!Is(f, kind, 1)) return false;
+  if (f.size() > 1) l.time = f[1]; else l.time.clear();
+  return true;
+}
+bool Read(const Fields& f, ForgottenLine& l) { return ReadTime(f, Kind::Forgotten, l); }
+bool Read(const Fields& f, ToldLine& l) { return ReadTime(f, Kind::Told, l); }
+
+// A line is split, and its fields freed, in one place; each kind brings its reader.
+using Reader = bool (*)(const Fields& f, void* l);
+
+template <typename L>
+bool ReadAs(const Fields& f, void* l) {
+  return Read(f, *static_cast<L*>(l));
+}
+
+bool SplitAndRead(const std::string& line, Reader read, void* l) {
+  return read(SplitRecordLine(line), l);
+}
+
+template <typename L>
+bool Split(const std::string& line, L& l) {
+  return SplitAndRead(line, &ReadAs<L>, &l);
+}
+
+std::wstring Two(int v) { return (v < 10 ? L"0" : L"") + DecimalText<wchar_t>(v); }
+
+}  // namespace
+
+Kind KindOf(const std::string& line) {
+  const size_t tab = line.find('\t');
+  const size_t length = tab == std::string::npos ? line.size() : tab;
+  for (size_t k = 1; k < kKinds; ++k) {
+    if (std::strlen(kNames[k]) != length || line.compare(0, length, kNames[k]) != 0) continue;
+    const Kind kind = static_cast<Kind>(k);
+    const bool alone = kind == Kind::Stopped || kind == Kind::Forgotten || kind == Kind::Told;
+    return tab != std::string::npos || alone ? kind : Kind::Other;
+  }
+  return Kind::Other;
+}
+
+const std::string& Write(RecordLineBuilder& line, const DropLine& l) {
+  Begin(line, Kind::Drop).Field(l.time).Field(l.source).Field(l.destination).Field(l.id);
+  return WriteOwner(line, l.owner).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const MovedLine& l) {
+  Begin(line, Kind::Moved).Field(l.source).Field(l.target);
+  if (l.stamp)
+    line.Number(l.stamp->size).Number(l.stamp->written);
+  else
+    line.Empty().Empty();
+  line.Number(l.volume);
+  return WriteOptional(line, l.id).Number(l.sourceVolume).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const ExistsLine& l) {
+  return Begin(line, Kind::Exists).Field(l.source).Field(l.target).Field(l.reason)
+      .Number(l.error).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const LeftLine& l) {
+  return Begin(line, Kind::Left).Field(l.path).Field(l.reason).Number(l.error).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const FolderLine& l) {
+  return Begin(line, Kind::Folder).Field(l.path).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const PartialLine& l) {
+  return Begin(line, Kind::Partial).Field(l.path).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const FailedLine& l) {
+  return Begin(line, Kind::Failed).Field(l.reason).Field(DecimalText<wchar_t>(l.error))
+      .Field(l.text).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const StoppedLine&) {
+  return Begin(line, Kind::Stopped).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const EndLine& l) {
+  Begin(line, Kind::End).Field(l.id);
+  WriteOptional(WriteOptional(WriteOptional(line, l.moved), l.notMoved), l.left);
+  return WriteDuration(line, l.took).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const UndoLine& l) {
+  Begin(line, Kind::Undo).Field(l.time).Field(l.id).Field(l.source).Field(l.destination);
+  return WriteOwner(line, l.owner).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const UndoneLine& l) {
+  return Begin(line, Kind::Undone).Field(l.target).Field(l.source).Number(l.index).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const NotUndoneLine& l) {
+  return Begin(line, Kind::NotUndone).Field(l.target).Field(l.source).Field(l.reason)
+      .Number(l.error).Number(l.index).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const RemovedLine& l) {
+  return Begin(line, Kind::Removed).Field(l.path).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const UndoEndLine& l) {
+  Begin(line, Kind::UndoEnd).Field(l.id);
+  WriteOptional(WriteOptional(WriteOptional(line, l.takenBack), l.notTakenBack), l.remaining);
+  return WriteDuration(line, l.took).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const ForgottenLine& l) {
+  return Begin(line, Kind::Forgotten).Field(l.time).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const ToldLine& l) {
+  return Begin(line, Kind::Told).Field(l.time).Line();
+}
+
+bool Parse(const std::string& line, DropLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, MovedLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, ExistsLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, LeftLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, FolderLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, PartialLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, FailedLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, StoppedLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, EndLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, UndoLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, UndoneLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, NotUndoneLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, RemovedLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, UndoEndLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, ForgottenLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, ToldLine& l) { return Split(line, l); }
+
+bool Parse(const std::string& line, MovedLine& l, std::vector<std::wstring>& fields) {
+  SplitRecordLine(line, fields);
+  return Read(fields, l);
+}
+
+bool UndoneIndex(const std::string& line, ULONGLONG& index) {
+  const size_t tab = line.rfind('\t');
+  return tab != std::string::npos &&
+         ReadNumber(line.data() + tab + 1, line.size() - tab - 1, index);
+}
+
+std::wstring RecordTime() {
+  SYSTEMTIME utc, t;
+  GetSystemTime(&utc);
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &t)) t = utc;
+  FILETIME fu, fl;
+  SystemTimeToFileTime(&utc, &fu);
+  SystemTimeToFileTime(&t, &fl);
+  const auto join = [](FILETIME f) {
+    return static_cast<long long>((static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime);
+  };
+  const long long minutes = (join(fl) - join(fu)) / 600000000;  // east of UTC
+  const long long off = minutes < 0 ? -minutes : minutes;
+  return DecimalText<wchar_t>(t.wYear) + L"-" + Two(t.wMonth) + L"-" + Two(t.wDay) + L"T" +
+         Two(t.wHour) + L":" + Two(t.wMinute) + L":" + Two(t.wSecond) + (minutes < 0 ? L"-" : L"+") +
+         Two(static_cast<int>(off / 60)) + L":" + Two(static_cast<int>(off % 60));
+}
+
+std::wstring NewJobId() {
+  static std::atomic<unsigned> counter{0};
+  SYSTEMTIME t;
+  GetSystemTime(&t);
+  const std::wstring ms = DecimalText<wchar_t>(1000 + t.wMilliseconds).substr(1);
+  return DecimalText<wchar_t>(t.wYear) + Two(t.wMonth) + Two(t.wDay) + L"-" + Two(t.wHour) +
+         Two(t.wMinute) + Two(t.wSecond) + ms + L"-" +
+         DecimalText<wchar_t>(GetCurrentProcessId()) + L"-" + DecimalText<wchar_t>(++counter);
+}
+
+bool IdTime(const std::wstring& id, ULONGLONG& time) {
+  if (id.size() < 18 || id[8] != L'-') return false;
+  auto num = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (id[i] < L'0' || id[i] > L'9') return -1;
+      v = v * 10 + (id[i] - L'0');
+    }
+    return v;
+  };
+  SYSTEMTIME t{};
+  const int parts[] = {num(0, 4), num(4, 2), num(6, 2), num(9, 2), num(11, 2), num(13, 2)};
+  for (int p : parts)
+    if (p < 0) return false;
+  t.wYear = static_cast<WORD>(parts[0]);
+  t.wMonth = static_cast<WORD>(parts[1]);
+  t.wDay = static_cast<WORD>(parts[2]);
+  t.wHour = static_cast<WORD>(parts[3]);
+  t.wMinute = static_cast<WORD>(parts[4]);
+  t.wSecond = static_cast<WORD>(parts[5]);
+  FILETIME f;
+  if (!SystemTimeToFileTime(&t, &f)) return false;
+  time = (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+  return true;
+}
+
+}  // namespace pl::journal
