@@ -10,7 +10,6 @@
 #include "mainform/JournalFolder.h"
 #include "platform/files.h"
 #include "platform/record.h"
-#include "platform/shell.h"
 
 namespace pl {
 
