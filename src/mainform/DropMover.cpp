@@ -20,7 +20,7 @@ std::function<void(const std::wstring&, MoverStep)> MoverHook;
 // What a file's listing said of it: asked once, where it was listed.
 struct Mover::Listed {
   FileStamp stamp;
-  ULONGLONG id = 0;
+  FileNumber id;
 };
 
 Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& result,
@@ -70,7 +70,7 @@ void Mover::RecordClosed() {
 // of the destination is still the destination.
 void Mover::LearnDestination() {
   if (destinationKnown_) return;
-  destinationFound_ = GetFileId(request_.destination, destinationId_);
+  destinationFound_ = GetEntryIdentity(request_.destination, destinationId_);
   destinationNamed_ = GetFinalName(request_.destination, destinationName_);
   destinationKnown_ = true;
 }
@@ -204,10 +204,12 @@ void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) 
   else
     moved_.stamp.reset();
   moved_.volume = destinationVolume_;
+  // The record keeps 64-bit numbers, all the calls the program makes give; a wider one
+  // would read back as another file's, and undo would leave it.
   if (crossed)
-    moved_.id = copied.id;
+    moved_.id = copied.id.low;
   else if (before)
-    moved_.id = before->id;
+    moved_.id = before->id.low;
   else
     moved_.id.reset();
   moved_.sourceVolume = sourceVolume_;
@@ -240,7 +242,7 @@ struct Mover::TreePlan {
   struct File {
     uint32_t nameAt, nameLength;  // in `names`
     FileStamp stamp;
-    ULONGLONG id;
+    FileNumber id;
   };
   struct Folder {
     std::wstring path;

@@ -102,7 +102,7 @@ class Mover {
   std::wstring id_;  // names the drop in the record
   MoveControl control_;
   bool destinationKnown_ = false, destinationFound_ = false;
-  FileId destinationId_;
+  FileIdentity destinationId_;
   // The destination's own name in its parent: only a sub-folder so named can be it.
   bool destinationNamed_ = false;
   std::wstring destinationName_;

@@ -201,7 +201,7 @@ const wchar_t* Mover::WhatIsThere(UndoState& undo, DWORD& error) {
   if (error) return L"refused";
   const FileStamp& was = *undo.moved.stamp;
   if ((now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-      now.id != *undo.moved.id || now.stamp.size != was.size || now.stamp.written != was.written)
+      now.id != FileNumber{*undo.moved.id, 0} || now.stamp.size != was.size || now.stamp.written != was.written)
     return L"changed";  // the handle is closed with every file's
   return nullptr;
 }

@@ -95,7 +95,7 @@ std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) 
   struct Listed {
     std::wstring name;
     FileStamp stamp;
-    ULONGLONG id;
+    FileNumber id;
   };
   std::vector<Listed> listed;
   DirListing listing(dir);
@@ -116,7 +116,7 @@ std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) 
   for (Listed& l : listed) {
     const auto known = cache->byName.find(l.name);
     // A volume without lasting ids (id 0) has every journal read.
-    if (known != cache->byName.end() && l.id != 0 && known->second.id == l.id &&
+    if (known != cache->byName.end() && l.id.Known() && known->second.id == l.id &&
         known->second.stamp == l.stamp)
       journals.push_back(std::move(known->second.journal));
     else

@@ -38,7 +38,7 @@ class JournalCache {
  public:
   struct Seen {
     FileStamp stamp;
-    ULONGLONG id = 0;
+    FileNumber id;
     Journal journal;
   };
   std::wstring dir;

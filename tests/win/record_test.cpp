@@ -88,7 +88,7 @@ class RecordTest : public plt::StartedFormTest {
     EXPECT_TRUE(GetFileIdentity(target, t));
     EXPECT_TRUE(GetVolumeSerial(ExtractFilePath(target), volume));
     return Tab({L"moved", source, target, Num(t.stamp.size), Num(t.stamp.written), Num(volume),
-                Num(t.id), Num(volume)}) + "\r\n";
+                Num(t.id.low), Num(volume)}) + "\r\n";
   }
   void WriteJournal(const std::wstring& id, const std::string& text) {
     ASSERT_TRUE(plt::WriteFileData(Journals() + id + L".log", text));
@@ -154,7 +154,7 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
   ASSERT_TRUE(GetFileIdentity(dst / L"t\\a.txt", a));
   ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
   EXPECT_TRUE(has(Tab({L"moved", src / L"t\\a.txt", dst / L"t\\a.txt", L"1", Num(a.stamp.written),
-                       Num(volume), Num(a.id), Num(volume)})));
+                       Num(volume), Num(a.id.low), Num(volume)})));
   EXPECT_TRUE(has(Tab({L"moved", src / euro, dst / euro})));
   EXPECT_TRUE(has(Tab({L"exists", src / L"t\\b.txt", dst / L"t\\b.txt", L"exists", L"80"})));
   EXPECT_TRUE(has(Tab({L"left", src / L"t\\.env", L"dot", L"0"})));
@@ -389,7 +389,7 @@ TEST_F(RecordTest, ForgedRecordsMoveNothingAndMakeNoFolder) {
     // Wine gives its drives one serial number: the record names another for C:'s root.
     const ULONGLONG sourceVolume = c.why == L"volume" ? volume + 1ull : volume;
     text += Tab({L"moved", c.source, c.target, Num(t.stamp.size), Num(t.stamp.written),
-                 Num(volume), Num(t.id), Num(sourceVolume)}) + "\r\n";
+                 Num(volume), Num(t.id.low), Num(sourceVolume)}) + "\r\n";
   }
   text += Tab({L"folder", other.Path()}) + "\r\n";
   text += Tab({L"end", L"20260101-000000000-99991-1", L"9", L"0", L"0", L"0.001"}) + "\r\n";

@@ -29,13 +29,20 @@ bool FinalPathOf(HANDLE h, std::wstring& final) {
   return true;
 }
 
-bool IdOf(HANDLE h, FileId& id) {
+// The entry's volume and number as the by-handle information gives them, with its stamp
+// and attributes.
+bool VolumeIdentityOf(HANDLE h, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return false;
-  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, {}};
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.id = {Join64(info.nFileIndexHigh, info.nFileIndexLow), 0};
+  identity.attributes = info.dwFileAttributes;
+  identity.stamp = {Join64(info.nFileSizeHigh, info.nFileSizeLow),
+                    FileTimeValue(info.ftLastWriteTime)};
+  identity.finalPath.clear();
   // Some volumes give no serial number: equal file numbers on two of them are no proof.
-  if (id.volume == 0 && FinalPathOf(h, id.finalPath))
-    CharUpperBuffW(&id.finalPath[0], static_cast<DWORD>(id.finalPath.size()));
+  if (identity.volume == 0 && FinalPathOf(h, identity.finalPath))
+    CharUpperBuffW(&identity.finalPath[0], static_cast<DWORD>(identity.finalPath.size()));
   return true;
 }
 
@@ -53,9 +60,13 @@ bool GetFinalName(const std::wstring& path, std::wstring& name) {
   return true;
 }
 
-bool GetFileId(const std::wstring& path, FileId& id) {
+bool SameEntry(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.id == b.id && a.finalPath == b.finalPath;
+}
+
+bool GetEntryIdentity(const std::wstring& path, FileIdentity& identity) {
   FileHandle h = OpenToInspect(path);
-  return h && IdOf(h.get(), id);
+  return h && VolumeIdentityOf(h.get(), identity);
 }
 
 bool GetFileStamp(const std::wstring& path, FileStamp& stamp) {
@@ -69,13 +80,13 @@ bool GetFileStamp(const std::wstring& path, FileStamp& stamp) {
 // The file's id on its volume, as the system's file-information call gives it: the same
 // number as the file index, without asking the volume for its serial number as the
 // by-handle information does (which costs a round trip to the volume's driver).
-bool FileIndexOf(HANDLE h, ULONGLONG& id) {
+bool FileIndexOf(HANDLE h, FileNumber& id) {
   const auto query = System().queryInformationFile;
   constexpr int kFileInternalInformation = 6;
   IoStatus io{};
   LARGE_INTEGER index{};
   if (!query || query(h, &io, &index, sizeof index, kFileInternalInformation) < 0) return false;
-  id = static_cast<ULONGLONG>(index.QuadPart);
+  id = {static_cast<ULONGLONG>(index.QuadPart), 0};
   return true;
 }
 
@@ -92,15 +103,13 @@ bool IdentityOf(HANDLE h, FileIdentity& identity) {
   return true;
 }
 
-
-bool IsEntry(const std::wstring& path, const FileId& id) {
+bool IsEntry(const std::wstring& path, const FileIdentity& identity) {
   FileHandle h = OpenToInspect(path);
   if (!h) return false;
-  ULONGLONG index = 0;
-  if (FileIndexOf(h.get(), index) && index != Join64(id.high, id.low))
-    return false;
-  FileId here;
-  return IdOf(h.get(), here) && here == id;
+  FileNumber number;
+  if (FileIndexOf(h.get(), number) && number != identity.id) return false;
+  FileIdentity here;
+  return VolumeIdentityOf(h.get(), here) && SameEntry(here, identity);
 }
 
 bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {

@@ -50,7 +50,7 @@ void ReadEntry(const Info* info, DirEntry& entry) {
   entry.attributes = info->FileAttributes;
   entry.stamp = {static_cast<ULONGLONG>(info->EndOfFile.QuadPart),
                  static_cast<ULONGLONG>(info->LastWriteTime.QuadPart)};
-  entry.id = static_cast<ULONGLONG>(info->FileId.QuadPart);
+  entry.id = {static_cast<ULONGLONG>(info->FileId.QuadPart), 0};
 }
 
 }  // namespace

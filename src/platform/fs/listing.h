@@ -14,7 +14,7 @@ struct DirEntry {
   std::wstring name;
   DWORD attributes = 0;
   FileStamp stamp;
-  ULONGLONG id = 0;  // the file's id on its volume
+  FileNumber id;  // the file's number on its volume
   bool IsFolder() const { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
   bool IsHiddenOrSystem() const {
     return attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
