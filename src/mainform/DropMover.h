@@ -10,7 +10,8 @@
 
 #include "mainform/DropJob.h"
 #include "mainform/JournalFormat.h"
-#include "platform/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/move.h"
 #include "platform/record.h"
 
 namespace pl {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "common/MyCommon.h"
-#include "platform/files.h"
+#include "platform/fs/pathtext.h"
 
 namespace pl {
 

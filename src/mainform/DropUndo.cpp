@@ -8,7 +8,10 @@
 #include "mainform/DropPaths.h"
 #include "mainform/JournalFolder.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/move.h"
+#include "platform/fs/pathtext.h"
 #include "platform/record.h"
 
 namespace pl {

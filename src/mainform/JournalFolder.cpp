@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "mainform/JournalFormat.h"
-#include "platform/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/listing.h"
+#include "platform/fs/pathtext.h"
 
 namespace pl {
 

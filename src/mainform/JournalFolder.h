@@ -4,13 +4,14 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mainform/DropJob.h"
-#include "platform/files.h"
+#include "platform/fs/identity.h"
 #include "platform/record.h"
 
 namespace pl {

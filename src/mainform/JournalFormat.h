@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/fs/identity.h"
 #include "platform/record.h"
 
 namespace pl::journal {

@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/errors.h"
+#include "platform/fs/pathtext.h"
 #include "platform/handles.h"
 #include "rules/pathrules.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
+#include "platform/fs/pathtext.h"
 #include "platform/text.h"
 
 namespace pl {

@@ -4,6 +4,8 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "testbed.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/listing.h"
 
 using namespace pl;
 using plt::IsDir;

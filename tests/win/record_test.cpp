@@ -1,7 +1,9 @@
 // The record of drops and undo with Ctrl+Z, on a real window and real files.
 #include <algorithm>
 
-#include "platform/files.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/partial.h"
 #include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "platform/application.h"
-#include "platform/files.h"
 #include "platform/text.h"
 #include "rules/intread.h"
 #include "pinger.h"
