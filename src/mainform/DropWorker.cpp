@@ -3,6 +3,7 @@
 
 #include "mainform/DropMover.h"
 #include "mainform/JournalFolder.h"
+#include "platform/system_functions.h"
 
 namespace pl {
 
@@ -24,6 +25,10 @@ bool DropWorker::StartNext() {
   waiting_.pop_front();
   running_->serial_ = ++serial_;
   InterlockedExchange(&stop_, 0);
+  // Done at start-up already; here too, so that no host of the worker can make a thread
+  // before every system function it reads has been looked up.
+  ResolveSystemFunctions();
+  ResolveLibraryFunctions();
   thread_.reset(CreateThread(nullptr, 0, &DropWorker::Thread, this, 0, nullptr));
   if (!thread_) Thread(this);  // no thread to be had: the job runs here, as it always could
   return true;

@@ -8,6 +8,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/listing.h"
 #include "platform/fs/pathtext.h"
+#include "platform/numbers.h"
 
 namespace pl {
 
@@ -21,7 +22,7 @@ constexpr size_t kKeepForgotten = 200;  // drops no longer kept, still named whe
 ULONGLONG Now() {
   FILETIME t;
   GetSystemTimeAsFileTime(&t);
-  return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  return FileTimeValue(t);
 }
 
 // One drop's journal as far as its first and last lines tell.

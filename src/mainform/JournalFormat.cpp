@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/numbers.h"
 #include "rules/intread.h"
+#include "rules/numtext.h"
 
 namespace pl::journal {
 
@@ -27,17 +29,12 @@ static_assert(kKinds == sizeof(kWideNames) / sizeof(kWideNames[0]), "both spelli
 
 const wchar_t* Name(Kind kind) { return kWideNames[static_cast<size_t>(kind)]; }
 
+// At most 20 characters: a number of the record is never written with more.
 template <typename Char>
 bool ReadNumber(const Char* text, size_t length, ULONGLONG& value) {
-  if (length == 0 || length > 20) return false;
-  value = 0;
-  for (size_t i = 0; i < length; ++i) {
-    const Char c = text[i];
-    if (c < '0' || c > '9') return false;
-    const ULONGLONG next = value * 10 + static_cast<ULONGLONG>(c - '0');
-    if (next / 10 != value) return false;
-    value = next;
-  }
+  unsigned long long v = 0;
+  if (length > 20 || !ReadDecimal(text, length, v)) return false;
+  value = v;
   return true;
 }
 
@@ -389,35 +386,30 @@ std::wstring RecordTime() {
   FILETIME fu, fl;
   SystemTimeToFileTime(&utc, &fu);
   SystemTimeToFileTime(&t, &fl);
-  const auto join = [](FILETIME f) {
-    return static_cast<long long>((static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime);
-  };
-  const long long minutes = (join(fl) - join(fu)) / 600000000;  // east of UTC
+  const long long minutes = (static_cast<long long>(FileTimeValue(fl)) -
+                             static_cast<long long>(FileTimeValue(fu))) / 600000000;  // east of UTC
   const long long off = minutes < 0 ? -minutes : minutes;
   return DecimalText<wchar_t>(t.wYear) + L"-" + Two(t.wMonth) + L"-" + Two(t.wDay) + L"T" +
          Two(t.wHour) + L":" + Two(t.wMinute) + L":" + Two(t.wSecond) + (minutes < 0 ? L"-" : L"+") +
          Two(static_cast<int>(off / 60)) + L":" + Two(static_cast<int>(off % 60));
 }
 
+std::atomic<unsigned> g_jobCounter{0};
+
 std::wstring NewJobId() {
-  static std::atomic<unsigned> counter{0};
   SYSTEMTIME t;
   GetSystemTime(&t);
   const std::wstring ms = DecimalText<wchar_t>(1000 + t.wMilliseconds).substr(1);
   return DecimalText<wchar_t>(t.wYear) + Two(t.wMonth) + Two(t.wDay) + L"-" + Two(t.wHour) +
          Two(t.wMinute) + Two(t.wSecond) + ms + L"-" +
-         DecimalText<wchar_t>(GetCurrentProcessId()) + L"-" + DecimalText<wchar_t>(++counter);
+         DecimalText<wchar_t>(GetCurrentProcessId()) + L"-" + DecimalText<wchar_t>(++g_jobCounter);
 }
 
 bool IdTime(const std::wstring& id, ULONGLONG& time) {
   if (id.size() < 18 || id[8] != L'-') return false;
   auto num = [&](size_t at, size_t n) {
-    int v = 0;
-    for (size_t i = at; i < at + n; ++i) {
-      if (id[i] < L'0' || id[i] > L'9') return -1;
-      v = v * 10 + (id[i] - L'0');
-    }
-    return v;
+    unsigned long long v = 0;
+    return ReadDecimal(id, at, n, v) ? static_cast<int>(v) : -1;
   };
   SYSTEMTIME t{};
   const int parts[] = {num(0, 4), num(4, 2), num(6, 2), num(9, 2), num(11, 2), num(13, 2)};
@@ -431,7 +423,7 @@ bool IdTime(const std::wstring& id, ULONGLONG& time) {
   t.wSecond = static_cast<WORD>(parts[5]);
   FILETIME f;
   if (!SystemTimeToFileTime(&t, &f)) return false;
-  time = (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+  time = FileTimeValue(f);
   return true;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/fs/pathtext.h"
+#include "platform/numbers.h"
 #include "platform/text.h"
+#include "rules/numtext.h"
 
 namespace pl {
 
@@ -13,31 +15,30 @@ constexpr size_t kFlushAtBytes = 64 * 1024;
 constexpr DWORD kLockWaitMs = 5000;
 constexpr size_t kBlock = 1024 * 1024;
 
-ULONGLONG Join(FILETIME t) {
-  return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
 ULONGLONG ProcessStart(HANDLE process) {
   FILETIME created, exited, kernel, user;
-  return GetProcessTimes(process, &created, &exited, &kernel, &user) ? Join(created) : 0;
+  return GetProcessTimes(process, &created, &exited, &kernel, &user) ? FileTimeValue(created)
+                                                                       : 0;
 }
+
+ProcessIdentity ReadCurrentProcess() {
+  ProcessIdentity id;
+  wchar_t name[256];
+  DWORD n = 256;
+  if (GetComputerNameW(name, &n)) id.machine.assign(name, n);
+  n = 256;
+  if (GetUserNameW(name, &n) && n > 0) id.user.assign(name, n - 1);
+  id.pid = GetCurrentProcessId();
+  id.start = ProcessStart(GetCurrentProcess());
+  return id;
+}
+
+// Read before the program's entry, while there is one thread: every thread asks for it.
+const ProcessIdentity g_currentProcess = ReadCurrentProcess();
 
 }  // namespace
 
-const ProcessIdentity& ProcessIdentity::Current() {
-  static const ProcessIdentity current = [] {
-    ProcessIdentity id;
-    wchar_t name[256];
-    DWORD n = 256;
-    if (GetComputerNameW(name, &n)) id.machine.assign(name, n);
-    n = 256;
-    if (GetUserNameW(name, &n) && n > 0) id.user.assign(name, n - 1);
-    id.pid = GetCurrentProcessId();
-    id.start = ProcessStart(GetCurrentProcess());
-    return id;
-  }();
-  return current;
-}
+const ProcessIdentity& ProcessIdentity::Current() { return g_currentProcess; }
 
 bool ProcessIdentity::SameUser(const ProcessIdentity& o) const {
   return !machine.empty() && !user.empty() && SameFileName(machine, o.machine) &&
@@ -93,8 +94,8 @@ RecordLineBuilder& RecordLineBuilder::More(const wchar_t* text, size_t length) {
   for (size_t k = at; k < line_.size(); ++k) {
     const char c = line_[k];
     if (c != '\t' && c != '\r' && c != '\n' && c != '%') continue;
-    const char hex[] = "0123456789ABCDEF";
-    line_.replace(k, 1, {'%', hex[(c >> 4) & 0xF], hex[c & 0xF]});
+    const std::string hex = HexText<char>(static_cast<unsigned char>(c), 2, HexCase::Upper);
+    line_.replace(k, 1, {'%', hex[0], hex[1]});
     k += 2;
   }
   return *this;
@@ -118,9 +119,7 @@ std::vector<std::wstring> SplitRecordLine(const std::string& line) {
 }
 
 void SplitRecordLine(const std::string& line, std::vector<std::wstring>& fields) {
-  auto digit = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-  };
+  auto digit = [](char c) { return HexDigitValue(c, HexCase::Upper); };
   size_t count = 0;
   std::string unescaped;
   for (size_t f = 0;;) {
@@ -167,10 +166,7 @@ HANDLE RecordMutex(const std::wstring& recordPath) {
   CharUpperBuffW(&full[0], static_cast<DWORD>(full.size()));
   ULONGLONG hash = 14695981039346656037ull;
   for (wchar_t c : full) hash = (hash ^ static_cast<ULONGLONG>(c)) * 1099511628211ull;
-  wchar_t hex[17];
-  for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = L"0123456789abcdef"[hash & 0xF];
-  hex[16] = 0;
-  const std::wstring name = std::wstring(L"PathLeap-record-") + hex;
+  const std::wstring name = L"PathLeap-record-" + HexText<wchar_t>(hash, 16);
   // Every session's processes share it where the system lets them; else this session's.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
   return mutex ? mutex : CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
@@ -288,7 +284,7 @@ void RecordWriter::Flush() {
       WIN32_FILE_ATTRIBUTE_DATA data;
       if (GetFileAttributesExW(LongPath(logPath_).c_str(), GetFileExInfoStandard, &data) &&
           !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          ((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) > kRotateSize)
+          Join64(data.nFileSizeHigh, data.nFileSizeLow) > kRotateSize)
         MoveFileExW(LongPath(logPath_).c_str(), LongPath(logPath_ + L".1").c_str(),
                     MOVEFILE_REPLACE_EXISTING);
       ok = AppendLines(logPath_, log) && ok;

@@ -30,14 +30,13 @@ int HexDigitValue(Char c, HexCase letters) {
   return c >= a && c <= a + 5 ? c - a + 10 : -1;
 }
 
-// `count` characters from `at`, all decimal digits, as a number; false when any is not a
-// digit, when there are none, or when the number does not fit.
+// `count` characters, all decimal digits, as a number; false when any is not a digit, when
+// there are none, or when the number does not fit.
 template <typename Char>
-bool ReadDecimal(const std::basic_string<Char>& text, size_t at, size_t count,
-                 unsigned long long& value) {
-  if (count == 0 || at > text.size() || count > text.size() - at) return false;
+bool ReadDecimal(const Char* text, size_t count, unsigned long long& value) {
+  if (count == 0) return false;
   value = 0;
-  for (size_t i = at; i < at + count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const Char c = text[i];
     if (c < '0' || c > '9') return false;
     const unsigned long long next = value * 10 + static_cast<unsigned long long>(c - '0');
@@ -45,6 +44,14 @@ bool ReadDecimal(const std::basic_string<Char>& text, size_t at, size_t count,
     value = next;
   }
   return true;
+}
+
+// The same for `count` characters of `text` from `at`; false when they run past its end.
+template <typename Char>
+bool ReadDecimal(const std::basic_string<Char>& text, size_t at, size_t count,
+                 unsigned long long& value) {
+  if (at > text.size() || count > text.size() - at) return false;
+  return ReadDecimal(text.data() + at, count, value);
 }
 
 }  // namespace pl
