@@ -90,8 +90,6 @@ bool Forget(const Journal& j, const std::string& tailLine) {
 
 }  // namespace
 
-std::shared_ptr<JournalCache> NewJournalCache() { return std::make_shared<JournalCache>(); }
-
 std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) {
   JournalCache none;
   if (!cache) cache = &none;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,6 @@ struct Journal {
   bool countKnown = false;
   ULONGLONG remaining = 0;  // files still to be taken back, when countKnown
 };
-
 
 // What the journals of one folder said when last read, each with what the folder's listing
 // showed of it then. The worker keeps it from job to job: a journal with the same size,
