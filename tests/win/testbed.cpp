@@ -429,7 +429,24 @@ int SecondWindow(const std::vector<std::wstring>& a) {
 
 }  // namespace plt
 
+namespace {
+// The emulator (cmake/wine-run.sh) names a file to create as the very first act, so that it
+// can tell a program that ran from a start that Wine gave up; it looks for this name, in
+// plain bytes, in the program.
+const char kStartedMarker[] = "PL_STARTED_MARKER";
+
+void SayStarted() {
+  const std::wstring name(kStartedMarker, kStartedMarker + sizeof kStartedMarker - 1);
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(name.c_str(), path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  SayStarted();
   ::testing::InitGoogleTest(&argc, argv);
   int wargc = 0;
   wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
