@@ -13,7 +13,9 @@ if(PATHLEAP_TESTS)
     tests/native/fuzz_test.cpp)
   target_compile_options(native_tests PRIVATE ${SAN})
   target_link_libraries(native_tests PRIVATE pl_pure GTest::gtest_main)
-  add_test(NAME native_tests COMMAND native_tests)
+  # Each case its own ctest test: the fuzz targets run side by side.
+  include(GoogleTest)
+  gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
   # The release script run as a maintainer runs it, and its zips checked.
   add_executable(pe_version tests/release/pe_version.cpp)

@@ -120,16 +120,23 @@ if(PATHLEAP_TESTS)
   add_dependencies(process_tests PathLeap)
 
   include(GoogleTest)
-  # Each test case is its own ctest test, found at test time under the emulator.
+  # Each test case is its own ctest test, found at test time under the emulator. Each takes
+  # one of the test bed's slots (a Wine prefix and a screen of its own, scripts/testbed.sh)
+  # when ctest is given the slots' resource file; without it the property is ignored.
   gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 RESOURCE_GROUPS slot:1)
   # The window on a code page 1252 system: the same program under an English locale.
   add_test(NAME CodePage1252.EveryLetterOfTheLabelIsDrawn
            COMMAND win_tests --gtest_filter=CodePage1252Test.*)
   set_tests_properties(CodePage1252.EveryLetterOfTheLabelIsDrawn PROPERTIES TIMEOUT 300
+                       RESOURCE_GROUPS slot:1
                        ENVIRONMENT "PL_WINE_LOCALE=C.UTF-8;PL_EXPECT_CODE_PAGE_1252=1")
   gtest_discover_tests(process_tests EXTRA_ARGS $<TARGET_FILE:PathLeap>
-                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 300 RESOURCE_GROUPS slot:1)
+  # Read after the discovered tests: the longest start first in a parallel run.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+               ${PROJECT_SOURCE_DIR}/tests/win/long_tests.cmake)
 
   add_executable(bench_mover bench/bench_mover.cpp)
   target_link_libraries(bench_mover PRIVATE pl_testsupport psapi)

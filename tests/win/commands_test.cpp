@@ -68,8 +68,7 @@ TEST_F(CommandTest, RightClickOpensTheRealMenu) {
   static std::vector<std::wstring> captions;
   static bool shot = false;
   captions.clear();
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+  plt::InModalLoop whileOpen(form->Handle(), [] {
     HWND menuWindow = FindWindowW(L"#32768", nullptr);
     if (menuWindow) {
       HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
@@ -273,8 +272,7 @@ TEST_F(CommandTest, KeysWorkAgainAfterTheVersionBox) {
   SetForegroundWindow(form->Handle());
   SetFocus(form->Handle());
   SetUi(nullptr);
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+  plt::InModalLoop whileOpen(form->Handle(), [] {
     HWND box = FindWindowW(L"#32770", L"PathLeap");
     boxSeen = box != nullptr;
     if (box) {

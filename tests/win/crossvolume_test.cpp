@@ -25,9 +25,9 @@ class CrossVolumeTest : public plt::FolderFormTest, public ::testing::WithParamI
     FolderFormTest::SetUp();
     SetCopyCalls(&calls_);
     mountPoint_ = plt::UnixPath(vol.Path());
-    // The exit code of a Linux program does not come through Wine: the volume tells.
+    // The volume itself tells whether it came: mounting may not be allowed here.
     if (!mountPoint_.empty()) plt::RunUnix("/bin/mount -t tmpfs -o size=1m tmpfs " + mountPoint_);
-    mounted_ = !mountPoint_.empty() && plt::WaitFor([&] { return Mounted(); });
+    mounted_ = !mountPoint_.empty() && Mounted();
     if (!mounted_)
       GTEST_SKIP() << "mounting a tmpfs is not allowed here; the cross-volume cases need one";
     Start(L"/F" + src.Path() + L" /T" + vol.Path());
@@ -40,7 +40,7 @@ class CrossVolumeTest : public plt::FolderFormTest, public ::testing::WithParamI
     plt::RunUnix("/bin/umount " + mountPoint_);
     // A handle the wineserver still holds keeps it busy: detached then, so that no mount
     // outlives the test.
-    if (!plt::WaitFor([&] { return !Mounted(); })) plt::RunUnix("/bin/umount -l " + mountPoint_);
+    if (Mounted()) plt::RunUnix("/bin/umount -l " + mountPoint_);
   }
   // A rename from the source folder into it is refused as one across volumes.
   bool Mounted() const {
@@ -375,10 +375,8 @@ class LinkTest : public plt::FolderFormTest {
  protected:
   bool Link(const std::wstring& link, const std::wstring& target) {
     plt::RunUnix("/bin/ln -s " + plt::UnixPath(target) + " " + plt::UnixPath(link));
-    return plt::WaitFor([&] {
-      const DWORD a = FileAttributes(link);
-      return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
-    });
+    const DWORD a = FileAttributes(link);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
   }
 };
 

@@ -146,8 +146,7 @@ TEST_F(DropTest, DropWhileTheRealErrorBoxIsOpenMovesNothing) {
   boxSeen = false;
   src.Write(L"during.txt", "during");
   SetUi(nullptr);
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+  plt::InModalLoop whileOpen(form->Handle(), [] {
     HWND box = FindWindowW(L"#32770", L"PathLeap");
     boxSeen = box != nullptr;
     SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(plt::MakeDrop({arriving})), 0);
@@ -175,8 +174,7 @@ TEST_F(DropTest, DropWhileTheRealColourDialogIsOpenMovesNothing) {
   src.Write(L"during.txt", "during");
   const TColor before = form->Label1.Color();
   SetUi(nullptr);
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+  plt::InModalLoop whileOpen(form->Handle(), [] {
     HWND dialog = nullptr;
     for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
          w = FindWindowExW(nullptr, w, L"#32770", nullptr))

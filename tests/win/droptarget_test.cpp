@@ -254,13 +254,14 @@ TEST_F(DropTargetTest, DragFromALinuxProgramReachesTheDropTarget) {
   std::wstring title = src.Path().substr(0, src.Path().size() - 1);
   title = title.substr(title.rfind(L'\\') + 1);
   const std::wstring before = Status();
-  plt::RunUnix(plt::UnixPath(FullPath(helper)) + " " + ToUtf8(title) + " " + plt::UnixPath(result) +
-               " " + plt::UnixPath(go) + " " + plt::UnixPath(src / L"x\\a.txt"));
-  ASSERT_TRUE(plt::PumpUntil([&] { return IsFile(result); }, 20000)) << "no answer over the window";
+  plt::FolderChanges written(work.Path());  // the helper writes its result by a rename
+  plt::StartUnix(plt::UnixPath(FullPath(helper)) + " " + ToUtf8(title) + " " + plt::UnixPath(result) +
+                 " " + plt::UnixPath(go) + " " + plt::UnixPath(src / L"x\\a.txt"));
+  ASSERT_TRUE(written.PumpUntil([&] { return IsFile(result); }, 20000)) << "no answer over the window";
   EXPECT_EQ("status 1 XdndActionCopy\n", ReadFile(result));
   EXPECT_EQ(L"移動先: " + (dst / L"x\\") + L" (1 件)", Status());
   plt::WriteFileData(go, "");
-  ASSERT_TRUE(plt::PumpUntil([&] { return ReadFile(result) == "finished\n"; }, 20000));
+  ASSERT_TRUE(written.PumpUntil([&] { return ReadFile(result) == "finished\n"; }, 20000));
   ASSERT_TRUE(plt::PumpUntil([&] { return IsFile(dst / L"x\\a.txt"); }));
   EXPECT_TRUE(plt::WaitForDrops());
   EXPECT_EQ("a", ReadFile(dst / L"x\\a.txt"));

@@ -35,7 +35,7 @@ std::wstring FirstLine(int code) {
 
 bool Mount(const std::string& command, const std::function<bool()>& done) {
   plt::RunUnix(command);
-  return plt::WaitFor(done);
+  return done();
 }
 
 }  // namespace
@@ -66,10 +66,8 @@ class FailureTest : public plt::FolderFormTest {
   }
   bool Link(const std::wstring& link, const std::wstring& target) {
     plt::RunUnix("/bin/ln -s " + plt::UnixPath(target) + " " + plt::UnixPath(link));
-    return plt::WaitFor([&] {
-      const DWORD a = EntryAttributes(link);
-      return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
-    });
+    const DWORD a = EntryAttributes(link);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
   }
   std::wstring LeftLine(int n) const {
     return std::wstring(uitext::T(uitext::kLeftBehindPrefix)) + std::to_wstring(n) + uitext::T(uitext::kRecordedIn) +
@@ -149,10 +147,10 @@ TEST_F(FailureTest, UnlistableSubFolderIsPassedOverAndTheRestMoves) {
   src.Write(L"t\\locked\\hidden-away.txt", "in");
   src.Write(L"t\\b\\c.txt", "c");
   plt::RunUnix("/bin/chmod 000 " + plt::UnixPath(src / L"t\\locked"));
-  ASSERT_TRUE(plt::WaitFor([&] {
+  ASSERT_TRUE([&] {
     pl::DirListing listing(src / L"t\\locked\\");
     return listing.Error() != 0;
-  })) << "this user lists every folder: run the tests without CAP_DAC_READ_SEARCH, as "
+  }()) << "this user lists every folder: run the tests without CAP_DAC_READ_SEARCH, as "
          "scripts/test.sh does";
   StartOnFolders();
   Drop({src / L"t"});
@@ -163,7 +161,7 @@ TEST_F(FailureTest, UnlistableSubFolderIsPassedOverAndTheRestMoves) {
                 (src / L"t\\locked\\"),
             form->Label1.Hint());
   EXPECT_EQ((std::vector<std::wstring>{L"t\\a.txt", L"t\\b\\c.txt"}), ListFiles(dst.Path()));
-  EXPECT_TRUE(plt::WaitFor([&] { return ReadFile(src / L"t\\locked\\hidden-away.txt") == "in"; }));
+  EXPECT_EQ("in", ReadFile(src / L"t\\locked\\hidden-away.txt"));
 }
 
 // A destination that cannot be written: the box names the folder that could not be made,

@@ -1,7 +1,10 @@
 // PathLeap.exe as its own process: started with switches, read back from its window.
 #include <algorithm>
+#include <deque>
+#include <set>
 
 #include "platform/controls.h"
+#include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "testbed.h"
@@ -36,11 +39,9 @@ class Running {
     if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &si, &pi_))
       return;
-    for (int i = 0; i < 400 && !window_; ++i) {
-      EnumWindows(&Running::Find, reinterpret_cast<LPARAM>(this));
-      if (!window_) Sleep(50);
-    }
-    Sleep(200);
+    // Idle first in its message loop, which it enters with its window shown.
+    if (WaitForInputIdle(pi_.hProcess, 20000) != 0) return;
+    EnumWindows(&Running::Find, reinterpret_cast<LPARAM>(this));
   }
   ~Running() {
     Close();
@@ -152,8 +153,8 @@ TEST_F(ProcessTest, WindowComesBackWhereItWasLeft) {
   {
     Running p(exe, args);
     ASSERT_TRUE(p.Window());
+    // Done by the time it returns: the window's own thread moves it.
     SetWindowPos(p.Window(), nullptr, 412, 233, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(200);
     ASSERT_TRUE(p.Close());
   }
   EXPECT_EQ("412", Ini(out.Path(), "Left"));
@@ -210,7 +211,7 @@ TEST_F(ProcessTest, InstancesSharingTheSettingsFile) {
     const UINT popS = pl::kFirstMenuCommand + 14;  // the fifteenth item
     if (i == 1) PostMessageW(runs.back()->Window(), WM_COMMAND, popS, 0);
   }
-  Sleep(300);
+  // Each closes after its command: they are handled in the order they were posted.
   for (auto& r : runs) PostMessageW(r->Window(), WM_CLOSE, 0, 0);
   runs.clear();
   auto value = [&](const char* key) { return Ini(out.Path(), key); };
@@ -316,18 +317,72 @@ TEST(ProgramFile, VersionResourceSaysWhatAndWhose) {
 
 namespace {
 
-// The text of the program's error box, once it shows, closed after reading; empty when no
-// box came.
-std::wstring ReadErrorBox() {
-  for (int i = 0; i < 400; ++i) {
-    for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", L"PathLeap"); box;
-         box = FindWindowExW(nullptr, box, L"#32770", L"PathLeap")) {
-      wchar_t text[2048] = L"";
-      GetDlgItemTextW(box, 0xFFFF, text, 2048);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-      return text;
+// Windows that other processes make, as Wine 8 tells of them to this thread while it handles
+// messages (that one is made, not that one is shown). The processes whose windows were taken
+// are ended with it if they still run, so that none outlives the test.
+class WindowEvents {
+ public:
+  WindowEvents() {
+    self_ = this;
+    hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, &Made, 0, 0,
+                            WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  }
+  ~WindowEvents() {
+    if (hook_) UnhookWinEvent(hook_);
+    self_ = nullptr;
+    for (DWORD pid : owners_) {
+      HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+      if (p) TerminateProcess(p, 1);
+      if (p) CloseHandle(p);
     }
-    Sleep(50);
+  }
+  bool Hooked() const { return hook_ != nullptr; }
+  // The first window of a class made and not taken yet; null after twenty seconds.
+  HWND NextMade(const std::wstring& windowClass) {
+    HWND found = nullptr;
+    plt::PumpUntil(
+        [&] {
+          const auto it = std::find_if(made_.begin(), made_.end(), [&](HWND w) {
+            wchar_t cls[64] = L"";
+            GetClassNameW(w, cls, 64);
+            return windowClass == cls;
+          });
+          if (it == made_.end()) return false;
+          found = *it;
+          made_.erase(it);
+          return true;
+        },
+        20000);
+    DWORD pid = 0;
+    if (found && GetWindowThreadProcessId(found, &pid)) owners_.insert(pid);
+    return found;
+  }
+
+ private:
+  static void CALLBACK Made(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                            DWORD) {
+    if (self_ && hwnd && object == OBJID_WINDOW && child == CHILDID_SELF)
+      self_->made_.push_back(hwnd);
+  }
+  static WindowEvents* self_;
+  HWINEVENTHOOK hook_ = nullptr;
+  std::deque<HWND> made_;
+  std::set<DWORD> owners_;
+};
+WindowEvents* WindowEvents::self_ = nullptr;
+
+// The text of the program's next error box, closed after reading; empty when no box came.
+std::wstring ReadErrorBox(WindowEvents& events) {
+  for (HWND box; (box = events.NextMade(L"#32770"));) {
+    // Answered once the box waits in its own loop, its texts set.
+    DWORD_PTR answer;
+    if (!SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer) ||
+        pl::WindowText(box) != L"PathLeap")
+      continue;
+    wchar_t text[2048] = L"";
+    GetDlgItemTextW(box, 0xFFFF, text, 2048);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return text;
   }
   return std::wstring();
 }
@@ -349,15 +404,24 @@ void StartWithLocale(const std::wstring& exe, const std::wstring& args, const ch
   }
 }
 
-// The program's main window, whichever process shows it.
-HWND FindForm() {
-  for (int i = 0; i < 400; ++i) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); w;
-         w = FindWindowExW(nullptr, w, L"TForm1", nullptr))
-      if (IsWindowVisible(w)) return w;
-    Sleep(50);
-  }
-  return nullptr;
+// The program's main window once it shows, whichever process shows it, and that process
+// (opened to wait for its end).
+struct Shown {
+  HWND window = nullptr;
+  pl::KernelHandle process;
+};
+Shown FindForm(WindowEvents& events) {
+  Shown shown;
+  HWND w = events.NextMade(L"TForm1");
+  DWORD pid = 0;
+  if (!w || !GetWindowThreadProcessId(w, &pid)) return shown;
+  shown.process.reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  // Shown before its loop is first idle; a process idle once already (under a box) tells
+  // no more, and Wine 8 tells of no window being shown: then looked at every 50 ms.
+  if (shown.process) WaitForInputIdle(shown.process.get(), 20000);
+  for (int i = 0; i < 400 && !IsWindowVisible(w); ++i) Sleep(50);
+  if (IsWindowVisible(w)) shown.window = w;
+  return shown;
 }
 
 }  // namespace
@@ -365,11 +429,16 @@ HWND FindForm() {
 // On an English system (code page 1252): the texts are English, and the first start
 // stores a face the code page spells, never a mangled Japanese one.
 TEST_F(ProcessTest, EnglishSystemGetsEnglishTextsAndAFaceItCanSpell) {
+  WindowEvents events;
+  ASSERT_TRUE(events.Hooked());
   StartWithLocale(exe, L"/F" + in.Path() + L" /T" + out.Path(), "en_US.UTF-8");
-  HWND window = FindForm();
+  Shown first = FindForm(events);
+  HWND window = first.window;
   ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(first.process);
   PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(plt::WaitFor([&] { return !IsWindow(window); }));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first.process.get(), 5000));
+  EXPECT_FALSE(IsWindow(window));
   const std::string face = Ini(out.Path(), "Name");
   EXPECT_NE("<absent>", face);
   EXPECT_EQ(std::string::npos, face.find('?')) << face;
@@ -380,11 +449,14 @@ TEST_F(ProcessTest, EnglishSystemGetsEnglishTextsAndAFaceItCanSpell) {
   ASSERT_TRUE(DeleteFileW(ini.c_str()));
   ASSERT_TRUE(CreateDirectoryW(ini.c_str(), nullptr));
   StartWithLocale(exe, L"", "en_US.UTF-8");
-  EXPECT_EQ(ini + L" cannot be written.", ReadErrorBox());
-  HWND w = FindForm();
+  EXPECT_EQ(ini + L" cannot be written.", ReadErrorBox(events));
+  Shown second = FindForm(events);
+  HWND w = second.window;
   ASSERT_NE(nullptr, w);
+  ASSERT_TRUE(second.process);
   PostMessageW(w, WM_CLOSE, 0, 0);
-  EXPECT_EQ(ini + L" cannot be written.", ReadErrorBox());  // the save at exit
-  EXPECT_TRUE(plt::WaitFor([&] { return !IsWindow(w); }));
+  EXPECT_EQ(ini + L" cannot be written.", ReadErrorBox(events));  // the save at exit
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second.process.get(), 5000));
+  EXPECT_FALSE(IsWindow(w));
   RemoveDirectoryW(ini.c_str());
 }

@@ -427,7 +427,7 @@ TEST_F(RecordTest, LinkOnTheWayOrAnotherFileWithTheSameStampStays) {
   // The folder moves aside and a link takes its name: the file behind it is the same.
   ASSERT_TRUE(MoveFileW((dst / L"sub").c_str(), (dst / L"moved-aside").c_str()));
   plt::RunUnix("/bin/ln -s " + plt::UnixPath(dst / L"moved-aside") + " " + plt::UnixPath(dst / L"sub"));
-  ASSERT_TRUE(plt::WaitFor([&] { return IsFile(dst / L"sub\\a.txt"); }));
+  ASSERT_TRUE(IsFile(dst / L"sub\\a.txt"));
   const DWORD a = EntryAttributes(dst / L"sub");
   if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_REPARSE_POINT))
     GTEST_SKIP() << "symbolic links are not shown as links here";

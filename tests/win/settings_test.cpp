@@ -177,12 +177,20 @@ TEST_F(SettingsTest, CaseOfTheDestinationDoesNotMatter) {
 TEST_F(SettingsTest, SaveWithNothingDifferentWritesNothing) {
   Start(Args());
   const std::string before = plt::ReadFile(IniPath());
+  {
+    // A time long past: a write now would change it, however coarse the clock.
+    HANDLE h = CreateFileW(IniPath().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    FILETIME old{0xC89DC000u, 0x01C07385u};  // 2001-01-01
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &old));
+    CloseHandle(h);
+  }
   SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_READONLY);
   FILETIME t1{}, t2{};
   WIN32_FILE_ATTRIBUTE_DATA a;
   GetFileAttributesExW(IniPath().c_str(), GetFileExInfoStandard, &a);
   t1 = a.ftLastWriteTime;
-  Sleep(20);
   EXPECT_NO_THROW(form->SaveSettings(Dst()));
   GetFileAttributesExW(IniPath().c_str(), GetFileExInfoStandard, &a);
   t2 = a.ftLastWriteTime;
@@ -256,9 +264,9 @@ TEST_F(SettingsTest, FailedSaveAtExitShowsABoxThatWaits) {
   DeleteFileW(IniPath().c_str());
   CreateDirectoryW(IniPath().c_str(), nullptr);
   SetUi(nullptr);
-  // Looked for twice: the box must still be there a while after it opened.
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+  // Looked for twice: once it is up, and again a while after (time passes on purpose: it
+  // must not go by itself).
+  plt::InModalLoop whileOpen(form->Handle(), [] {
     box = FindWindowW(L"#32770", L"PathLeap");
     SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id2, DWORD) {
       KillTimer(nullptr, id2);

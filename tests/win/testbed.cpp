@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/application.h"
 #include "platform/args.h"
@@ -96,47 +98,58 @@ std::string UnixPath(const std::wstring& path) {
   return result;
 }
 
-int RunUnix(const std::string& commandLine) {
-  std::wstring line = pl::FromUtf8(commandLine);
+namespace {
+bool CreateUnixProcess(std::wstring line) {
   const std::wstring program = L"Z:" + line.substr(0, line.find(L' '));
   std::wstring exe = program;
   std::replace(exe.begin(), exe.end(), L'/', L'\\');
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
+  // Wine starts a Linux program without a process handle (both handles stay null).
   if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                       &pi))
-    return -1;
-  WaitForSingleObject(pi.hProcess, 30000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return static_cast<int>(code);
+    return false;
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (pi.hThread) CloseHandle(pi.hThread);
+  return true;
+}
+}  // namespace
+
+bool StartUnix(const std::string& commandLine) {
+  return CreateUnixProcess(pl::FromUtf8(commandLine));
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 100; ++i) {
-    if (done()) return true;
-    Sleep(50);
-  }
-  return done();
+int RunUnix(const std::string& commandLine) {
+  // A Linux program gives no handle to wait on: a shell runs it, then leaves its exit code
+  // in a file of a folder watched for it. The shell splits the words as Wine does (at
+  // blanks) and expands no patterns.
+  static TempDir ends(L"unix");
+  static std::atomic<int> serial{0};
+  const std::wstring name = L"end-" + std::to_wstring(serial++);
+  const std::string done = UnixPath(ends / name);
+  FolderChanges changes(ends.Path());
+  const std::wstring line = L"/bin/sh -c \"set -f; $@; echo $? >" + pl::FromUtf8(done) +
+                            L".part; mv " + pl::FromUtf8(done) + L".part " +
+                            pl::FromUtf8(done) + L"\" sh " + pl::FromUtf8(commandLine);
+  if (done.empty() || !CreateUnixProcess(line)) return -1;
+  if (!changes.WaitUntil([&] { return IsFile(ends / name); }, 30000)) return -1;
+  const std::string code = ReadFile(ends / name);
+  DeleteFileW((ends / name).c_str());
+  return std::atoi(code.c_str());
 }
 
 bool BindReadOnly(const std::wstring& folder) {
   const std::string point = UnixPath(folder);
   if (point.empty()) return false;
-  // One command: a Linux program started through Wine is not waited for, and a remount
-  // run apart could come before the bind mount it changes.
+  // One command: mount makes the bind mount and its read-only remount.
   RunUnix("/bin/mount --bind -o ro " + point + " " + point);
   const std::wstring probe = (folder.back() == L'\\' ? folder : folder + L"\\") + L"probe";
-  return WaitFor([&] {
-    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return true;
-    CloseHandle(h);
-    return false;
-  });
+  HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(h);
+  return false;
 }
 
 void Unmount(const std::wstring& folder) { RunUnix("/bin/umount " + UnixPath(folder)); }
@@ -197,7 +210,8 @@ void RecordingUi::StartProgram(HWND, const std::wstring& verb, const std::wstrin
 void Pump() {
   for (int i = 0; i < 3; ++i) {
     pl::Application.ProcessMessages();
-    Sleep(1);
+    // What the X server sends back comes with no sign to wait for: a moment for it.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
   }
 }
 
@@ -226,12 +240,50 @@ void DropFiles(HWND window, const std::vector<std::wstring>& paths) {
   EXPECT_TRUE(WaitForDrops());
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+namespace {
+// Handles messages until `done`; after `wake` is signalled, `rearm` (if any) runs.
+bool PumpWaiting(const std::function<bool()>& done, DWORD timeoutMs, HANDLE wake,
+                 const std::function<void()>& rearm) {
   const DWORD start = GetTickCount();
   while (!done()) {
     if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    // Also every 20 ms: the worker and the form change some of what is looked at (counts,
+    // flags) with no message or event to wait on.
+    if (MsgWaitForMultipleObjects(wake ? 1 : 0, &wake, FALSE, 20, QS_ALLINPUT) == WAIT_OBJECT_0 &&
+        wake && rearm)
+      rearm();
     pl::Application.ProcessMessages();
+  }
+  return true;
+}
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs, HANDLE wake) {
+  return PumpWaiting(done, timeoutMs, wake, nullptr);
+}
+
+FolderChanges::FolderChanges(const std::wstring& folder)
+    : change_(FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME)) {
+  EXPECT_NE(INVALID_HANDLE_VALUE, change_) << pl::ToUtf8(folder);
+}
+
+FolderChanges::~FolderChanges() {
+  if (change_ != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change_);
+}
+
+bool FolderChanges::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  if (change_ == INVALID_HANDLE_VALUE) return false;
+  return PumpWaiting(done, timeoutMs, change_, [this] { FindNextChangeNotification(change_); });
+}
+
+bool FolderChanges::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  if (change_ == INVALID_HANDLE_VALUE) return false;
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    const DWORD waited = GetTickCount() - start;
+    if (waited > timeoutMs) return false;
+    if (WaitForSingleObject(change_, timeoutMs - waited) == WAIT_OBJECT_0)
+      FindNextChangeNotification(change_);
   }
   return true;
 }
@@ -251,6 +303,7 @@ WorkerHold::WorkerHold(std::function<bool(const std::wstring&)> at, pl::MoverSte
     taken_ = true;
     held_ = source;
     SetEvent(reached_);
+    // The release is an event; the form's request to stop is a flag, looked at every 10 ms.
     for (int waited = 0; waited < 6000 || keepThroughStop; ++waited)
       if (WaitForSingleObject(release_, 10) == WAIT_OBJECT_0 ||
           (!keepThroughStop && pl::Form1 && pl::Form1->StopRequested()))
@@ -267,7 +320,8 @@ WorkerHold::~WorkerHold() {
 }
 
 bool WorkerHold::WaitReached() {
-  return PumpUntil([this] { return WaitForSingleObject(reached_, 0) == WAIT_OBJECT_0; }, 30000);
+  return PumpUntil([this] { return WaitForSingleObject(reached_, 0) == WAIT_OBJECT_0; }, 30000,
+                   reached_);
 }
 
 void WorkerHold::Release() { SetEvent(release_); }
@@ -338,11 +392,62 @@ LRESULT CALLBACK MessageSpy::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (spy->window_ != hwnd) continue;
     if (msg == spy->message_) {
       spy->commands.push_back(wp);
+      if (spy->onMessage) spy->onMessage(wp, lp);
       if (spy->swallow_) return 0;
     }
     return CallWindowProcW(spy->old_, hwnd, msg, wp, lp);
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+namespace {
+InModalLoop* g_inModalLoop = nullptr;
+}
+
+InModalLoop::InModalLoop(HWND owner, std::function<void()> act)
+    : idle_(owner, WM_ENTERIDLE, false), act_(std::move(act)) {
+  g_inModalLoop = this;
+  idle_.onMessage = [this](WPARAM, LPARAM) { Act(); };
+  hook_ = SetWindowsHookExW(WH_CBT, &InModalLoop::Activating, nullptr, GetCurrentThreadId());
+  late_ = SetTimer(nullptr, 0, 10000, &InModalLoop::Late);
+}
+
+InModalLoop::~InModalLoop() {
+  if (hook_) UnhookWindowsHookEx(hook_);
+  if (soon_) KillTimer(nullptr, soon_);
+  if (late_) KillTimer(nullptr, late_);
+  g_inModalLoop = nullptr;
+}
+
+LRESULT CALLBACK InModalLoop::Activating(int code, WPARAM wp, LPARAM lp) {
+  InModalLoop* self = g_inModalLoop;
+  wchar_t cls[16] = L"";
+  if (code == HCBT_ACTIVATE && self && !self->done_ && !self->activated_ &&
+      GetClassNameW(reinterpret_cast<HWND>(wp), cls, 16) && std::wcscmp(cls, L"#32770") == 0) {
+    self->activated_ = reinterpret_cast<HWND>(wp);
+    self->soon_ = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &InModalLoop::Soon);
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+void CALLBACK InModalLoop::Soon(HWND, UINT, UINT_PTR, DWORD) {
+  InModalLoop* self = g_inModalLoop;
+  // A dialog's loop shows it once it first finds no message; a tick before that comes
+  // again with the next one.
+  if (self && IsWindow(self->activated_) && IsWindowVisible(self->activated_)) self->Act();
+}
+
+void CALLBACK InModalLoop::Late(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_inModalLoop) g_inModalLoop->Act();
+}
+
+void InModalLoop::Act() {
+  if (done_) return;
+  done_ = true;
+  if (soon_) KillTimer(nullptr, soon_);
+  if (late_) KillTimer(nullptr, late_);
+  soon_ = late_ = 0;
+  act_();
 }
 
 // ---- FormTest ---------------------------------------------------------------
@@ -412,7 +517,7 @@ int SecondWindow(const std::vector<std::wstring>& a) {
   ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
   WaitForDrops();
   auto signalled = [](HANDLE h) {
-    return PumpUntil([h] { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }, 120000);
+    return PumpUntil([h] { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }, 120000, h);
   };
   SetEvent(ready);
   if (!signalled(go)) return 3;
@@ -432,7 +537,24 @@ int SecondWindow(const std::vector<std::wstring>& a) {
 
 }  // namespace plt
 
+namespace {
+// The emulator (cmake/wine-run.sh) names a file to create as the very first act, so that it
+// can tell a program that ran from a start that Wine gave up; it looks for this name, in
+// plain bytes, in the program.
+const char kStartedMarker[] = "PL_STARTED_MARKER";
+
+void SayStarted() {
+  const std::wstring name(kStartedMarker, kStartedMarker + sizeof kStartedMarker - 1);
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(name.c_str(), path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  SayStarted();
   ::testing::InitGoogleTest(&argc, argv);
   int wargc = 0;
   wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);

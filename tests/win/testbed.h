@@ -42,13 +42,12 @@ std::vector<std::wstring> ListFiles(const std::wstring& folder);
 std::wstring TrimLast(const std::wstring& s);
 
 // The Linux path of a Windows path, and a Linux program run to its end (links and mounts
-// that Windows calls cannot make here). RunUnix gives -1 when the program did not start;
-// Wine does not pass its exit code on reliably, so callers check what it made.
+// that Windows calls cannot make here): its exit code, or -1 when it did not start or did
+// not end within thirty seconds. The words of the command line are split at blanks.
 std::string UnixPath(const std::wstring& path);
 int RunUnix(const std::string& commandLine);
-// Polls a condition for up to five seconds: a Linux program started through Wine is not
-// waited for.
-bool WaitFor(const std::function<bool()>& done);
+// The same started and left running; false when it did not start.
+bool StartUnix(const std::string& commandLine);
 // A folder made read-only by a bind mount of itself (false where mounting is not allowed),
 // and the mount taken away again.
 bool BindReadOnly(const std::wstring& folder);
@@ -105,8 +104,27 @@ void DropFiles(HWND window, const std::vector<std::wstring>& paths);
 void SendDrop(HWND window, const std::vector<std::wstring>& paths);
 // Handles messages until the form has no drop running or waiting; false after two minutes.
 bool WaitForDrops();
-// Handles messages until a condition holds; false after the time given.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+// Handles messages until a condition holds; false after the time given. The condition is
+// looked at again after every message and whenever `wake` (an event, a process) is
+// signalled.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000, HANDLE wake = nullptr);
+
+// Tells of every change of a name in a folder (a file made, renamed or deleted there).
+class FolderChanges {
+ public:
+  explicit FolderChanges(const std::wstring& folder);
+  ~FolderChanges();
+  FolderChanges(const FolderChanges&) = delete;
+  FolderChanges& operator=(const FolderChanges&) = delete;
+  // Handles messages until a condition holds, looked at again on every change; false after
+  // the time given.
+  bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+  // The same without handling messages.
+  bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+
+ private:
+  HANDLE change_;
+};
 
 // Holds the form's worker just before it moves (or starts to copy) the first file for which
 // `at` is true, until released or until the form asks the drop to stop (as the file in hand
@@ -185,6 +203,8 @@ class MessageSpy {
   MessageSpy(HWND window, UINT message, bool swallow);
   ~MessageSpy();
   std::vector<WPARAM> commands;
+  // Called with each such message before it goes on.
+  std::function<void(WPARAM, LPARAM)> onMessage;
 
  private:
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
@@ -192,6 +212,32 @@ class MessageSpy {
   UINT message_;
   bool swallow_;
   WNDPROC old_;
+};
+
+// Runs `act` once inside the next modal loop of this thread that `owner` owns (a menu, a
+// box, a dialog), as soon as that loop waits for input with its window shown: a menu or a
+// dialog then sends the owner WM_ENTERIDLE. A message box sends none; it is activated as it
+// is set up, and a timer set then runs `act` from its loop once it shows. Should neither
+// come within ten seconds, `act` runs then all the same (and finds no loop): the test
+// fails rather than hangs.
+class InModalLoop {
+ public:
+  InModalLoop(HWND owner, std::function<void()> act);
+  ~InModalLoop();
+  InModalLoop(const InModalLoop&) = delete;
+  InModalLoop& operator=(const InModalLoop&) = delete;
+
+ private:
+  static void CALLBACK Soon(HWND, UINT, UINT_PTR, DWORD);
+  static void CALLBACK Late(HWND, UINT, UINT_PTR, DWORD);
+  static LRESULT CALLBACK Activating(int code, WPARAM wp, LPARAM lp);
+  void Act();
+  MessageSpy idle_;
+  std::function<void()> act_;
+  HHOOK hook_ = nullptr;
+  UINT_PTR soon_ = 0, late_ = 0;
+  HWND activated_ = nullptr;
+  bool done_ = false;
 };
 
 struct SysCommandSpy : MessageSpy {

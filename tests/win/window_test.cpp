@@ -155,9 +155,8 @@ TEST_F(WindowTest, DropsAndTopmostSurviveTheTitleBarToggle) {
 TEST_F(WindowTest, Screenshot) {
   src.Write(L"a.txt", "a");
   plt::DropFiles(form->Handle(), {src / L"a.txt"});
+  // Painted at once; the picture reaches the screen when the thread next finds no message.
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  plt::Pump();
-  Sleep(200);
   plt::Pump();
   RECT r;
   GetWindowRect(form->Handle(), &r);
@@ -238,8 +237,7 @@ TEST_F(WindowTest, KeyboardMenuOpensAtTheWindow) {
   static POINT seen;
   static bool opened;
   opened = false;
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+  plt::InModalLoop whileOpen(form->Handle(), [] {
     HWND menuWindow = FindWindowW(L"#32768", nullptr);
     opened = menuWindow != nullptr;
     RECT r{};

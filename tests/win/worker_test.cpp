@@ -305,23 +305,35 @@ TEST_F(WorkerTest, ClosingWaitsForTheFileInHandAndSaysWhich) {
   std::wstring told;
   DWORD toldAfter = 0;
   const DWORD start = GetTickCount();
-  std::thread watcher([&] {
-    for (int i = 0; i < 3000 && told.empty(); ++i) {
+  {
+    // When the notice is set, on the window's thread, a spy there tells the watcher.
+    HANDLE noticed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD noticedAt = 0;
+    plt::MessageSpy spy(bar, SB_SETTEXTW, false);
+    spy.onMessage = [&](WPARAM, LPARAM text) {
+      if (!noticedAt && std::wstring(reinterpret_cast<const wchar_t*>(text)).find(L"待って") !=
+                            std::wstring::npos) {
+        noticedAt = GetTickCount();
+        SetEvent(noticed);
+      }
+    };
+    std::thread watcher([&] {
       wchar_t text[1024] = L"";
       DWORD_PTR length = 0;
-      if (SendMessageTimeoutW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 1000,
+      if (WaitForSingleObject(noticed, 30000) == WAIT_OBJECT_0 &&
+          SendMessageTimeoutW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 1000,
                               &length) &&
           std::wstring(text).find(L"待って") != std::wstring::npos) {
         told = text;
-        toldAfter = GetTickCount() - start;
+        toldAfter = noticedAt - start;
       }
-      Sleep(10);
-    }
-    hold.Release();
-  });
-  PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
-  plt::Pump();
-  watcher.join();
+      hold.Release();
+    });
+    PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    plt::Pump();
+    watcher.join();
+    CloseHandle(noticed);
+  }
   EXPECT_TRUE(Application.Terminated());
   EXPECT_EQ(L"移動の終わりを待っています: " + (src / L"slow.txt"), told);
   EXPECT_GE(toldAfter, Form1->kWaitNoticeAfterMs);

@@ -14,6 +14,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <libgen.h>
+#include <sys/inotify.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -76,6 +78,27 @@ static void Write(const char* path, const char* text) {
   rename(temp, path);
 }
 
+/* Waits until the X server sends something or, with `watch` (an inotify descriptor, or -1),
+ * a name changes in the folder watched; at most until `deadline`. 0 once it is past. */
+static int Await(int watch, time_t deadline) {
+  XFlush(dpy);
+  if (XPending(dpy)) return 1;
+  const time_t now = time(NULL);
+  if (now >= deadline) return 0;
+  fd_set in;
+  FD_ZERO(&in);
+  const int x = ConnectionNumber(dpy);
+  FD_SET(x, &in);
+  if (watch >= 0) FD_SET(watch, &in);
+  struct timeval left = {deadline - now, 0};
+  if (select((watch > x ? watch : x) + 1, &in, NULL, NULL, &left) < 0) return 0;
+  if (watch >= 0 && FD_ISSET(watch, &in)) {
+    char events[4096];
+    if (read(watch, events, sizeof events) < 0) return 0;
+  }
+  return 1;
+}
+
 static void AppendUri(char* out, size_t size, const char* path) {
   size_t len = strlen(out);
   len += snprintf(out + len, size - len, "file://");
@@ -112,12 +135,22 @@ int main(int argc, char** argv) {
   aNetName = XInternAtom(dpy, "_NET_WM_NAME", False);
   aUtf8 = XInternAtom(dpy, "UTF8_STRING", False);
   const Window root = DefaultRootWindow(dpy);
-  const time_t start = time(NULL);
+  const time_t deadline = time(NULL) + 20;
+  /* A window not there yet is looked for again as windows come and go. */
+  XSelectInput(dpy, root, SubstructureNotifyMask);
   Window target = 0;
   while (!(target = Find(root, title))) {
-    if (time(NULL) - start > 20) return 1;
-    usleep(50000);
+    if (!Await(-1, deadline)) return 1;
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+    }
   }
+  XSelectInput(dpy, root, NoEventMask);
+  char goFolder[4096];
+  snprintf(goFolder, sizeof goFolder, "%s", go);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, dirname(goFolder), IN_CREATE | IN_MOVED_TO) < 0) return 1;
   /* The drop goes to the window that says it takes XDND: the found one or an ancestor. */
   for (Window w = target;;) {
     Atom type;
@@ -147,7 +180,7 @@ int main(int argc, char** argv) {
   Send(target, source, aEnter, 5L << 24, (long)aUriList, 0, 0);
   Send(target, source, aPosition, 0, ((long)x << 16) | y, CurrentTime, (long)aCopy);
   int answered = 0, dropped = 0;
-  while (time(NULL) - start < 20) {
+  while (Await(watch, deadline)) {
     if (answered && !dropped && access(go, F_OK) == 0) {
       Send(target, source, aDrop, 0, CurrentTime, 0, 0);
       dropped = 1;
@@ -185,7 +218,6 @@ int main(int argc, char** argv) {
         return 0;
       }
     }
-    usleep(10000);
   }
   if (!dropped) Send(target, source, aLeave, 0, 0, 0, 0);
   XCloseDisplay(dpy);
