@@ -251,8 +251,6 @@ void CALLBACK RecordWriter::OnTimer(void* self, BOOLEAN) {
   static_cast<RecordWriter*>(self)->Flush();
 }
 
-void RecordWriter::Add(const std::vector<std::wstring>& fields) { AddLine(RecordLine(fields)); }
-
 void RecordWriter::AddLine(const std::string& line) {
   AcquireSRWLockExclusive(&bufferLock_);
   if (!logPath_.empty()) logBuffer_ += line;

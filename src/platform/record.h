@@ -101,7 +101,6 @@ class RecordWriter {
 
   const std::wstring& LogPath() const { return logPath_; }
   const std::wstring& JournalPath() const { return journalPath_; }
-  void Add(const std::vector<std::wstring>& fields);
   // A whole line with its line end, as RecordLine or RecordLineBuilder make it.
   void AddLine(const std::string& line);
   // From any thread; lines go out in the order they were added.
