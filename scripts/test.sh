@@ -25,7 +25,7 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$jobs"
 wait "$prepared"
 bash scripts/testbed.sh run "$jobs" \
-  ctest --preset win64 -j"$jobs" --resource-spec-file build/testbed/slots.json
+  ctest --preset win64 -j"$jobs" --resource-spec-file "$PWD/build/testbed/slots.json"
 # The drop's requests to the system against the bare loop's, counted (not timed).
 asuser=()
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
