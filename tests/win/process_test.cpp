@@ -39,14 +39,17 @@ class Running {
     if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &si, &pi_))
       return;
-    // Idle first in its message loop, which it enters with its window shown. Under Wine the
-    // idle state exists only once the new process has set up its window system: asked
-    // sooner (a loaded machine), the wait fails at once and is asked again while it runs.
-    DWORD idle = WAIT_FAILED;
-    for (int i = 0; i < 400 && (idle = WaitForInputIdle(pi_.hProcess, 20000)) == WAIT_FAILED; ++i)
-      if (WaitForSingleObject(pi_.hProcess, 50) != WAIT_TIMEOUT) return;
-    if (idle != 0) return;
+    // Idle first in its message loop, which it enters with its window shown.
+    if (WaitForInputIdle(pi_.hProcess, 20000) != 0) return;
     EnumWindows(&Running::Find, reinterpret_cast<LPARAM>(this));
+    // Under Wine a process asked about before it has set up its window system has no idle
+    // state yet and is answered as idle at once (seen on a loaded machine); nothing tells
+    // of its window then, so it is looked for every 50 ms while the process runs.
+    for (int i = 0; i < 400 && !window_; ++i) {
+      if (WaitForSingleObject(pi_.hProcess, 50) != WAIT_TIMEOUT) return;
+      if (WaitForInputIdle(pi_.hProcess, 20000) != 0) return;
+      EnumWindows(&Running::Find, reinterpret_cast<LPARAM>(this));
+    }
   }
   ~Running() {
     Close();
