@@ -40,14 +40,14 @@ class Running {
                         cwd.empty() ? nullptr : cwd.c_str(), &si, &pi_))
       return;
     // Idle first in its message loop, which it enters with its window shown.
-    if (WaitForInputIdle(pi_.hProcess, 20000) != 0) return;
+    if (WaitForInputIdle(pi_.hProcess, 20000) == WAIT_TIMEOUT) return;
     EnumWindows(&Running::Find, reinterpret_cast<LPARAM>(this));
     // Under Wine a process asked about before it has set up its window system has no idle
-    // state yet and is answered as idle at once (seen on a loaded machine); nothing tells
-    // of its window then, so it is looked for every 50 ms while the process runs.
+    // state yet, and the wait ends at once (seen on a loaded machine); nothing tells of its
+    // window then, so it is looked for every 50 ms while the process runs.
     for (int i = 0; i < 400 && !window_; ++i) {
       if (WaitForSingleObject(pi_.hProcess, 50) != WAIT_TIMEOUT) return;
-      if (WaitForInputIdle(pi_.hProcess, 20000) != 0) return;
+      if (WaitForInputIdle(pi_.hProcess, 20000) == WAIT_TIMEOUT) return;
       EnumWindows(&Running::Find, reinterpret_cast<LPARAM>(this));
     }
   }
