@@ -434,7 +434,17 @@ void CALLBACK InModalLoop::Soon(HWND, UINT, UINT_PTR, DWORD) {
   InModalLoop* self = g_inModalLoop;
   // A dialog's loop shows it once it first finds no message; a tick before that comes
   // again with the next one.
-  if (self && IsWindow(self->activated_) && IsWindowVisible(self->activated_)) self->Act();
+  if (!self || !IsWindow(self->activated_) || !IsWindowVisible(self->activated_)) return;
+  // The X server tells of the focus it gave the box with events; its answer to a question
+  // comes after them (GetCursorPos asks it), and the loop handles them before the next
+  // tick. Closed before that, the box's late events would take the focus from the owner.
+  if (!self->askedServer_) {
+    POINT p;
+    GetCursorPos(&p);
+    self->askedServer_ = true;
+    return;
+  }
+  self->Act();
 }
 
 void CALLBACK InModalLoop::Late(HWND, UINT, UINT_PTR, DWORD) {

@@ -237,6 +237,7 @@ class InModalLoop {
   HHOOK hook_ = nullptr;
   UINT_PTR soon_ = 0, late_ = 0;
   HWND activated_ = nullptr;
+  bool askedServer_ = false;
   bool done_ = false;
 };
 
