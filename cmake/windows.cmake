@@ -105,7 +105,9 @@ if(PATHLEAP_TESTS)
     tests/win/newdir_test.cpp
     tests/win/shortcut_test.cpp
     tests/win/reliability_test.cpp
-    tests/win/droptarget_test.cpp)
+    tests/win/droptarget_test.cpp
+    tests/win/droplist_test.cpp
+    tests/win/largedrop_test.cpp)
   target_link_libraries(win_tests PRIVATE pl_testbed)
 
   add_executable(process_tests tests/win/process_test.cpp)
@@ -124,6 +126,12 @@ if(PATHLEAP_TESTS)
   gtest_discover_tests(process_tests EXTRA_ARGS $<TARGET_FILE:PathLeap>
                        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 
+  # Figures for the drop's list and the window's answers (not a test): see
+  # docs/windows-check.md.
+  add_executable(drop_measure tests/win/drop_measure.cpp)
+  target_include_directories(drop_measure PRIVATE tests/win)
+  target_link_libraries(drop_measure PRIVATE pl_testsupport shell32)
+  target_link_options(drop_measure PRIVATE -municode)
   add_executable(bench_mover bench/bench_mover.cpp)
   target_link_libraries(bench_mover PRIVATE pl_testsupport psapi)
   target_link_options(bench_mover PRIVATE -municode)

@@ -52,16 +52,12 @@ DWORD FileDropTarget::Answer(DWORD allowed) const {
 
 HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
-  // Only the count and the first name, from one reading of the list: a hundred thousand
-  // names are read at the drop.
-  size_t count = 0;
-  std::vector<std::wstring> first;
-  WithDrop(data, [&](HDROP drop) {
-    count = shell::DroppedCount(drop);
-    first = shell::DroppedPaths(drop, 1);
-  });
-  files_ = !first.empty();
-  if (files_) calls_.held(count, first[0]);
+  // Only the count and the first name, in one pass that makes no other name: a hundred
+  // thousand names are read at the drop.
+  shell::HeldNames names;
+  WithDrop(data, [&](HDROP drop) { names = shell::DroppedSummary(drop); });
+  files_ = !names.first.empty();
+  if (files_) calls_.held(names.count, names.first);
   *effect = Answer(*effect);
   return S_OK;
 }
