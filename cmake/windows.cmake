@@ -107,7 +107,9 @@ if(PATHLEAP_TESTS)
     tests/win/reliability_test.cpp
     tests/win/droptarget_test.cpp
     tests/win/droplist_test.cpp
-    tests/win/largedrop_test.cpp)
+    tests/win/largedrop_test.cpp
+    tests/win/spellings_test.cpp
+    tests/win/internal_error_test.cpp)
   target_link_libraries(win_tests PRIVATE pl_testbed)
 
   add_executable(process_tests tests/win/process_test.cpp)

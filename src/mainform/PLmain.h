@@ -31,6 +31,9 @@ constexpr WPARAM kScDragMove = SC_MOVE | HTCAPTION;
 // The root a dropped path keeps its place below: the source folder, or for a path outside
 // it (`outside`) the root of its own drive or share.
 std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside);
+// The part of a dropped path below its root, as the mover takes it: empty for the root
+// itself, spelt with or without its backslash (the source folder, a drive or share root).
+std::wstring BelowRoot(const std::wstring& path, const std::wstring& root);
 
 class TForm1 : public TWindow {
  public:

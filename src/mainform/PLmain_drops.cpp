@@ -201,6 +201,7 @@ void TForm1::OnDropDone(unsigned serial) {
   popQ->Enabled = worker_->Waiting();
   if (job->failure) {
     const bool restRemains = job->restRemains;
+    DoingScope doing(uitext::kWhileMoving);
     GuardedCall([&job, restRemains] {
       try {
         std::rethrow_exception(job->failure);
@@ -237,7 +238,7 @@ void TForm1::ShowHeld(size_t count, const std::wstring& first) {
   namespace t = uitext;
   bool outside = false;
   const std::wstring root = RootOf(first, Caption(), outside);
-  std::wstring target = Label1.Caption() + first.substr(root.size());
+  std::wstring target = Label1.Caption() + BelowRoot(first, root);
   const bool folder = DirectoryExists(first);
   const std::wstring shown = folder ? AddTrailingDelim(target) : ExtractFilePath(target);
   if (!held_.shown) {

@@ -4,9 +4,11 @@
 
 #include "common/MyCommon.h"
 #include "mainform/PLmain.h"
+#include "platform/application.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
+#include "platform/uitext.h"
 
 namespace pl {
 
@@ -72,6 +74,7 @@ void TForm1::ShowStatus(const std::wstring& text) {
 // handle goes back to the shell at once, so the next drag is taken while this one runs.
 void TForm1::WMDropFiles(HDROP drop) {
   DropHandleGuard guard{drop};
+  DoingScope doing(uitext::kWhileTakingDrop);
   // While a dialog or box of ours is open the window takes no drops: it may be choosing
   // another destination this very moment.
   if (ModalOpen()) return;
@@ -97,6 +100,10 @@ std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& 
   const std::wstring prefix = AddTrailingDelim(path.substr(0, source.size()));
   outside = LowerCase(source) != LowerCase(prefix);
   return outside ? AddTrailingDelim(ExtractFileDrive(path)) : source;
+}
+
+std::wstring BelowRoot(const std::wstring& path, const std::wstring& root) {
+  return path.substr(std::min(root.size(), path.size()));
 }
 
 }  // namespace pl
