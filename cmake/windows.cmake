@@ -109,6 +109,7 @@ if(PATHLEAP_TESTS)
     tests/win/droplist_test.cpp
     tests/win/largedrop_test.cpp
     tests/win/spellings_test.cpp
+    tests/win/refused_test.cpp
     tests/win/internal_error_test.cpp)
   target_link_libraries(win_tests PRIVATE pl_testbed)
 

@@ -60,9 +60,9 @@ TForm1::TForm1() {
   // Nothing thrown reaches the drag's source: each call has the window's own guard.
   dropTarget_ = std::make_unique<FileDropTarget>(FileDropTarget::Calls{
       [this] { return CanTakeDrop(); },
-      [this](size_t count, const std::wstring& first) {
+      [this](size_t count, const std::wstring& first, bool takes) {
         DoingScope doing(uitext::kWhileHolding);
-        GuardedCall([&] { ShowHeld(count, first); });
+        GuardedCall([&] { ShowHeld(count, first, takes); });
       },
       [this] {
         DoingScope doing(uitext::kWhileHolding);
@@ -71,7 +71,8 @@ TForm1::TForm1() {
       [this](std::vector<std::wstring> paths) {
         DoingScope doing(uitext::kWhileTakingDrop);
         GuardedCall([&] { TakeDrop(paths); });
-      }});
+      },
+      [this] { GuardedCall([&] { RefuseDrop(); }); }});
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });
   GuardedCall([this] {
     DoingScope doing(uitext::kWhileStarting);

@@ -189,8 +189,10 @@ class TForm1 : public TWindow {
   void QueueTidy();
   bool tidyQueued_ = false;
   bool CanTakeDrop() const;
-  void ShowHeld(size_t count, const std::wstring& first);
+  void ShowHeld(size_t count, const std::wstring& first, bool takes);
   void HideHeld();
+  // A drop let go while none is taken: the status bar says why nothing was done.
+  void RefuseDrop();
   struct Held {
     bool shown = false;
     std::wstring status, hint;        // what the window showed before

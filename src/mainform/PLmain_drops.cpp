@@ -232,9 +232,9 @@ void TForm1::RegisterDropTarget() {
 bool TForm1::CanTakeDrop() const { return !ModalOpen() && !Edit1.Visible(); }
 
 // Where the first item would go (a folder: the folder it would become), how many are held,
-// and, for an item from outside the source folder, that it is. Nothing is resized: the
-// drop target stays under the mouse.
-void TForm1::ShowHeld(size_t count, const std::wstring& first) {
+// and, for an item from outside the source folder, that it is; or, while no drop is taken,
+// why. Nothing is resized: the drop target stays under the mouse.
+void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes) {
   namespace t = uitext;
   bool outside = false;
   const std::wstring root = RootOf(first, Caption(), outside);
@@ -251,6 +251,8 @@ void TForm1::ShowHeld(size_t count, const std::wstring& first) {
                      t::T(t::kHeldCountSuffix);
   held_.heldHint = std::wstring(t::T(t::kHeldToPrefix)) + (folder ? AddTrailingDelim(target) : target);
   if (outside) held_.heldHint += L"\n" + std::wstring(t::T(t::kHeldOutside)) + L": " + first;
+  // Nothing would be taken now: the window says why instead.
+  if (!takes) held_.heldStatus = held_.heldHint = t::T(t::kCloseDialogFirst);
   StatusBar1.SetPanelText(held_.heldStatus);
   Label1.SetHint(held_.heldHint);
 }

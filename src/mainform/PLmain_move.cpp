@@ -77,9 +77,11 @@ void TForm1::WMDropFiles(HDROP drop) {
   DoingScope doing(uitext::kWhileTakingDrop);
   // While a dialog or box of ours is open the window takes no drops: it may be choosing
   // another destination this very moment.
-  if (ModalOpen()) return;
+  if (ModalOpen()) return RefuseDrop();
   TakeDrop(shell::DroppedPaths(drop));
 }
+
+void TForm1::RefuseDrop() { ShowStatus(uitext::T(uitext::kCloseDialogFirst)); }
 
 void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {
   auto job = NewJob(DropJob::Drop);

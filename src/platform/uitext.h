@@ -98,6 +98,10 @@ inline constexpr Text kFolderInTheWay{L"移動先に同じ名前のフォルダ�
 inline constexpr Text kHeldToPrefix{L"移動先: ", L"To: "};
 inline constexpr Text kHeldCountSuffix{L" 件)", L" items)"};  // after " (" and the count
 inline constexpr Text kHeldOutside{L"移動元フォルダの外から", L"From outside the source folder"};
+// While one of the program's dialogs or boxes is open, or a folder is being made: held
+// files, and a drop that comes all the same, are told why nothing is taken.
+inline constexpr Text kCloseDialogFirst{L"ダイアログを閉じてからドロップしてください",
+                                        L"Close the dialog first to drop here"};
 // Why the program asks Windows to wait before a shutdown or logoff.
 inline constexpr Text kShutdownReason{L"PathLeap はファイルを移動しています",
                                       L"PathLeap is moving files"};
