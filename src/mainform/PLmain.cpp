@@ -70,7 +70,7 @@ TForm1::TForm1() {
       },
       [this](std::vector<std::wstring> paths) {
         DoingScope doing(uitext::kWhileTakingDrop);
-        GuardedCall([&] { TakeDrop(paths); });
+        GuardedCall([&] { TakeDrop(std::move(paths)); });
       },
       [this] { GuardedCall([&] { RefuseDrop(); }); }});
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });

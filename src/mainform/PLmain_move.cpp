@@ -83,14 +83,17 @@ void TForm1::WMDropFiles(HDROP drop) {
 
 void TForm1::RefuseDrop() { ShowStatus(uitext::T(uitext::kCloseDialogFirst)); }
 
-void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {
+void TForm1::TakeDrop(std::vector<std::wstring> paths) {
   auto job = NewJob(DropJob::Drop);
   job->source = Caption();
   job->destination = Label1.Caption();
-  for (const std::wstring& path : paths) {
+  // A hundred thousand names are taken on the window's thread: each is moved, not copied.
+  const RootFinder roots(job->source);
+  job->items.reserve(paths.size());
+  for (std::wstring& path : paths) {
     DropJob::Item item;
-    item.path = path;
-    item.root = RootOf(path, job->source, item.outside);
+    item.root = roots.Of(path, item.outside);
+    item.path = std::move(path);
     job->items.push_back(std::move(item));
   }
   QueueTidy();
@@ -98,10 +101,30 @@ void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {
   StartNextDrop();
 }
 
+RootFinder::RootFinder(const std::wstring& source) : source_(source), lowerSource_(LowerCase(source)) {}
+
+std::wstring RootFinder::Of(const std::wstring& path, bool& outside) const {
+  // Spelt as the source folder is spelt, as most of a large drop is: below it, and no
+  // string made or case mapped to know it.
+  const size_t folder = source_.size() - 1;
+  if (source_.size() >= 2 && source_[folder] == L'\\' && source_[folder - 1] != L'\\' &&
+      path.compare(0, folder, source_, 0, folder) == 0 &&
+      (path.size() == folder || path[folder] == L'\\')) {
+    outside = false;
+    return source_;
+  }
+  // Otherwise as AddTrailingDelim and LowerCase would spell its start, in one buffer kept
+  // for the drop.
+  prefix_.assign(path, 0, source_.size());
+  while (!prefix_.empty() && prefix_.back() == L'\\') prefix_.pop_back();
+  prefix_ += L'\\';
+  prefix_ = LowerCase(std::move(prefix_));
+  outside = lowerSource_ != prefix_;
+  return outside ? AddTrailingDelim(ExtractFileDrive(path)) : source_;
+}
+
 std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside) {
-  const std::wstring prefix = AddTrailingDelim(path.substr(0, source.size()));
-  outside = LowerCase(source) != LowerCase(prefix);
-  return outside ? AddTrailingDelim(ExtractFileDrive(path)) : source;
+  return RootFinder(source).Of(path, outside);
 }
 
 std::wstring BelowRoot(const std::wstring& path, const std::wstring& root) {

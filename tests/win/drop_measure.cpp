@@ -1,13 +1,15 @@
 // Figures, not a test: how long a drop's list takes to read, and how the window answers
 // while a large drop from a data object is held over it, dropped and moved.
 //   xvfb-run -a ./cmake/wine-run.sh build/win64/drop_measure.exe
-//       [--by-index-up-to N] [--drop FILES] [--work FOLDER] [NAMES ...]
+//       [--by-index-up-to N] [--drop FILES] [--outside] [--drop-only] [--work FOLDER]
+//       [NAMES ...]
 // NAMES: lists read (default 10000 20000 100000), each wide and in the ANSI code page, by
 // the program (one pass) and, up to --by-index-up-to names (default 20000: beyond, it takes
 // minutes), name by name through DragQueryFileW, twice per name, as a reader by index does.
-// --drop FILES (default 100000, 0: none): that many files in one folder, held over a real
-// window, dropped through its drop target and moved, the window pinged from another thread
-// every 10 ms throughout.
+// --drop FILES (default 100000, 0: none): that many files (a thousand to a folder), held
+// over a real window as one list, dropped through its drop target and moved, the window
+// pinged from another thread every 10 ms throughout; with --outside, the source folder is
+// another one, so that every file comes from outside it. --drop-only: no lists read before.
 #include <windows.h>
 
 #include <algorithm>
@@ -127,7 +129,7 @@ void PumpWhile(const pl::TForm1& form) {
   }
 }
 
-void DropRow(int files, const std::wstring& work) {
+void DropRow(int files, bool outside, const std::wstring& work) {
   using namespace pl;
   const std::wstring src = work + L"src\\", dst = work + L"dst\\";
   plt::MakeDirs(src);
@@ -135,16 +137,21 @@ void DropRow(int files, const std::wstring& work) {
   std::vector<std::wstring> paths;
   paths.reserve(static_cast<size_t>(files));
   const double made0 = NowMs();
+  // A thousand to a folder: Wine looks a new name up through its whole folder, so that
+  // filling one folder with a hundred thousand would time Wine, not the drop.
   for (int i = 0; i < files; ++i) {
     wchar_t name[32];
-    std::swprintf(name, 32, L"f%06d.txt", i);
+    std::swprintf(name, 32, L"d%03d\\f%06d.txt", i / 1000, i);
     paths.push_back(src + name);
     plt::WriteFileData(paths.back(), "x");
   }
   std::printf("\n%d files made in %.1f s\n", files, (NowMs() - made0) / 1000);
+  std::fflush(stdout);
   static CountingUi ui;
   SetUi(&ui);
-  SetArgsForTesting(work + L"PathLeap.exe", L"p /F" + src + L" /T" + dst);
+  const std::wstring source = outside ? work + L"elsewhere\\" : src;
+  plt::MakeDirs(source);
+  SetArgsForTesting(work + L"PathLeap.exe", L"p /F" + source + L" /T" + dst);
   {
     TForm1 form;
     ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
@@ -198,12 +205,17 @@ void DropRow(int files, const std::wstring& work) {
 int wmain(int argc, wchar_t** argv) {
   std::vector<int> counts;
   int byIndexUpTo = 20000, drop = 100000;
+  bool dropOnly = false, outside = false;
   std::wstring work;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--by-index-up-to") == 0 && i + 1 < argc) {
       byIndexUpTo = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--drop") == 0 && i + 1 < argc) {
       drop = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--outside") == 0) {
+      outside = true;
+    } else if (std::wcscmp(argv[i], L"--drop-only") == 0) {
+      dropOnly = true;
     } else if (std::wcscmp(argv[i], L"--work") == 0 && i + 1 < argc) {
       work = argv[++i];
     } else {
@@ -214,7 +226,7 @@ int wmain(int argc, wchar_t** argv) {
   pl::Application.Initialize();
   pl::ResolveLibraryFunctions();
   pl::Application.SetTitle(L"PathLeap");
-  ReadRows(counts, byIndexUpTo);
+  if (!dropOnly) ReadRows(counts, byIndexUpTo);
   if (drop > 0) {
     if (work.empty()) {
       wchar_t temp[MAX_PATH];
@@ -223,7 +235,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (work.back() != L'\\') work += L'\\';
     work += L"pl-drop-measure-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    DropRow(drop, work);
+    DropRow(drop, outside, work);
     plt::RemoveTree(work);
   }
   pl::Application.Finalize();

@@ -81,6 +81,11 @@ class MappedRoot {
 
 constexpr DWORD kAll = DROPEFFECT_MOVE | DROPEFFECT_COPY | DROPEFFECT_LINK;
 
+std::wstring Upper(std::wstring text) {
+  CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+  return text;
+}
+
 }  // namespace
 
 class SpellingTest : public plt::FolderFormTest {
@@ -134,6 +139,9 @@ class SpellingTest : public plt::FolderFormTest {
 TEST_F(SpellingTest, TheSourceFolderAndWhatLiesBelowIt) {
   TempDir outside(L"outside");
   const std::wstring below = outside.Path().substr(3);  // below its drive's root
+  // "...\src-1-123x\" beside "...\src-1-123\".
+  const std::wstring sibling = plt::TrimLast(src.Path()) + L"x\\";
+  const std::wstring besideBelow = sibling.substr(3);
   const std::vector<std::wstring> both{L"a.txt", L"s\\b.txt"};
   const std::vector<Case> cases{
       {"the source folder without its backslash", src.Path(), plt::TrimLast(src.Path()),
@@ -146,6 +154,12 @@ TEST_F(SpellingTest, TheSourceFolderAndWhatLiesBelowIt) {
        HeldTo(dst / L"s\\"), L"移動先: " + (dst / L"s\\"), true, {L"s\\b.txt"}},
       {"a file one level below", src.Path(), src / L"a.txt", HeldTo(dst.Path()),
        L"移動先: " + (dst / L"a.txt"), true, {L"a.txt"}},
+      {"a file below the source folder spelt in capitals", src.Path(), Upper(src.Path()) + L"A.TXT",
+       HeldTo(dst.Path()), L"移動先: " + (dst / L"A.TXT"), true, {L"A.TXT"}},
+      {"a folder beside the source whose name begins with the source's",
+       src.Path(), sibling + L"s", L"移動元フォルダの外から " + HeldTo(dst.Path() + besideBelow + L"s\\"),
+       L"移動先: " + dst.Path() + besideBelow + L"s\\\n移動元フォルダの外から: " + (sibling + L"s"), true,
+       {besideBelow + L"s\\b.txt"}},
       {"a folder from outside", src.Path(), plt::TrimLast(outside.Path()),
        L"移動元フォルダの外から " + HeldTo(dst.Path() + below),
        L"移動先: " + dst.Path() + below + L"\n移動元フォルダの外から: " + plt::TrimLast(outside.Path()),
@@ -154,9 +168,11 @@ TEST_F(SpellingTest, TheSourceFolderAndWhatLiesBelowIt) {
   for (const Case& c : cases) {
     Prepare(src.Path());
     Prepare(outside.Path());
+    Prepare(sibling);
     Run(c);
   }
   EXPECT_TRUE(ListFiles(outside.Path()).empty());
+  plt::RemoveTree(sibling);
 }
 
 // A drive root as the source, and as the item; a drive root from outside the source.
