@@ -112,7 +112,12 @@ if(PATHLEAP_TESTS)
     tests/win/newdir_test.cpp
     tests/win/shortcut_test.cpp
     tests/win/reliability_test.cpp
-    tests/win/droptarget_test.cpp)
+    tests/win/droptarget_test.cpp
+    tests/win/droplist_test.cpp
+    tests/win/largedrop_test.cpp
+    tests/win/spellings_test.cpp
+    tests/win/refused_test.cpp
+    tests/win/internal_error_test.cpp)
   target_link_libraries(win_tests PRIVATE pl_testbed)
 
   add_executable(process_tests tests/win/process_test.cpp)
@@ -138,6 +143,12 @@ if(PATHLEAP_TESTS)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
                ${PROJECT_SOURCE_DIR}/tests/win/long_tests.cmake)
 
+  # Figures for the drop's list and the window's answers (not a test): see
+  # docs/windows-check.md.
+  add_executable(drop_measure tests/win/drop_measure.cpp)
+  target_include_directories(drop_measure PRIVATE tests/win)
+  target_link_libraries(drop_measure PRIVATE pl_testsupport shell32)
+  target_link_options(drop_measure PRIVATE -municode)
   add_executable(bench_mover bench/bench_mover.cpp)
   target_link_libraries(bench_mover PRIVATE pl_testsupport psapi)
   target_link_options(bench_mover PRIVATE -municode)

@@ -60,11 +60,24 @@ TForm1::TForm1() {
   // Nothing thrown reaches the drag's source: each call has the window's own guard.
   dropTarget_ = std::make_unique<FileDropTarget>(FileDropTarget::Calls{
       [this] { return CanTakeDrop(); },
-      [this](size_t count, const std::wstring& first) { GuardedCall([&] { ShowHeld(count, first); }); },
-      [this] { GuardedCall([&] { HideHeld(); }); },
-      [this](std::vector<std::wstring> paths) { GuardedCall([&] { TakeDrop(paths); }); }});
+      [this](size_t count, const std::wstring& first, bool takes) {
+        DoingScope doing(uitext::kWhileHolding);
+        GuardedCall([&] { ShowHeld(count, first, takes); });
+      },
+      [this] {
+        DoingScope doing(uitext::kWhileHolding);
+        GuardedCall([&] { HideHeld(); });
+      },
+      [this](std::vector<std::wstring> paths) {
+        DoingScope doing(uitext::kWhileTakingDrop);
+        GuardedCall([&] { TakeDrop(std::move(paths)); });
+      },
+      [this] { GuardedCall([&] { RefuseDrop(); }); }});
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });
-  GuardedCall([this] { FormCreate(this); });
+  GuardedCall([this] {
+    DoingScope doing(uitext::kWhileStarting);
+    FormCreate(this);
+  });
   Label1.ReleaseLayout();  // where the start stopped short of the fit
 }
 
@@ -76,7 +89,10 @@ TForm1::~TForm1() {
 
 void TForm1::Destroy() {
   destroyed_ = true;
-  GuardedCall([this] { FormDestroy(this); });
+  GuardedCall([this] {
+    DoingScope doing(uitext::kWhileClosing);
+    FormDestroy(this);
+  });
 }
 
 void TForm1::CreateControls() {
@@ -314,7 +330,10 @@ void TForm1::OnContextMenu(HWND target, LPARAM lp) {
 
 LRESULT TForm1::OnCommand(WPARAM wp, LPARAM lp) {
   if (lp != 0 || HIWORD(wp) != 0) return Default(WM_COMMAND, wp, lp);
-  if (TMenuItem* item = PopupMenu1.FindCommand(LOWORD(wp))) TPopupMenu::Click(*item);
+  if (TMenuItem* item = PopupMenu1.FindCommand(LOWORD(wp))) {
+    DoingScope doing(uitext::kWhileCommand);
+    TPopupMenu::Click(*item);
+  }
   return 0;
 }
 

@@ -32,6 +32,19 @@ constexpr WPARAM kScDragMove = SC_MOVE | HTCAPTION;
 // The root a dropped path keeps its place below: the source folder, or for a path outside
 // it (`outside`) the root of its own drive or share.
 std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside);
+// The same for every path of one drop, the source folder's case mapped once.
+class RootFinder {
+ public:
+  explicit RootFinder(const std::wstring& source);
+  std::wstring Of(const std::wstring& path, bool& outside) const;
+
+ private:
+  std::wstring source_, lowerSource_;
+  mutable std::wstring prefix_;
+};
+// The part of a dropped path below its root, as the mover takes it: empty for the root
+// itself, spelt with or without its backslash (the source folder, a drive or share root).
+std::wstring BelowRoot(const std::wstring& path, const std::wstring& root);
 
 class TForm1 : public TWindow {
  public:
@@ -71,7 +84,7 @@ class TForm1 : public TWindow {
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
   // The files of a drop, however it came, become a job.
-  void TakeDrop(const std::vector<std::wstring>& paths);
+  void TakeDrop(std::vector<std::wstring> paths);
   // The window as an OLE drop target: registered once the window is up.
   IDropTarget* DropTarget() { return dropTarget_.get(); }
   // Drops run one at a time on the worker, in the order they came.
@@ -187,8 +200,10 @@ class TForm1 : public TWindow {
   void QueueTidy();
   bool tidyQueued_ = false;
   bool CanTakeDrop() const;
-  void ShowHeld(size_t count, const std::wstring& first);
+  void ShowHeld(size_t count, const std::wstring& first, bool takes);
   void HideHeld();
+  // A drop let go while none is taken: the status bar says why nothing was done.
+  void RefuseDrop();
   struct Held {
     bool shown = false;
     std::wstring status, hint;        // what the window showed before

@@ -204,6 +204,7 @@ void TForm1::OnDropDone(unsigned serial) {
   popQ->Enabled = worker_->Waiting();
   if (result.failure) {
     const bool restRemains = result.restRemains;
+    DoingScope doing(uitext::kWhileMoving);
     GuardedCall([&result, restRemains] {
       try {
         std::rethrow_exception(result.failure);
@@ -234,13 +235,13 @@ void TForm1::RegisterDropTarget() {
 bool TForm1::CanTakeDrop() const { return !ModalOpen() && !Edit1.Visible(); }
 
 // Where the first item would go (a folder: the folder it would become), how many are held,
-// and, for an item from outside the source folder, that it is. Nothing is resized: the
-// drop target stays under the mouse.
-void TForm1::ShowHeld(size_t count, const std::wstring& first) {
+// and, for an item from outside the source folder, that it is; or, while no drop is taken,
+// why. Nothing is resized: the drop target stays under the mouse.
+void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes) {
   namespace t = uitext;
   bool outside = false;
   const std::wstring root = RootOf(first, Caption(), outside);
-  std::wstring target = Label1.Caption() + first.substr(root.size());
+  std::wstring target = Label1.Caption() + BelowRoot(first, root);
   const bool folder = DirectoryExists(first);
   const std::wstring shown = folder ? AddTrailingDelim(target) : ExtractFilePath(target);
   if (!held_.shown) {
@@ -253,6 +254,8 @@ void TForm1::ShowHeld(size_t count, const std::wstring& first) {
                      t::T(t::kHeldCountSuffix);
   held_.heldHint = std::wstring(t::T(t::kHeldToPrefix)) + (folder ? AddTrailingDelim(target) : target);
   if (outside) held_.heldHint += L"\n" + std::wstring(t::T(t::kHeldOutside)) + L": " + first;
+  // Nothing would be taken now: the window says why instead.
+  if (!takes) held_.heldStatus = held_.heldHint = t::T(t::kCloseDialogFirst);
   StatusBar1.SetPanelText(held_.heldStatus);
   Label1.SetHint(held_.heldHint);
 }

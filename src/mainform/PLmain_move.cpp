@@ -4,9 +4,11 @@
 
 #include "common/MyCommon.h"
 #include "mainform/PLmain.h"
+#include "platform/application.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
+#include "platform/uitext.h"
 
 namespace pl {
 
@@ -78,20 +80,26 @@ void TForm1::ShowStatus(const std::wstring& text) {
 // handle goes back to the shell at once, so the next drag is taken while this one runs.
 void TForm1::WMDropFiles(HDROP drop) {
   DropHandleGuard guard{drop};
-  // While a dialog or box of ours is open the window takes no drops: it may be choosing
-  // another destination this very moment.
-  if (ModalOpen()) return;
+  DoingScope doing(uitext::kWhileTakingDrop);
+  // While a dialog or box of ours is open, or a folder is being made, the window takes no
+  // drops: it may be choosing another destination this very moment.
+  if (!CanTakeDrop()) return RefuseDrop();
   TakeDrop(shell::DroppedPaths(drop));
 }
 
-void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {
+void TForm1::RefuseDrop() { ShowStatus(uitext::T(uitext::kCloseDialogFirst)); }
+
+void TForm1::TakeDrop(std::vector<std::wstring> paths) {
   DropRequest request = NewRequest(DropRequest::Drop);
   request.source = Caption();
   request.destination = Label1.Caption();
-  for (const std::wstring& path : paths) {
+  // A hundred thousand names are taken on the window's thread: each is moved, not copied.
+  const RootFinder roots(request.source);
+  request.items.reserve(paths.size());
+  for (std::wstring& path : paths) {
     DropRequest::Item item;
-    item.path = path;
-    item.root = RootOf(path, request.source, item.outside);
+    item.root = roots.Of(path, item.outside);
+    item.path = std::move(path);
     request.items.push_back(std::move(item));
   }
   QueueTidy();
@@ -99,10 +107,34 @@ void TForm1::TakeDrop(const std::vector<std::wstring>& paths) {
   StartNextDrop();
 }
 
+RootFinder::RootFinder(const std::wstring& source) : source_(source), lowerSource_(LowerCase(source)) {}
+
+std::wstring RootFinder::Of(const std::wstring& path, bool& outside) const {
+  // Spelt as the source folder is spelt, as most of a large drop is: below it, and no
+  // string made or case mapped to know it.
+  const size_t folder = source_.size() - 1;
+  if (source_.size() >= 2 && source_[folder] == L'\\' && source_[folder - 1] != L'\\' &&
+      path.compare(0, folder, source_, 0, folder) == 0 &&
+      (path.size() == folder || path[folder] == L'\\')) {
+    outside = false;
+    return source_;
+  }
+  // Otherwise as AddTrailingDelim and LowerCase would spell its start, in one buffer kept
+  // for the drop.
+  prefix_.assign(path, 0, source_.size());
+  while (!prefix_.empty() && prefix_.back() == L'\\') prefix_.pop_back();
+  prefix_ += L'\\';
+  prefix_ = LowerCase(std::move(prefix_));
+  outside = lowerSource_ != prefix_;
+  return outside ? AddTrailingDelim(ExtractFileDrive(path)) : source_;
+}
+
 std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside) {
-  const std::wstring prefix = AddTrailingDelim(path.substr(0, source.size()));
-  outside = LowerCase(source) != LowerCase(prefix);
-  return outside ? AddTrailingDelim(ExtractFileDrive(path)) : source;
+  return RootFinder(source).Of(path, outside);
+}
+
+std::wstring BelowRoot(const std::wstring& path, const std::wstring& root) {
+  return path.substr(std::min(root.size(), path.size()));
 }
 
 }  // namespace pl

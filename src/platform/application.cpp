@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <exception>
+
 #include "platform/system_functions.h"
 #include "platform/ui_seam.h"
 #include "rules/mbcs.h"
@@ -11,8 +13,40 @@ namespace pl {
 
 TApplication Application;
 
+namespace {
+
+// The exception being handled is none of the program's own: the library's checks (an
+// index out of range, a length past its limit, memory that ran out) or something unknown.
+bool LibraryFailure(const std::exception_ptr& failure) noexcept {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception&) {
+    return false;
+  } catch (...) {
+    return true;
+  }
+}
+
+}  // namespace
+
 void ShowErrorBox(const std::wstring& message, const std::wstring& detail) noexcept {
+  // Called from the boundary's handlers: the exception they caught says whose it is.
+  if (LibraryFailure(std::current_exception())) return Application.ShowInternalError();
   Application.ShowException(message, detail);
+}
+
+DoingScope::DoingScope(const uitext::Text& what) noexcept
+    : outer_(Application.doing_), unwinding_(std::uncaught_exceptions()) {
+  if (!outer_) Application.failedWhile_ = nullptr;  // what an earlier failure left
+  Application.doing_ = &what;
+}
+
+DoingScope::~DoingScope() {
+  // Left by a failure: the first scope it leaves is the innermost.
+  if (std::uncaught_exceptions() > unwinding_ && !Application.failedWhile_)
+    Application.failedWhile_ = Application.doing_;
+  Application.doing_ = outer_;
 }
 
 namespace {
@@ -74,7 +108,10 @@ void TApplication::Run() {
   // thread is made before the loop runs.
   UpdateWindow(mainForm_);
   ResolveLibraryFunctions();
-  if (onActivate_) GuardedCall(onActivate_);
+  if (onActivate_) GuardedCall([this] {
+    DoingScope doing(uitext::kWhileStarting);
+    onActivate_();
+  });
   MSG msg;
   while (!terminated_) {
     BOOL r = GetMessageW(&msg, nullptr, 0, 0);
@@ -120,7 +157,10 @@ bool TApplication::IsShortCut(const MSG& msg) {
     return false;
   TMenuItem* item = shortcuts_->FindShortCut(sc);
   if (!item) return false;
-  GuardedCall([item] { TPopupMenu::Click(*item); });
+  GuardedCall([item] {
+    DoingScope doing(uitext::kWhileCommand);
+    TPopupMenu::Click(*item);
+  });
   return true;
 }
 
@@ -143,6 +183,12 @@ void TApplication::ShowException(const std::wstring& message,
     if (quitting) PostQuitMessage(static_cast<int>(quit.wParam));
   } catch (...) {
   }
+}
+
+void TApplication::ShowInternalError() noexcept {
+  const uitext::Text* what = failedWhile_ ? failedWhile_ : doing_ ? doing_ : &uitext::kWhileWindow;
+  failedWhile_ = nullptr;
+  ShowException(uitext::T(uitext::kInternalError), uitext::T(*what));
 }
 
 }  // namespace pl

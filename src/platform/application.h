@@ -8,6 +8,7 @@
 
 #include "platform/controls.h"
 #include "platform/guard.h"
+#include "platform/uitext.h"
 
 namespace pl {
 
@@ -41,8 +42,15 @@ class TApplication {
   // The error box: caption the title, stop icon, OK; the message with the final-period
   // rule, and what it concerns on the lines below.
   void ShowException(const std::wstring& message, const std::wstring& detail) noexcept;
+  // The box of a failure inside the library's own checks, whose text is no message for a
+  // user: an internal error, and what the window's thread was doing (the innermost
+  // DoingScope the failure left, or the one still open).
+  void ShowInternalError() noexcept;
 
  private:
+  friend class DoingScope;
+  const uitext::Text* doing_ = nullptr;       // the innermost scope open
+  const uitext::Text* failedWhile_ = nullptr;  // the innermost scope a failure left
   HWND handle_ = nullptr;
   HWND mainForm_ = nullptr;
   TPopupMenu* shortcuts_ = nullptr;
@@ -54,5 +62,19 @@ class TApplication {
 };
 
 extern TApplication Application;
+
+// Names what the window's thread is doing, for the box of an internal error. On the
+// window's thread only.
+class DoingScope {
+ public:
+  explicit DoingScope(const uitext::Text& what) noexcept;
+  ~DoingScope();
+  DoingScope(const DoingScope&) = delete;
+  DoingScope& operator=(const DoingScope&) = delete;
+
+ private:
+  const uitext::Text* outer_;
+  int unwinding_;  // exceptions in flight when it opened
+};
 
 }  // namespace pl

@@ -52,22 +52,27 @@ DWORD FileDropTarget::Answer(DWORD allowed) const {
 
 HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
-  // Only the count and the first name, from one reading of the list: a hundred thousand
-  // names are read at the drop.
-  size_t count = 0;
-  std::vector<std::wstring> first;
-  WithDrop(data, [&](HDROP drop) {
-    count = shell::DroppedCount(drop);
-    first = shell::DroppedPaths(drop, 1);
-  });
-  files_ = !first.empty();
-  if (files_) calls_.held(count, first[0]);
+  // Only the count and the first name, in one pass that makes no other name: a hundred
+  // thousand names are read at the drop.
+  shell::HeldNames names;
+  WithDrop(data, [&](HDROP drop) { names = shell::DroppedSummary(drop); });
+  files_ = !names.first.empty();
+  count_ = names.count;
+  first_ = std::move(names.first);
+  takes_ = calls_.canTake();
+  if (files_) calls_.held(count_, first_, takes_);
   *effect = Answer(*effect);
   return S_OK;
 }
 
 HRESULT FileDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
+  // A dialog opened or closed while the files are held: the window says what a drop now
+  // would do.
+  if (files_ && calls_.canTake() != takes_) {
+    takes_ = !takes_;
+    calls_.held(count_, first_, takes_);
+  }
   *effect = Answer(*effect);
   return S_OK;
 }
@@ -75,6 +80,7 @@ HRESULT FileDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
 HRESULT FileDropTarget::DragLeave() {
   if (files_) calls_.gone();
   files_ = false;
+  first_.clear();
   return S_OK;
 }
 
@@ -84,6 +90,8 @@ HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   const DWORD answer = Answer(*effect);
   if (held) calls_.gone();
   files_ = false;
+  first_.clear();
+  if (held && !calls_.canTake()) calls_.refused();
   if (answer != DROPEFFECT_NONE) {
     std::vector<std::wstring> paths = DroppedFiles(data);
     if (!paths.empty()) calls_.dropped(std::move(paths));

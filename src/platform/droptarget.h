@@ -16,11 +16,14 @@ class FileDropTarget : public IDropTarget {
   struct Calls {
     // Whether a drop would be taken now (no dialog or box open, not making a folder).
     std::function<bool()> canTake;
-    // Files came over the window: how many, and the first.
-    std::function<void(size_t count, const std::wstring& first)> held;
+    // Files came over the window: how many, the first, and whether a drop would be taken;
+    // called again while they are held when that changes.
+    std::function<void(size_t count, const std::wstring& first, bool takes)> held;
     // They left without a drop, or were dropped: what the window showed comes back.
     std::function<void()> gone;
     std::function<void(std::vector<std::wstring> paths)> dropped;
+    // They were let go while no drop is taken: the window says why nothing happens.
+    std::function<void()> refused;
   };
   explicit FileDropTarget(Calls calls) : calls_(std::move(calls)) {}
 
@@ -42,6 +45,10 @@ class FileDropTarget : public IDropTarget {
   Calls calls_;
   LONG refs_ = 1;
   bool files_ = false;  // what is held has files
+  // What the window was told of them.
+  size_t count_ = 0;
+  std::wstring first_;
+  bool takes_ = false;
 };
 
 // The paths a data object holds as files (CF_HDROP); empty when it holds none.

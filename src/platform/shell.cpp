@@ -1,17 +1,57 @@
 #include "platform/shell.h"
 
+#include <climits>
+#include <cstring>
+
 #include "platform/system_functions.h"
 
 namespace pl::shell {
 
-UINT DroppedCount(HDROP drop) {
+std::function<void(DropRead how, size_t names)> DropReadHook;
+
+namespace {
+
+// One name of a list, from its first byte to its zero.
+std::wstring WideName(const unsigned char* begin, const unsigned char* end) {
+  std::wstring name(static_cast<size_t>(end - begin) / 2, L'\0');
+  if (!name.empty()) std::memcpy(&name[0], begin, static_cast<size_t>(end - begin));
+  return name;
+}
+
+// An ANSI name as the shell reads it: through the system's code page.
+std::wstring AnsiName(const unsigned char* begin, const unsigned char* end) {
+  const int length = static_cast<int>(end - begin);
+  const char* text = reinterpret_cast<const char*>(begin);
+  std::wstring name(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0)),
+                    L'\0');
+  if (!name.empty())
+    MultiByteToWideChar(CP_ACP, 0, text, length, &name[0], static_cast<int>(name.size()));
+  return name;
+}
+
+// The list's memory, locked while it is read; false where it cannot be reached.
+template <typename Read>
+bool WithList(HDROP drop, Read read) {
+  const HGLOBAL memory = reinterpret_cast<HGLOBAL>(drop);
+  const void* block = memory ? GlobalLock(memory) : nullptr;
+  if (!block) return false;
+  const SIZE_T size = GlobalSize(memory);
+  const bool known = size != 0 && size != static_cast<SIZE_T>(-1);
+  if (known) read(block, static_cast<size_t>(size));
+  GlobalUnlock(memory);
+  return known;
+}
+
+// Asked of the system by index: each call walks the list from its start.
+UINT CountByIndex(HDROP drop) {
   const auto query = System().dragQueryFile;
   return query ? query(drop, 0xFFFFFFFF, nullptr, 0) : 0;
 }
 
-std::wstring DroppedPath(HDROP drop, UINT index) {
+std::wstring NameByIndex(HDROP drop, UINT index) {
   const auto query = System().dragQueryFile;
   if (!query) return std::wstring();
+  if (DropReadHook) DropReadHook(DropRead::ByIndex, 1);
   UINT length = query(drop, index, nullptr, 0);
   std::wstring path(length + 1, L'\0');
   length = query(drop, index, &path[0], length + 1);
@@ -19,11 +59,65 @@ std::wstring DroppedPath(HDROP drop, UINT index) {
   return path;
 }
 
+}  // namespace
+
+size_t ReadDropList(const void* block, size_t size, size_t take, std::vector<std::wstring>* names) {
+  DROPFILES header{};
+  const bool whole = block && size >= sizeof header;
+  if (whole) std::memcpy(&header, block, sizeof header);
+  const auto* const start = static_cast<const unsigned char*>(block);
+  size_t count = 0;
+  // The names begin after the header and inside the block, or there are none.
+  if (whole && header.pFiles >= sizeof header && header.pFiles < size) {
+    const unsigned char* at = start + header.pFiles;
+    if (header.fWide) {
+      const unsigned char* const end = at + (size - header.pFiles) / 2 * 2;  // whole characters
+      while (at < end) {
+        const unsigned char* zero = at;
+        while (zero < end && (zero[0] | zero[1])) zero += 2;
+        if (zero == end || zero == at) break;  // cut off by the block's end, or the list's end
+        if (count < take && names) names->push_back(WideName(at, zero));
+        ++count;
+        at = zero + 2;
+      }
+    } else {
+      const unsigned char* const end = start + size;
+      while (at < end) {
+        const auto* zero = static_cast<const unsigned char*>(std::memchr(at, 0, static_cast<size_t>(end - at)));
+        if (!zero || zero == at || zero - at > INT_MAX) break;
+        if (count < take && names) names->push_back(AnsiName(at, zero));
+        ++count;
+        at = zero + 1;
+      }
+    }
+  }
+  if (DropReadHook) DropReadHook(DropRead::Pass, count);
+  return count;
+}
+
+HeldNames DroppedSummary(HDROP drop) {
+  HeldNames held;
+  std::vector<std::wstring> first;
+  if (!WithList(drop, [&](const void* block, size_t size) {
+        held.count = ReadDropList(block, size, 1, &first);
+      })) {
+    held.count = CountByIndex(drop);
+    if (held.count) first.push_back(NameByIndex(drop, 0));
+  }
+  if (!first.empty()) held.first = std::move(first[0]);
+  if (held.first.empty()) held.count = 0;
+  return held;
+}
+
 std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit) {
   std::vector<std::wstring> paths;
-  const UINT count = DroppedCount(drop);
+  if (WithList(drop, [&](const void* block, size_t size) { ReadDropList(block, size, limit, &paths); }))
+    return paths;
+  // Only where the list cannot be reached: by index, an empty name (a list with no names
+  // can read as one) left out.
+  const UINT count = CountByIndex(drop);
   for (UINT i = 0; i < count && paths.size() < limit; ++i) {
-    std::wstring path = DroppedPath(drop, i);
+    std::wstring path = NameByIndex(drop, i);
     if (!path.empty()) paths.push_back(std::move(path));
   }
   return paths;

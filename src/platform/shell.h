@@ -6,18 +6,36 @@
 #include <shlobj.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace pl::shell {
 
-UINT DroppedCount(HDROP drop);
-// The whole path: a path cut short could name another file.
-std::wstring DroppedPath(HDROP drop, UINT index);
-// The names of a drop, at most `limit`; an empty name (a list with no names can read as
-// one) is left out.
+// A drop's list as it lies in memory: a DROPFILES header of `size` bytes at `block`, its
+// names from the header's offset on, wide or in the ANSI code page, each ended by a zero,
+// the list by one more. Read in one pass: how many names there are, and the first `take`
+// of them (whole: a name cut short could name another file) added to `names`. However
+// damaged the list (no final zero within the block, an offset past its end), nothing past
+// the block is read, and only whole names count.
+size_t ReadDropList(const void* block, size_t size, size_t take, std::vector<std::wstring>* names);
+
+// What a hold shows of a drop: how many names it has and the first, without the others
+// being made.
+struct HeldNames {
+  size_t count = 0;
+  std::wstring first;
+};
+HeldNames DroppedSummary(HDROP drop);
+// The names of a drop, at most `limit`, read in one pass over its list.
 std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit = SIZE_MAX);
 void FinishDrop(HDROP drop);
+
+// The test bed's view of how drop lists are read: called once for each pass over a list in
+// memory with the names it counted, and once for each name asked of the system by its
+// index (where the list's memory cannot be reached), on the thread that reads.
+enum class DropRead { Pass, ByIndex };
+extern std::function<void(DropRead how, size_t names)> DropReadHook;
 
 PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info);
 HRESULT DesktopLocation(HWND owner, PIDLIST_ABSOLUTE* list);

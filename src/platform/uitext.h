@@ -70,6 +70,24 @@ inline constexpr Text kCannotWriteSuffix{L" に書き込めません", L" cannot
 inline constexpr Text kOleErrorPrefix{L"OLE エラー ", L"OLE error "};  // then eight hex digits
 inline constexpr Text kInterfaceNotSupported{L"Interface はサポートされていません",
                                              L"Interface not supported"};
+// A failure of the library's own checks (an index out of range, memory that ran out): the
+// program's fault, not the user's; the line below says what was being done.
+inline constexpr Text kInternalError{L"プログラムの内部エラーです",
+                                     L"An internal error in the program"};
+inline constexpr Text kWhileHolding{L"ドラッグ中の項目の移動先を表示しているときに起きました。",
+                                    L"It happened while showing where the held items would go."};
+inline constexpr Text kWhileTakingDrop{L"ドロップされた項目を受け取っているときに起きました。",
+                                       L"It happened while taking the dropped items."};
+inline constexpr Text kWhileMoving{L"ドロップされた項目を移動しているときに起きました。",
+                                   L"It happened while moving the dropped items."};
+inline constexpr Text kWhileCommand{L"メニューのコマンドを実行しているときに起きました。",
+                                    L"It happened while carrying out a menu command."};
+inline constexpr Text kWhileStarting{L"起動しているときに起きました。",
+                                     L"It happened while starting."};
+inline constexpr Text kWhileClosing{L"終了しているときに起きました。",
+                                    L"It happened while closing."};
+inline constexpr Text kWhileWindow{L"ウィンドウへの操作を処理しているときに起きました。",
+                                   L"It happened while handling the window."};
 // Second lines of a refused move's box.
 inline constexpr Text kFolderPrefix{L"フォルダ: ", L"Folder: "};
 inline constexpr Text kTargetPrefix{L"移動先: ", L"Destination: "};
@@ -80,6 +98,10 @@ inline constexpr Text kFolderInTheWay{L"移動先に同じ名前のフォルダ�
 inline constexpr Text kHeldToPrefix{L"移動先: ", L"To: "};
 inline constexpr Text kHeldCountSuffix{L" 件)", L" items)"};  // after " (" and the count
 inline constexpr Text kHeldOutside{L"移動元フォルダの外から", L"From outside the source folder"};
+// While one of the program's dialogs or boxes is open, or a folder is being made: held
+// files, and a drop that comes all the same, are told why nothing is taken.
+inline constexpr Text kCloseDialogFirst{L"ダイアログを閉じてからドロップしてください",
+                                        L"Close the dialog first to drop here"};
 // Why the program asks Windows to wait before a shutdown or logoff.
 inline constexpr Text kShutdownReason{L"PathLeap はファイルを移動しています",
                                       L"PathLeap is moving files"};
