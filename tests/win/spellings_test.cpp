@@ -54,7 +54,7 @@ class MappedRoot {
     unc_ = DeviceFolder() + "unc";
     if (!LinuxFolderExists(unc_)) {
       plt::RunUnix("/bin/mkdir -p " + unc_);
-      if (!plt::WaitFor([&] { return LinuxFolderExists(unc_); })) return;
+      if (!LinuxFolderExists(unc_)) return;  // RunUnix has waited for the folder's making
     }
     server.MakeDir(share);
     link_ = unc_ + "/" + name;
@@ -62,7 +62,6 @@ class MappedRoot {
   }
   ~MappedRoot() {
     if (!link_.empty()) plt::RunUnix("/bin/rm -f " + link_);
-    if (!root_.empty()) plt::WaitFor([&] { return !plt::IsDir(root_); });
     if (!unc_.empty()) plt::RunUnix("/bin/rmdir " + unc_);  // where no other share is left
   }
   MappedRoot(const MappedRoot&) = delete;
@@ -73,7 +72,7 @@ class MappedRoot {
  private:
   void Link(const TempDir& folder, const std::wstring& root) {
     plt::RunUnix("/bin/ln -s " + plt::UnixPath(folder.Path()) + " " + link_);
-    if (plt::WaitFor([&] { return plt::IsDir(root); })) root_ = root;
+    if (plt::IsDir(root)) root_ = root;
   }
   std::string link_, unc_;
   std::wstring root_;
