@@ -4,14 +4,12 @@
 
 namespace plt {
 
-namespace {
 double NowMs() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&c);
   return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
-}  // namespace
 
 Pinger::Pinger(HWND window, DWORD pauseMs, DWORD timeoutMs)
     : window_(window), pauseMs_(pauseMs), timeoutMs_(timeoutMs) {

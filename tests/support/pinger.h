@@ -7,6 +7,9 @@
 
 namespace plt {
 
+// Milliseconds on the performance counter.
+double NowMs();
+
 class Pinger {
  public:
   // A ping every `pauseMs` (0: one after the other); one unanswered for `timeoutMs` counts

@@ -33,12 +33,7 @@
 
 namespace {
 
-double NowMs() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
+using plt::NowMs;
 
 // Names as a camera folder gives them, about 50 characters each.
 std::wstring NameOf(int i) {
