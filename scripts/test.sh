@@ -25,4 +25,4 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$jobs"
 wait "$prepared"
 bash scripts/testbed.sh run "$jobs" \
-  ctest --preset win64 -j"$jobs" --resource-spec-file build/testbed/slots.json
+  ctest --preset win64 -j"$jobs" --resource-spec-file "$PWD/build/testbed/slots.json"
