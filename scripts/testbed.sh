@@ -58,16 +58,30 @@ make_slot() {
 }
 
 xvfb=()
+command_pid=""
+# Ends what a run started, and what one killed outright left, found through the slots:
+# the command if it still runs, each slot's wineserver and with it every Windows program
+# of the slot, the screens, and mounts that tests left.
 stop() {
+  local d name pid
+  if [ -n "$command_pid" ]; then kill "$command_pid" 2>/dev/null || true; fi
   for d in "$bed"/[0-9]*/; do
-    [ -d "${d}prefix" ] && WINEPREFIX="${d}prefix" "$wine/wineserver" -k 2>/dev/null || true
+    if [ -d "${d}prefix" ]; then WINEPREFIX="${d}prefix" "$wine/wineserver" -k 2>/dev/null || true; fi
   done
   for d in "$bed"/[0-9]*/; do
-    [ -d "${d}prefix" ] && WINEPREFIX="${d}prefix" "$wine/wineserver" -w 2>/dev/null || true
+    [ -d "${d}prefix" ] || continue
+    WINEPREFIX="${d}prefix" "$wine/wineserver" -w 2>/dev/null || true
+    # Debian's Wine names in the prefix the folder its server made under /tmp.
+    name="$(cat "${d}prefix/wineserver" 2>/dev/null)" || continue
+    if [[ "$name" =~ ^wine-[A-Za-z0-9]+$ ]]; then rm -rf "/tmp/$name"; fi
+  done
+  for d in "$bed"/[0-9]*/; do
+    pid="$(cat "${d}xvfb.pid" 2>/dev/null)" || continue
+    if grep -qa Xvfb "/proc/$pid/cmdline" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
   done
   if [ ${#xvfb[@]} -gt 0 ]; then
-    kill "${xvfb[@]}" 2>/dev/null || true
     wait "${xvfb[@]}" 2>/dev/null || true
+    xvfb=()
   fi
   unmount_left
 }
@@ -79,7 +93,7 @@ run() {
   prepare
   trap stop EXIT
   trap 'exit 130' INT TERM HUP
-  unmount_left
+  stop
   rm -rf --one-file-system "$bed"/[0-9]*/ "$bed/slots.json"
   for ((i = 0; i < n; ++i)); do
     make_slot "$bed/$i" &
@@ -92,11 +106,13 @@ run() {
     mkfifo "$d/ready"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$d/ready" >/dev/null 2>&1 &
     xvfb+=($!)
+    echo "$!" > "$d/xvfb.pid"
     read -r number < "$d/ready" || { echo "testbed.sh: Xvfb did not start" >&2; exit 1; }
     echo ":$number" > "$d/display"
-    # Up until stopped: the system's own programs under Wine then start once per slot,
-    # not once per test.
-    WINEPREFIX="$d/prefix" "${asuser[@]}" "$wine/wineserver" -p </dev/null >/dev/null 2>&1
+    # Up while the slot has programs and half a minute after (not for good, should this
+    # script be killed outright): the system's own programs under Wine then start once
+    # per slot, not once per test.
+    WINEPREFIX="$d/prefix" "${asuser[@]}" "$wine/wineserver" -p30 </dev/null >/dev/null 2>&1
   done
   # Those programs are started here, apart from any test: they would otherwise keep the
   # output of the first test in the slot open, and ctest would wait for it to close.
@@ -115,8 +131,12 @@ run() {
   export PL_SLOTS="$bed" WINEPREFIX="$bed/0/prefix" DISPLAY
   DISPLAY="$(cat "$bed/0/display")"
   unset XAUTHORITY
+  # Waited for in the background, so that a signal to this script is taken at once.
   local rc=0
-  "${asuser[@]}" "$@" || rc=$?
+  "${asuser[@]}" "$@" &
+  command_pid=$!
+  wait "$command_pid" || rc=$?
+  command_pid=""
   return "$rc"
 }
 
