@@ -196,7 +196,6 @@ bool Mover::IdentifySource(const std::wstring& root, const Listed* listed, FileI
   if (!destinationVolumeKnown_) {
     destinationVolumeKnown_ = true;
     if (!GetVolumeSerial(request_.destination, destinationVolume_)) destinationVolume_ = 0;
-    destinationKeepsNumbers_ = MovesKeepNumbers(request_.destination);
   }
   return known;
 }
@@ -346,6 +345,10 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
 
 void Mover::RunDrop() {
   OpenRecord();
+  // The destination's file system, asked once: every target lies on its volume.
+  const VolumeRules rules = GetVolumeRules(request_.destination);
+  destinationKeepsNumbers_ = rules.movesKeepNumbers;
+  NarrowNumbersScope width(rules.numbersFit64);
   // First the walk, with nothing moved: every dropped tree is listed, so that the total is
   // known before the first move. Links, and what lies in the destination (it would only go
   // one level deeper on every drop), stay where they are.

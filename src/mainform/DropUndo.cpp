@@ -60,6 +60,8 @@ void Mover::RunUndo() {
   result_.found = DropResult::Found::Drop;
   id_ = chosen->id;
   UndoState undo(*chosen);
+  // Each file is asked for its number as the drop asked it at the same volume.
+  NarrowNumbersScope width(GetVolumeRules(undo.destination).numbersFit64);
   LineReader reader(chosen->path);
   Scan scan = ScanJournal(reader);
   result_.record = std::make_unique<RecordWriter>(request_.logPath, chosen->path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/fs/identity.h"
 #include "platform/handles.h"
 #include "testbed.h"
@@ -139,18 +141,50 @@ TEST(IdentityTest, WithoutUniqueNumbersEntriesAreToldApartByTheirPaths) {
   EXPECT_FALSE(number.Unique());
 }
 
-// Whether a rename keeps a file's number is the volume's file system's: Wine's volume
-// says NTFS; the test bed can give it the FAT rule.
-TEST(IdentityTest, MovesKeepNumbersExceptOnFat) {
+// Whether a rename keeps a file's number, and whether the 64-bit calls give it whole, is the
+// volume's file system's: Wine's volume says NTFS; the test bed can give it the FAT rule.
+TEST(IdentityTest, VolumeRulesFollowTheFileSystem) {
   TempDir dir;
   wchar_t volume[MAX_PATH + 1] = {}, name[MAX_PATH + 1] = {};
   ASSERT_TRUE(GetVolumePathNameW(dir.Path().c_str(), volume, MAX_PATH + 1));
   ASSERT_TRUE(GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1));
   const std::wstring fs = name;
-  EXPECT_EQ(fs != L"FAT" && fs != L"FAT32" && fs != L"exFAT", MovesKeepNumbers(dir.Path()));
+  const bool fat = fs == L"FAT" || fs == L"FAT32" || fs == L"exFAT";
+  const VolumeRules rules = GetVolumeRules(dir.Path());
+  EXPECT_EQ(!fat, rules.movesKeepNumbers);
+  EXPECT_EQ(fat || fs == L"NTFS", rules.numbersFit64);
   MovesChangeNumbersForTesting(true);
-  const bool kept = MovesKeepNumbers(dir.Path());
+  const VolumeRules fatRule = GetVolumeRules(dir.Path());
   MovesChangeNumbersForTesting(false);
-  EXPECT_FALSE(kept);
-  EXPECT_TRUE(MovesKeepNumbers(dir / L"gone\\"));  // not asked: as today
+  EXPECT_FALSE(fatRule.movesKeepNumbers);
+  EXPECT_EQ(rules.numbersFit64, fatRule.numbersFit64);
+  // Not asked: the rules of a volume of wide numbers that moves keep.
+  const VolumeRules unknown = GetVolumeRules(dir / L"gone\\");
+  EXPECT_TRUE(unknown.movesKeepNumbers);
+  EXPECT_FALSE(unknown.numbersFit64);
+}
+
+// A job on a volume whose numbers fit 64 bits asks them by the 64-bit calls alone, on its own
+// thread and only while its scope lasts; they are the same numbers.
+TEST(IdentityTest, NarrowNumbersAreTheSameNumbersAskedMoreCheaply) {
+  TempDir dir;
+  dir.Write(L"a.txt", "a");
+  FileNumber wide, narrow;
+  ASSERT_TRUE(GetFileNumber(dir / L"a.txt", wide));
+  EXPECT_FALSE(NarrowNumbers());
+  {
+    NarrowNumbersScope scope(true);
+    EXPECT_TRUE(NarrowNumbers());
+    {
+      NarrowNumbersScope inner(false);
+      EXPECT_FALSE(NarrowNumbers());
+    }
+    EXPECT_TRUE(NarrowNumbers());
+    ASSERT_TRUE(GetFileNumber(dir / L"a.txt", narrow));
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = NarrowNumbers(); }).join();
+    EXPECT_FALSE(elsewhere);
+  }
+  EXPECT_FALSE(NarrowNumbers());
+  EXPECT_EQ(wide, narrow);
 }

@@ -289,4 +289,9 @@ TEST(DirListingTest, EachWayTheVolumeKnowsGivesTheSameEntries) {
   ListingHint hint;
   DirListing first(dir.Path(), &hint);
   EXPECT_EQ(systemKnowsWide ? ListingWay::Wide : ListingWay::Full, first.Way());
+  // A job whose numbers fit 64 bits lists by the 64-bit class from the start.
+  NarrowNumbersScope narrow(true);
+  ListingHint fresh;
+  DirListing narrowed(dir.Path(), &fresh);
+  EXPECT_EQ(ListingWay::Full, narrowed.Way());
 }

@@ -16,6 +16,7 @@ namespace {
 bool movesChangeNumbers = false, noUniqueNumbers = false, no128BitNumbers = false;
 // Once the system has said it does not know the 128-bit class, it is not asked again.
 std::atomic<bool> idClassUnknown{false};
+thread_local bool narrowNumbers = false;
 
 constexpr int kFileInternalInformation = 6;
 constexpr int kFileIdInformation = 59;
@@ -70,7 +71,7 @@ bool VolumeIdentityOf(HANDLE h, FileIdentity& identity, const FileNumber* number
 // The 128-bit id; false where the system or the volume does not give it.
 bool WideIndexOf(HANDLE h, FileNumber& id) {
   const auto query = System().queryInformationFile;
-  if (!query || no128BitNumbers || noUniqueNumbers ||
+  if (!query || narrowNumbers || no128BitNumbers || noUniqueNumbers ||
       idClassUnknown.load(std::memory_order_relaxed))
     return false;
   IoStatus io{};
@@ -203,17 +204,26 @@ bool GetVolumeSerial(const std::wstring& folder, DWORD& serial) {
   return true;
 }
 
-bool MovesKeepNumbers(const std::wstring& folder) {
-  if (movesChangeNumbers) return false;
+VolumeRules GetVolumeRules(const std::wstring& folder) {
+  VolumeRules rules;
   FileHandle h = OpenToInspect(folder);
   wchar_t name[MAX_PATH + 1] = {};
-  if (!h || !GetVolumeInformationByHandleW(h.get(), nullptr, 0, nullptr, nullptr, nullptr, name,
-                                           MAX_PATH + 1))
-    return true;
-  // "FAT", "FAT32" and "exFAT": a file's number is its place in its folder.
-  return CompareStringOrdinal(name, -1, L"FAT", -1, TRUE) != CSTR_EQUAL &&
-         CompareStringOrdinal(name, -1, L"FAT32", -1, TRUE) != CSTR_EQUAL &&
-         CompareStringOrdinal(name, -1, L"exFAT", -1, TRUE) != CSTR_EQUAL;
+  if (h && GetVolumeInformationByHandleW(h.get(), nullptr, 0, nullptr, nullptr, nullptr, name,
+                                         MAX_PATH + 1)) {
+    auto is = [&](const wchar_t* fs) {
+      return CompareStringOrdinal(name, -1, fs, -1, TRUE) == CSTR_EQUAL;
+    };
+    // "FAT" also names FAT12 and FAT16.
+    const bool fat = is(L"FAT") || is(L"FAT32") || is(L"exFAT");
+    rules.movesKeepNumbers = !fat;
+    rules.numbersFit64 = fat || is(L"NTFS");
+  }
+  if (movesChangeNumbers) rules.movesKeepNumbers = false;
+  return rules;
 }
+
+NarrowNumbersScope::NarrowNumbersScope(bool narrow) : was_(narrowNumbers) { narrowNumbers = narrow; }
+NarrowNumbersScope::~NarrowNumbersScope() { narrowNumbers = was_; }
+bool NarrowNumbers() { return narrowNumbers; }
 
 }  // namespace pl

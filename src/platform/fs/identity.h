@@ -71,9 +71,31 @@ bool GetFileNumber(const std::wstring& path, FileNumber& id);
 // The serial number of the volume a folder is on; false when it cannot be asked. Asking
 // costs: it is asked once per folder a job starts from, not per file.
 bool GetVolumeSerial(const std::wstring& folder, DWORD& serial);
-// Whether a rename on the volume of `folder` keeps a file's number: not on FAT and exFAT,
-// told by the volume's file-system name. Asked once per volume; true when it cannot be.
-bool MovesKeepNumbers(const std::wstring& folder);
+// What a volume's file system (told by its name, asked once per volume a job uses) says of
+// its numbers. Where it cannot be asked: the rules of a volume of 128-bit numbers.
+struct VolumeRules {
+  // A rename keeps a file's number: not on FAT and exFAT, where it is the file's place.
+  bool movesKeepNumbers = true;
+  // The 64-bit calls give the whole number (NTFS, FAT, exFAT), which the 128-bit ones give
+  // with an upper half of 0.
+  bool numbersFit64 = false;
+};
+VolumeRules GetVolumeRules(const std::wstring& folder);
+
+// For its life, on the thread that makes it: numbers are asked by the 64-bit calls alone,
+// for a job whose volume's numbers fit them (under Wine the 128-bit class costs the round
+// trip that asks the volume for its serial number). The listing takes the 64-bit class.
+class NarrowNumbersScope {
+ public:
+  explicit NarrowNumbersScope(bool narrow);
+  ~NarrowNumbersScope();
+  NarrowNumbersScope(const NarrowNumbersScope&) = delete;
+  NarrowNumbersScope& operator=(const NarrowNumbersScope&) = delete;
+
+ private:
+  bool was_;
+};
+bool NarrowNumbers();
 // A number as the 64-bit calls give it, and as the 128-bit ones do (16 bytes, low first).
 FileNumber Number64(ULONGLONG index);
 FileNumber Number128(const BYTE* id);

@@ -97,6 +97,8 @@ DirListing::DirListing(const std::wstring& folder, ListingHint* hint)
     return;
   }
   if (hint_) way_ = hint_->way;
+  // A job whose numbers fit 64 bits lists as it asks them.
+  if (way_ == ListingWay::Wide && NarrowNumbers()) way_ = ListingWay::Full;
   buffer_.reset(new LONGLONG[kListingBytes / sizeof(LONGLONG)]);
   more_ = true;
   Fill();
