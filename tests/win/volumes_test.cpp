@@ -3,6 +3,7 @@
 // 64-bit calls). The test bed gives Wine's volume those rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,27 @@ class VolumeRulesTest : public plt::StartedFormTest {
     wchar_t volume[MAX_PATH + 1] = {};
     EXPECT_TRUE(GetVolumePathNameW(dst.Path().c_str(), volume, MAX_PATH + 1));
     return volume;
+  }
+  // The journal of the one drop made, each moved line's fields passed through `edit`.
+  void EditMovedLines(const std::function<void(std::vector<std::wstring>&)>& edit) {
+    const std::wstring folder = dir / L"PathLeap.drops\\";
+    const std::vector<std::wstring> journals = plt::ListFiles(folder);
+    ASSERT_EQ(1u, journals.size());
+    const std::string text = ReadFile(folder + journals[0]);
+    std::string edited;
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      const std::string line = text.substr(start, end - start);
+      std::vector<std::wstring> fields = SplitRecordLine(line);
+      if (fields.empty() || fields[0] != L"moved") {
+        edited += line + "\r\n";
+        continue;
+      }
+      edit(fields);
+      std::string joined;
+      for (const std::wstring& f : fields) joined += (joined.empty() ? "" : "\t") + ToUtf8(f);
+      edited += joined + "\r\n";
+    }
+    ASSERT_TRUE(plt::WriteFileData(folder + journals[0], edited));
   }
   const std::vector<std::wstring> names{L"t\\a.txt", L"t\\b.txt", L"t\\sub\\c.txt"};
 };
@@ -177,6 +199,29 @@ TEST_F(VolumeRulesTest, AVolumeWithNumbersIsNeverCheckedWithoutThem) {
   EXPECT_EQ(L"undo:0 / no undo:3", Status());
   for (const std::wstring& n : names) EXPECT_TRUE(IsFile(dst / n));
   EXPECT_EQ(std::wstring::npos, form->Label1.Hint().find(uitext::T(uitext::kCheckedWithoutIds)));
+}
+
+// An id recorded whole is compared whole: a line whose upper half is not the file's names
+// another file, though its lower half is this one's; a line of the old eight fields, with
+// the lower half alone, still names the file on a volume whose ids fit 64 bits.
+TEST_F(VolumeRulesTest, AWiderIdIsNeverTakenForItsLowerHalf) {
+  src.Write(L"t\\old.txt", "o");
+  src.Write(L"t\\wide.txt", "w");
+  Drop({src / L"t"});
+  ASSERT_EQ(L"move:2 / no move:0", Status());
+  EditMovedLines([&](std::vector<std::wstring>& f) {
+    ASSERT_EQ(12u, f.size());
+    if (f[1] == src / L"t\\old.txt")
+      f.resize(8);
+    else
+      f[9] = L"1";
+  });
+  Undo();
+  EXPECT_EQ(L"undo:1 / no undo:1", Status());
+  EXPECT_EQ("o", ReadFile(src / L"t\\old.txt"));
+  EXPECT_EQ("w", ReadFile(dst / L"t\\wide.txt"));
+  EXPECT_EQ(1u, Lines(ToUtf8(L"notundone\t" + (dst / L"t\\wide.txt") + L"\t" +
+                             (src / L"t\\wide.txt") + L"\tchanged")));
 }
 
 }  // namespace
