@@ -98,6 +98,7 @@ if(PATHLEAP_TESTS)
     tests/win/mycommon_test.cpp
     tests/win/names_test.cpp
     tests/win/identity_test.cpp
+    tests/win/volumes_test.cpp
     tests/win/system_functions_test.cpp
     tests/win/mover_test.cpp
     tests/win/crossvolume_test.cpp

@@ -77,6 +77,8 @@ struct DropResult {
   // An undo: whether it found a drop to take back, or only one no longer kept.
   enum class Found { Nothing, Forgotten, Drop } found = Found::Nothing;
   UndoOffer offer;  // what Ctrl+Z would take back after this job
+  // An undo: the volumes whose files it knew by path, size and times, having no unique ids.
+  std::vector<std::wstring> checkedWithoutIds;
 };
 
 class DropJob {

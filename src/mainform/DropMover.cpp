@@ -25,6 +25,7 @@ std::function<void(const std::wstring&, MoverStep)> MoverHook;
 struct Mover::Listed {
   FileStamp stamp;
   FileNumber id;
+  ULONGLONG created;
 };
 
 Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& result,
@@ -182,6 +183,7 @@ bool Mover::IdentifySource(const std::wstring& root, const Listed* listed, FileI
   if (listed) {
     before.stamp = listed->stamp;
     before.id = listed->id;
+    before.created = listed->created;
   } else {
     known = GetFileIdentity(source_, before);
   }
@@ -199,7 +201,7 @@ bool Mover::IdentifySource(const std::wstring& root, const Listed* listed, FileI
 }
 
 void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) {
-  // A rename keeps the file's id on its volume; a copy is a file of its own.
+  // A rename keeps the file's id on most volumes; a copy is a file of its own.
   const bool crossed = copied.attributes != INVALID_FILE_ATTRIBUTES;
   moved_.source = source_;
   moved_.target = target_;
@@ -208,16 +210,35 @@ void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) 
   else
     moved_.stamp.reset();
   moved_.volume = destinationVolume_;
-  // The record keeps 64-bit numbers, all the calls the program makes give; a wider one
-  // would read back as another file's, and undo would leave it.
-  if (crossed)
-    moved_.id = copied.id.low;
-  else if (before)
-    moved_.id = before->id.low;
-  else
-    moved_.id.reset();
+  moved_.created.reset();
+  if (before) moved_.created = before->created;
+  FileIdentity there;
+  if (!destinationKeepsNumbers_) {
+    // Its number, and the times as the volume keeps them (FAT rounds them), at the target:
+    // one open of the file.
+    const bool read = GetFileIdentity(target_, there);
+    if (read && before) {
+      moved_.stamp = there.stamp;
+      moved_.created = there.created;
+    }
+    NoteNumber(read ? &there.id : nullptr);
+  } else {
+    NoteNumber(crossed ? &copied.id : before ? &before->id : nullptr);
+  }
   moved_.sourceVolume = sourceVolume_;
   result_.record->AddLine(journal::Write(line_, moved_));
+}
+
+void Mover::NoteNumber(const FileNumber* id) {
+  if (id) {
+    moved_.id = id->low;
+    moved_.idHigh = id->high;
+  } else {
+    moved_.id.reset();
+    moved_.idHigh.reset();
+  }
+  // Undo then knows the file by its path, size and times alone.
+  moved_.noUniqueId = id && !id->Unique();
 }
 
 // A file or a folder at the target: the file stays, counted as not moved, with the notice.
@@ -247,6 +268,7 @@ struct Mover::TreePlan {
     uint32_t nameAt, nameLength;  // in `names`
     FileStamp stamp;
     FileNumber id;
+    ULONGLONG created;
   };
   struct Folder {
     std::wstring path;
@@ -263,7 +285,7 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
   std::vector<std::wstring> subFolders;
   const size_t first = plan.files.size();
   {
-    DirListing listing(folder);
+    DirListing listing(folder, &listingHint_);
     // A folder that cannot be listed is passed over; the walk goes on beside it.
     if (listing.Error()) return LeaveBehind(folder, L"unlistable", listing.Error());
     DirEntry entry;
@@ -276,7 +298,8 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
           continue;
         }
         plan.files.push_back({static_cast<uint32_t>(plan.names.size()),
-                              static_cast<uint32_t>(entry.name.size()), entry.stamp, entry.id});
+                              static_cast<uint32_t>(entry.name.size()), entry.stamp, entry.id,
+                              entry.created});
         plan.names += entry.name;
         continue;
       }
@@ -304,7 +327,7 @@ void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
     const size_t below = std::min(root.size(), folder.path.size());
     for (size_t i = folder.first; i < folder.first + folder.count; ++i) {
       const TreePlan::File& file = plan.files[i];
-      const Listed listed{file.stamp, file.id};
+      const Listed listed{file.stamp, file.id, file.created};
       relative_.assign(folder.path, below, std::wstring::npos)
           .append(plan.names, file.nameAt, file.nameLength);
       if (!MoveFileOfDrop(root, relative_, &listed))
@@ -322,6 +345,10 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
 
 void Mover::RunDrop() {
   OpenRecord();
+  // The destination's file system, asked once: every target lies on its volume.
+  const VolumeRules rules = GetVolumeRules(request_.destination);
+  destinationKeepsNumbers_ = rules.movesKeepNumbers;
+  NarrowNumbersScope width(rules.numbersFit64);
   // First the walk, with nothing moved: every dropped tree is listed, so that the total is
   // known before the first move. Links, and what lies in the destination (it would only go
   // one level deeper on every drop), stay where they are.
@@ -341,6 +368,7 @@ void Mover::RunDrop() {
       } else if (folders[i]) {
         if (!LiesInDestination(AddTrailingDelim(item.path))) {
           ways[i] = Way::Tree;
+          listingHint_ = ListingHint();  // each dropped tree may lie on a volume of its own
           PlanTree(AddTrailingDelim(item.path), plans[i]);
           total += static_cast<int64_t>(plans[i].files.size());
         }

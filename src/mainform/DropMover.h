@@ -11,6 +11,7 @@
 #include "mainform/DropJob.h"
 #include "mainform/JournalFormat.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/listing.h"
 #include "platform/fs/move.h"
 #include "platform/record.h"
 
@@ -83,6 +84,8 @@ class Mover {
   bool IdentifySource(const std::wstring& root, const Listed* listed, FileIdentity& before);
   // `before`: null when it was not known; `copied`: the copy's, when the move crossed volumes.
   void RecordMoved(const FileIdentity* before, const FileIdentity& copied);
+  // The moved line's id fields from the file's number at the target.
+  void NoteNumber(const FileNumber* id);
   void PlanTree(const std::wstring& folder, TreePlan& plan);
   void MovePlan(const std::wstring& root, const TreePlan& plan);
   void WalkTree(const std::wstring& root, const std::wstring& folder);
@@ -94,6 +97,8 @@ class Mover {
   const wchar_t* Refusal(bool whole, UndoState& undo);
   const wchar_t* WhatIsThere(UndoState& undo, DWORD& error);
   const wchar_t* MoveBack(UndoState& undo, DWORD& error);
+  // A file of a volume without unique ids: path, size and both times tell it.
+  const wchar_t* WithoutNumber(const FileIdentity& now, UndoState& undo);
   void RemoveMadeFolder(const std::string& line, UndoState& undo);
 
   const DropRequest& request_;
@@ -114,6 +119,9 @@ class Mover {
   std::wstring sourceVolumeRoot_;  // the root whose volume serial was asked last
   DWORD sourceVolume_ = 0, destinationVolume_ = 0;
   bool destinationVolumeKnown_ = false;
+  // On FAT and exFAT a file's number is its place: it is read at the target after the move.
+  bool destinationKeepsNumbers_ = true;
+  ListingHint listingHint_;  // the way the tree in hand is listed
   MoveHint moveHint_;
   std::wstring relative_, source_, target_;  // the file in hand, in buffers kept for the next
   journal::MovedLine moved_;                 // its line, likewise

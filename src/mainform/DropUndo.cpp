@@ -35,6 +35,7 @@ struct Mover::UndoState {
   std::wstring linkFreeTarget, linkFreeSource, ensuredSource;
   DWORD destinationSerial = 0;
   bool destinationKnown = false, destinationOk = false;
+  bool withoutNumbersNamed = false;  // the destination's volume is named in the closing words
 
   // The file in hand: its line, and what the checks found of it.
   std::vector<std::wstring> fields;
@@ -59,6 +60,8 @@ void Mover::RunUndo() {
   result_.found = DropResult::Found::Drop;
   id_ = chosen->id;
   UndoState undo(*chosen);
+  // Each file is asked for its number as the drop asked it at the same volume.
+  NarrowNumbersScope width(GetVolumeRules(undo.destination).numbersFit64);
   LineReader reader(chosen->path);
   Scan scan = ScanJournal(reader);
   result_.record = std::make_unique<RecordWriter>(request_.logPath, chosen->path);
@@ -202,10 +205,31 @@ const wchar_t* Mover::WhatIsThere(UndoState& undo, DWORD& error) {
     return L"gone";
   }
   if (error) return L"refused";
-  const FileStamp& was = *undo.moved.stamp;
+  const journal::MovedLine& moved = undo.moved;
+  const FileStamp& was = *moved.stamp;
   if ((now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-      now.id != FileNumber{*undo.moved.id, 0} || now.stamp.size != was.size || now.stamp.written != was.written)
+      now.stamp.size != was.size || now.stamp.written != was.written)
     return L"changed";  // the handle is closed with every file's
+  if (moved.noUniqueId) return WithoutNumber(now, undo);
+  // A 64-bit id of an old line is never the lower half of a wider one.
+  if (now.id != FileNumber{*moved.id, moved.idHigh.value_or(0)}) return L"changed";
+  return nullptr;
+}
+
+// Only where the volume still gives the file no unique id: a line cannot make a volume
+// that has them be checked without them.
+const wchar_t* Mover::WithoutNumber(const FileIdentity& now, UndoState& undo) {
+  if (now.id.Unique() || !undo.moved.created || now.created != *undo.moved.created)
+    return L"changed";
+  if (!undo.withoutNumbersNamed) {
+    undo.withoutNumbersNamed = true;
+    // The folder the volume is mounted at, as the user knows it.
+    wchar_t volume[MAX_PATH + 1];
+    const bool named =
+        GetVolumePathNameW(undo.destination.c_str(), volume, MAX_PATH + 1) &&
+        wcsncmp(volume, L"\\\\?\\", 4) != 0;
+    result_.checkedWithoutIds.push_back(named ? std::wstring(volume) : DriveRoot(undo.destination));
+  }
   return nullptr;
 }
 

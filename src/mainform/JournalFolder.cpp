@@ -116,8 +116,8 @@ std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) 
   std::map<std::wstring, JournalCache::Seen> seen;
   for (Listed& l : listed) {
     const auto known = cache->byName.find(l.name);
-    // A volume without lasting ids (id 0) has every journal read.
-    if (known != cache->byName.end() && l.id.Known() && known->second.id == l.id &&
+    // A volume without lasting or unique ids (0, all ones) has every journal read.
+    if (known != cache->byName.end() && l.id.Unique() && known->second.id == l.id &&
         known->second.stamp == l.stamp)
       journals.push_back(std::move(known->second.journal));
     else

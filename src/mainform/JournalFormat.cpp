@@ -135,6 +135,22 @@ bool Read(const Fields& f, DropLine& l) {
   return true;
 }
 
+constexpr wchar_t kNoUniqueId[] = L"nouniqueid";
+
+// Fields 9 to 11 of a moved line, where it has them.
+bool ReadIdentityFields(const Fields& f, MovedLine& l) {
+  l.idHigh.reset();
+  l.created.reset();
+  l.noUniqueId = false;
+  if (f.size() > 9 && !ReadOptional(f[9], l.idHigh)) return false;
+  if (f.size() > 10 && !ReadOptional(f[10], l.created)) return false;
+  if (f.size() > 11 && !f[11].empty()) {
+    if (f[11] != kNoUniqueId) return false;
+    l.noUniqueId = true;
+  }
+  return true;
+}
+
 bool Read(const Fields& f, MovedLine& l) {
   if (f.size() > 1) l.source = f[1]; else l.source.clear();
   if (f.size() > 2) l.target = f[2]; else l.target.clear();
@@ -146,7 +162,8 @@ bool Read(const Fields& f, MovedLine& l) {
     if (!ReadNumber(f[3], stamp.size) || !ReadNumber(f[4], stamp.written)) return false;
     l.stamp = stamp;
   }
-  return ReadNumber(f[5], l.volume) && ReadOptional(f[6], l.id) && ReadNumber(f[7], l.sourceVolume);
+  return ReadNumber(f[5], l.volume) && ReadOptional(f[6], l.id) &&
+         ReadNumber(f[7], l.sourceVolume) && ReadIdentityFields(f, l);
 }
 
 bool Read(const Fields& f, ExistsLine& l) {
@@ -284,7 +301,15 @@ const std::string& Write(RecordLineBuilder& line, const MovedLine& l) {
   else
     line.Empty().Empty();
   line.Number(l.volume);
-  return WriteOptional(line, l.id).Number(l.sourceVolume).Line();
+  WriteOptional(line, l.id).Number(l.sourceVolume);
+  if (l.idHigh || l.created || l.noUniqueId) {
+    WriteOptional(WriteOptional(line.Empty(), l.idHigh), l.created);
+    if (l.noUniqueId)
+      line.Field(kNoUniqueId, wcslen(kNoUniqueId));
+    else
+      line.Empty();
+  }
+  return line.Line();
 }
 
 const std::string& Write(RecordLineBuilder& line, const ExistsLine& l) {

@@ -40,6 +40,11 @@ struct MovedLine {
   ULONGLONG volume = 0;            // at the target
   Number id;                       // at the target; none: not known
   ULONGLONG sourceVolume = 0;      // of the root it came from
+  // After the root's field (left empty here), written only when one of them is known: a
+  // line without them reads as before.
+  Number idHigh;            // the upper 64 bits of a 128-bit id; none: 64 bits
+  Number created;           // creation time, in 100 ns since 1601
+  bool noUniqueId = false;  // the volume gave no unique id ("nouniqueid")
 };
 
 // Not moved: "exists" (a file at the target) or "folder" (a folder in the way).

@@ -200,6 +200,8 @@ void TForm1::OnDropDone(unsigned serial) {
   if (result.record && result.record->Failed())
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
   if (request.kind == DropRequest::Drop) hint += NotMovedLines(progress, result);
+  for (const std::wstring& volume : result.checkedWithoutIds)
+    hint += L"\n" + std::wstring(uitext::T(uitext::kCheckedWithoutIds)) + volume;
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();
   if (result.failure) {

@@ -135,6 +135,10 @@ inline constexpr Text kFailedSuffix{L" (エラー)", L" (failed)"};
 // status says when there is none, or when its files are no longer on record.
 inline constexpr Text kUndoFilesTo{L" 件 → ", L" files to "};
 inline constexpr Text kNothingToUndo{L"元に戻す移動はありません", L"Nothing to undo"};
+// An undo's tooltip: a volume whose files have no unique ids, so that each was known by its
+// path, size and times.
+inline constexpr Text kCheckedWithoutIds{L"ファイル ID のないボリューム (パス・サイズ・日時で確認): ",
+                                         L"No file ids on this volume (checked by path, size and times): "};
 inline constexpr Text kUndoForgotten{L"この移動の記録はもう残っていません",
                                      L"That move is no longer on record"};
 

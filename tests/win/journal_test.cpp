@@ -289,3 +289,57 @@ TEST(JournalFormatTest, JobIdTellsWhenTheDropBegan) {
   EXPECT_FALSE(IdTime(L"2026121x-100432123-4242-1", began));
   EXPECT_FALSE(IdTime(L"short", began));
 }
+
+// A moved line with the id's upper half, the creation time and the mark of a volume without
+// unique ids: after the root's field, which stays empty; an eight-field line reads as before.
+TEST(JournalFormatTest, MovedLineCarriesTheWideIdAndTheCreationTime) {
+  MovedLine moved;
+  moved.source = L"C:\\src\\a.txt";
+  moved.target = L"D:\\dst\\a.txt";
+  moved.stamp = FileStamp{12, 134099999999999999ull};
+  moved.volume = 77;
+  moved.id = 18446744073709551615ull;
+  moved.sourceVolume = 78;
+  moved.idHigh = 1311768467463790320ull;
+  moved.created = 134000000000000000ull;
+  const std::string wide =
+      "moved\tC:\\src\\a.txt\tD:\\dst\\a.txt\t12\t134099999999999999\t77\t18446744073709551615\t78"
+      "\t\t1311768467463790320\t134000000000000000\t\r\n";
+  EXPECT_EQ(wide, Line(moved));
+  moved.noUniqueId = true;
+  moved.idHigh = 0;
+  const std::string without =
+      "moved\tC:\\src\\a.txt\tD:\\dst\\a.txt\t12\t134099999999999999\t77\t18446744073709551615\t78"
+      "\t\t0\t134000000000000000\tnouniqueid\r\n";
+  EXPECT_EQ(without, Line(moved));
+
+  MovedLine read;
+  ASSERT_TRUE(Parse(wide.substr(0, wide.size() - 2), read));
+  EXPECT_EQ(Number(1311768467463790320ull), read.idHigh);
+  EXPECT_EQ(Number(134000000000000000ull), read.created);
+  EXPECT_FALSE(read.noUniqueId);
+  EXPECT_EQ(Number(18446744073709551615ull), read.id);
+  EXPECT_EQ(78u, read.sourceVolume);
+  ASSERT_TRUE(Parse(without.substr(0, without.size() - 2), read));
+  EXPECT_TRUE(read.noUniqueId);
+  EXPECT_EQ(Number(0), read.idHigh);
+  EXPECT_EQ(without, Line(read));
+  // The same struct read again from an old line: nothing of the wider one stays.
+  ASSERT_TRUE(Parse("moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5", read));
+  EXPECT_FALSE(read.idHigh.has_value());
+  EXPECT_FALSE(read.created.has_value());
+  EXPECT_FALSE(read.noUniqueId);
+  EXPECT_EQ("moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\r\n", Line(read));
+  // A root's field alone (nine fields), or one of the new fields without the rest.
+  ASSERT_TRUE(Parse("moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\tC:\\", read));
+  EXPECT_FALSE(read.idHigh.has_value());
+  ASSERT_TRUE(Parse("moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\t9", read));
+  EXPECT_EQ(Number(9), read.idHigh);
+  EXPECT_FALSE(read.created.has_value());
+  // Fields that do not read make the line damaged.
+  for (const char* bad : {"moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\tx\t1\t",
+                          "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\t1\t-1\t",
+                          "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\t1\t1\tunique",
+                          "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\t18446744073709551616\t1\t"})
+    EXPECT_FALSE(Parse(bad, read)) << bad;
+}

@@ -230,3 +230,68 @@ TEST(DirListingTest, BothWaysListEachEntryAsItIs) {
   ASSERT_NE(plain.end(), sub);
   EXPECT_TRUE(sub->IsFolder() && sub->IsHiddenOrSystem());
 }
+
+// The listing takes the first way the volume knows: a class the system answers it does not
+// know (as Wine does for the 128-bit one) is passed for the next, and the walk's hint keeps
+// its other folders from asking again. Each way gives every entry's id as the entry itself
+// gives it, and its creation time.
+TEST(DirListingTest, EachWayTheVolumeKnowsGivesTheSameEntries) {
+  TempDir dir(L"ways");
+  for (int i = 0; i < 5; ++i) dir.Write(L"f" + std::to_wstring(i) + L".txt", std::string(i, 'x'));
+  dir.MakeDir(L"sub");
+  std::vector<std::vector<DirEntry>> lists;
+  for (const ListingWay start : {ListingWay::Wide, ListingWay::Full, ListingWay::WithShortNames}) {
+    SCOPED_TRACE(static_cast<int>(start));
+    ListingStartsAtForTesting(start);
+    ListingHint hint;
+    std::vector<DirEntry> entries;
+    ListingWay way;
+    DWORD error;
+    {
+      DirListing listing(dir.Path(), &hint);
+      DirEntry e;
+      while (listing.Next(e))
+        if (e.name != L"." && e.name != L"..") entries.push_back(e);
+      way = listing.Way();
+      error = listing.Error();
+    }
+    DirListing again(dir.Path(), &hint);
+    const ListingWay second = again.Way();
+    ListingStartsAtForTesting(ListingWay::Wide);
+    EXPECT_EQ(0u, error);
+    // Never a way before the first one known; the hint carries the way taken.
+    EXPECT_GE(static_cast<int>(way), static_cast<int>(start));
+    if (start != ListingWay::Wide) {
+      EXPECT_EQ(start, way);
+    }
+    EXPECT_EQ(way, hint.way);
+    EXPECT_EQ(way, second);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    ASSERT_EQ(6u, entries.size());
+    for (const DirEntry& e : entries) {
+      FileIdentity own;
+      ASSERT_TRUE(GetFileIdentity(dir / e.name, own)) << ToUtf8(e.name);
+      EXPECT_EQ(own.id, e.id) << ToUtf8(e.name);
+      EXPECT_EQ(own.created, e.created) << ToUtf8(e.name);
+      EXPECT_TRUE(e.id.Unique());
+    }
+    lists.push_back(entries);
+  }
+  // A system that knows the wide class gives it where its volume does.
+  const bool systemKnowsWide = [&] {
+    LONGLONG probe[1024];
+    const auto kFileIdExtdDirectoryInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(19);
+    FileHandle h(CreateFileW(dir.Path().c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h && GetFileInformationByHandleEx(h.get(), kFileIdExtdDirectoryInfo, probe, sizeof probe);
+  }();
+  ListingHint hint;
+  DirListing first(dir.Path(), &hint);
+  EXPECT_EQ(systemKnowsWide ? ListingWay::Wide : ListingWay::Full, first.Way());
+  // A job whose numbers fit 64 bits lists by the 64-bit class from the start.
+  NarrowNumbersScope narrow(true);
+  ListingHint fresh;
+  DirListing narrowed(dir.Path(), &fresh);
+  EXPECT_EQ(ListingWay::Full, narrowed.Way());
+}
