@@ -32,6 +32,7 @@ add_library(pl_core STATIC
   src/platform/fs/copy.cpp
   src/platform/fs/partial.cpp
   src/platform/record.cpp
+  src/platform/owner.cpp
   src/platform/graphics.cpp
   src/platform/window.cpp
   src/platform/controls.cpp

@@ -51,9 +51,7 @@ bool Mover::OpenRecord() {
   if (request_.logPath.empty()) return false;
   id_ = journal::NewJobId();
   std::wstring journalPath;
-  if (!request_.journalDir.empty() &&
-      (CreateDirectoryW(LongPath(request_.journalDir).c_str(), nullptr) ||
-       GetLastError() == ERROR_ALREADY_EXISTS))
+  if (MakeJournalFolder(request_.journalDir))
     journalPath = request_.journalDir + id_ + L".log";
   result_.record = std::make_unique<RecordWriter>(request_.logPath, journalPath);
   Note(journal::DropLine{journal::RecordTime(), request_.source, request_.destination, id_,

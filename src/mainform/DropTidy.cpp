@@ -86,6 +86,7 @@ std::string ClosingLines(const Journal& j, const CutOff& cut) {
 
 void Mover::RunTidy() {
   if (request_.journalDir.empty()) return;
+  TakeOverJournals(EarlierJournalFolder(request_.logPath), request_.journalDir);
   for (const Journal& j : ListJournals(request_.journalDir, journals_)) {
     if (j.closed || !j.valid) continue;
     CutOff cut;

@@ -338,7 +338,16 @@ bool LineReader::Load(ULONGLONG at, size_t most) {
   return n > 0;
 }
 
+// A line longer than the reader takes: its kind alone (its first field and the tab after
+// it, when that is short), so that it counts as what it is but is never read as one whole.
+void LineReader::Cut(const char* start, size_t length, std::string& line) {
+  const size_t tab = std::string(start, std::min<size_t>(length, kKindMost)).find('\t');
+  line.assign(start, tab == std::string::npos ? 0 : tab + 1);
+  cut_ = true;
+}
+
 bool LineReader::Next(std::string& line, ULONGLONG& offset) {
+  cut_ = false;
   if (!file_ || pos_ >= size_) return false;
   if (pos_ < blockStart_ || pos_ >= blockStart_ + block_.size()) {
     if (!Load(pos_, kBlock)) return false;
@@ -352,7 +361,20 @@ bool LineReader::Next(std::string& line, ULONGLONG& offset) {
     end = block_.find('\n');
   }
   offset = pos_;
+  const bool atEnd = blockStart_ + block_.size() >= size_;
   const size_t stop = end == std::string::npos ? block_.size() : end;
+  if (stop - at > kLineMost || (end == std::string::npos && !atEnd)) {
+    Cut(block_.data() + at, stop - at, line);
+    // Its end, however far.
+    ULONGLONG next = blockStart_ + stop;
+    while (end == std::string::npos && next < size_) {
+      if (!Load(next, kBlock)) return false;
+      end = block_.find('\n');
+      next = blockStart_ + (end == std::string::npos ? block_.size() : end);
+    }
+    pos_ = std::min(size_, next + 1);
+    return true;
+  }
   line.assign(block_, at, stop - at);
   pos_ = blockStart_ + (end == std::string::npos ? block_.size() : end + 1);
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -374,6 +396,7 @@ bool LineReader::ReadAt(ULONGLONG offset, std::string& line) {
 }
 
 bool LineReader::Previous(std::string& line, ULONGLONG& offset) {
+  cut_ = false;
   if (!file_ || back_ == 0) return false;
   // A block that ends at the line's end, and reaches as far back as a block may.
   auto loadEndingAt = [this](ULONGLONG end) {
@@ -393,24 +416,20 @@ bool LineReader::Previous(std::string& line, ULONGLONG& offset) {
     if (stop > 0 && block_[stop - 1] == '\n') --stop;
     newline = stop == 0 ? std::string::npos : block_.rfind('\n', stop - 1);
   }
-  if (newline == std::string::npos && blockStart_ > 0) {
-    // Longer than a block: no line of the program's is. Its start is found, its text left.
-    ULONGLONG start = blockStart_;
-    for (;;) {
+  const size_t begin = newline == std::string::npos ? 0 : newline + 1;
+  if ((newline == std::string::npos && blockStart_ > 0) || stop - begin > kLineMost) {
+    // Longer than the reader takes: its start is found, and its kind read there.
+    ULONGLONG start = blockStart_ + begin;
+    while (newline == std::string::npos && start > 0) {
       if (!loadEndingAt(start)) return false;
-      const size_t found = block_.rfind('\n');
-      if (found != std::string::npos) {
-        start = blockStart_ + found + 1;
-        break;
-      }
-      start = blockStart_;
-      if (start == 0) break;
+      newline = block_.rfind('\n');
+      start = newline == std::string::npos ? blockStart_ : blockStart_ + newline + 1;
     }
-    line.clear();
+    if (!Load(start, kKindMost)) return false;
+    Cut(block_.data(), block_.size(), line);
     offset = back_ = start;
     return true;
   }
-  const size_t begin = newline == std::string::npos ? 0 : newline + 1;
   line.assign(block_, begin, stop - begin);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   offset = back_ = blockStart_ + begin;
@@ -432,7 +451,13 @@ bool LineReader::LastLine(std::string& line) {
   if (!Load(size_ - tail, kBlock)) return false;
   size_t end = block_.size();
   while (end > 0 && (block_[end - 1] == '\n' || block_[end - 1] == '\r')) --end;
-  const size_t nl = block_.rfind('\n', end == 0 ? 0 : end - 1);
+  const size_t nl = end == 0 ? std::string::npos : block_.rfind('\n', end - 1);
+  if (nl == std::string::npos && blockStart_ > 0) {
+    // Longer than the tail: read as reading backwards gives it.
+    SeekBack(blockStart_ + end);
+    ULONGLONG at = 0;
+    return Previous(line, at);
+  }
   const size_t begin = nl == std::string::npos ? 0 : nl + 1;
   line.assign(block_, begin, end - begin);
   return true;

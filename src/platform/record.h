@@ -134,14 +134,18 @@ class LineReader {
   explicit LineReader(const std::wstring& path);
   bool Ok() const { return static_cast<bool>(file_); }
   ULONGLONG Size() const { return size_; }
-  // The next line without its line end; false at the end of the file. A line longer than
-  // a block is cut to it.
+  // Lines of up to kLineMost bytes come whole, forwards and backwards alike; a longer one
+  // comes as its kind alone ("moved\t", or nothing when its first field is not short), at
+  // its own start, and Cut() tells so.
+  static constexpr size_t kLineMost = 512 * 1024;
+  HANDLE Handle() const { return file_.get(); }
+  // The next line without its line end; false at the end of the file.
   bool Next(std::string& line, ULONGLONG& offset);
   // The line that starts at an offset, as Next gave it.
   bool ReadAt(ULONGLONG offset, std::string& line);
   // Lines from the end backwards: Previous gives the line that ends just before `end`
   // (given once to SeekBack), then the one before it, and so on; false at the start of the
-  // file. A line longer than a block comes back empty, at its own start.
+  // file.
   void SeekBack(ULONGLONG end) { back_ = end < size_ ? end : size_; }
   bool Previous(std::string& line, ULONGLONG& offset);
   // The first line, read on its own: the journals are all asked for theirs at every drop's
@@ -149,9 +153,14 @@ class LineReader {
   bool FirstLine(std::string& line);
   // The last whole line of the file (a cut-off last line counts as one).
   bool LastLine(std::string& line);
+  // The last line given was longer than the reader takes.
+  bool Cut() const { return cut_; }
 
  private:
+  static constexpr size_t kKindMost = 32;
   bool Load(ULONGLONG at, size_t most);
+  void Cut(const char* start, size_t length, std::string& line);
+  bool cut_ = false;
   FileHandle file_;
   ULONGLONG size_ = 0, blockStart_ = 0, pos_ = 0, back_ = 0;
   std::string block_;

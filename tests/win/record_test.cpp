@@ -61,7 +61,6 @@ constexpr wchar_t kGonePid[] = L"99991";
 class RecordTest : public plt::StartedFormTest {
  protected:
   std::wstring Log() const { return dir / L"PathLeap.log"; }
-  std::wstring Journals() const { return dir / L"PathLeap.drops\\"; }
   std::vector<std::string> LogLines() const { return SplitLines(ReadFile(Log())); }
   // The journals' names, oldest first.
   std::vector<std::wstring> JournalNames() const {

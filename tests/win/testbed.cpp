@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "mainform/JournalFolder.h"
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/fs/folders.h"
@@ -462,6 +463,10 @@ void InModalLoop::Act() {
 
 // ---- FormTest ---------------------------------------------------------------
 
+std::wstring JournalsOf(const std::wstring& programFolder) {
+  return pl::JournalFolderFor(programFolder);
+}
+
 void FormTest::SetUp() {
   pl::SetUi(&ui);
   pl::Application.ResetTerminated();
@@ -473,6 +478,9 @@ void FormTest::SetUp() {
 void FormTest::TearDown() {
   form.reset();
   Pump();
+  // The journals this program folder left in the profile go with it.
+  const std::wstring journals = JournalsOf(dir.Path());
+  if (!journals.empty()) RemoveTree(journals);
   pl::Application.ResetTerminated();
   pl::ResetArgs();
   pl::SetUi(nullptr);
