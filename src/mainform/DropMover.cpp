@@ -62,9 +62,9 @@ bool Mover::OpenRecord() {
 void Mover::RecordClosed() {
   result_.record->Close();
   if (request_.journalDir.empty()) return;
-  RecordLock lock(request_.logPath);
+  RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
-  if (request_.kind == DropRequest::Drop) Prune(journals);
+  if (request_.kind == DropRequest::Drop && lock.Held()) Prune(journals);
   result_.offer = OfferOf(ChooseDrop(journals));
 }
 

@@ -199,6 +199,8 @@ void TForm1::OnDropDone(unsigned serial) {
             uitext::T(uitext::kRecordedIn) + RecordPath();
   if (result.record && result.record->Failed())
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
+  else if (result.record && result.record->Late())
+    hint += L"\n" + std::wstring(uitext::T(uitext::kRecordLate)) + RecordPath();
   if (request.kind == DropRequest::Drop) hint += NotMovedLines(progress, result);
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();

@@ -12,7 +12,6 @@ namespace pl {
 namespace {
 
 constexpr size_t kFlushAtBytes = 64 * 1024;
-constexpr DWORD kLockWaitMs = 5000;
 constexpr size_t kBlock = 1024 * 1024;
 
 ULONGLONG ProcessStart(HANDLE process) {
@@ -159,34 +158,95 @@ void SplitRecordLine(const std::string& line, std::vector<std::wstring>& fields)
 
 // ---- the shared lock and the append -------------------------------------------
 
-HANDLE RecordMutex(const std::wstring& recordPath) {
-  // The name comes from the full path without regard to case: every spelling of one record
-  // meets at one lock.
-  std::wstring full = FullPath(recordPath);
-  CharUpperBuffW(&full[0], static_cast<DWORD>(full.size()));
-  ULONGLONG hash = 14695981039346656037ull;
-  for (wchar_t c : full) hash = (hash ^ static_cast<ULONGLONG>(c)) * 1099511628211ull;
-  const std::wstring name = L"PathLeap-record-" + HexText<wchar_t>(hash, 16);
-  // Every session's processes share it where the system lets them; else this session's.
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
-  return mutex ? mutex : CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+namespace {
+
+// The byte that is the lock: past any size a record reaches, so that no reading of the file
+// ever meets it.
+constexpr DWORD kLockAtHigh = 0x40000000;  // 2^62
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x, y;
+  if (!GetFileInformationByHandle(a, &x) || !GetFileInformationByHandle(b, &y)) return false;
+  return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
 }
 
-RecordLock::RecordLock(const std::wstring& recordPath) : mutex_(RecordMutex(recordPath)), own_(true) {
-  Take();
+FileHandle OpenShared(const std::wstring& path, DWORD access, DWORD disposition) {
+  return FileHandle(CreateFileW(LongPath(path).c_str(), access,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-RecordLock::RecordLock(HANDLE mutex) : mutex_(mutex) { Take(); }
+}  // namespace
 
-void RecordLock::Take() {
-  if (!mutex_) return;
-  const DWORD w = WaitForSingleObject(mutex_, kLockWaitMs);
-  held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+RecordLockFile::RecordLockFile(std::wstring recordPath, std::wstring fallback, bool make)
+    : record_(std::move(recordPath)), fallback_(std::move(fallback)), make_(make) {}
+
+// The record itself; where it is not a file (not yet made, a folder in its place, in a
+// folder that cannot be written), the file beside the journals.
+bool RecordLockFile::Open() {
+  for (const std::wstring* path : {&record_, &fallback_}) {
+    if (path->empty()) continue;
+    file_ = OpenShared(*path, GENERIC_READ, OPEN_EXISTING);
+    // The record is made by the first that writes it; the file beside the journals by any.
+    if (!file_ && GetLastError() == ERROR_FILE_NOT_FOUND && (make_ || path == &fallback_))
+      file_ = OpenShared(*path, GENERIC_READ | FILE_APPEND_DATA, OPEN_ALWAYS);
+    if (file_) {
+      opened_ = *path;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RecordLockFile::TryLock() {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockAtHigh;
+  if (!LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+    return false;
+  // The record is renamed when it grows old: the lock of the file now under its name counts.
+  FileHandle now = OpenShared(opened_, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+  if (now && SameFile(now.get(), file_.get())) return true;
+  Unlock();
+  file_.reset();
+  return false;
+}
+
+bool RecordLockFile::Lock(DWORD waitMs) {
+  const DWORD start = GetTickCount();
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 20)) {
+    if (!file_) Open();
+    if (file_ && TryLock()) return true;
+    // Never opened: there is no lock to wait for.
+    if (GetTickCount() - start >= waitMs || (!file_ && opened_.empty())) return false;
+    Sleep(pause);
+  }
+}
+
+void RecordLockFile::Unlock() {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockAtHigh;
+  UnlockFileEx(file_.get(), 0, 1, 0, &at);
+}
+
+RecordLock::RecordLock(const std::wstring& recordPath, const std::wstring& journalDir, DWORD waitMs)
+    : own_(std::make_unique<RecordLockFile>(recordPath, LockBeside(journalDir))), file_(own_.get()) {
+  held_ = file_->Lock(waitMs);
+}
+
+RecordLock::RecordLock(RecordLockFile& file, DWORD waitMs) : file_(&file) {
+  held_ = file_->Lock(waitMs);
 }
 
 RecordLock::~RecordLock() {
-  if (held_) ReleaseMutex(mutex_);
-  if (own_ && mutex_) CloseHandle(mutex_);
+  if (held_) file_->Unlock();
+}
+
+std::wstring LockBeside(const std::wstring& journalDir) {
+  // Beside the folder, not in it: the folder holds journals alone.
+  if (journalDir.empty()) return std::wstring();
+  const size_t end = journalDir.back() == L'\\' ? journalDir.size() - 1 : journalDir.size();
+  return journalDir.substr(0, end) + L".lock";
 }
 
 namespace {
@@ -227,10 +287,86 @@ bool AppendLines(const std::wstring& path, const std::string& lines) {
 
 // ---- the writer -----------------------------------------------------------------
 
+namespace {
+
+// The readable record's lines, the record made anew past its size.
+bool AppendToRecord(const std::wstring& path, const std::string& lines) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data) &&
+      !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      Join64(data.nFileSizeHigh, data.nFileSizeLow) > RecordWriter::kRotateSize)
+    MoveFileExW(LongPath(path).c_str(), LongPath(path + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
+  return AppendLines(path, lines);
+}
+
+// Lines of writers that were closed while their record's lock was not to be had: written,
+// in the order they came, once it is; no writer's lines go out before them.
+class LateLines {
+ public:
+  struct Entry {
+    std::wstring record, fallback, log, journal;
+    std::string logLines, journalLines;
+  };
+  static LateLines& Get() {
+    static LateLines* late = new LateLines;  // lives as long as the process: its timer may run
+    return *late;
+  }
+  void Add(Entry entry) {
+    EnterCriticalSection(&lock_);
+    waiting_.push_back(std::move(entry));
+    count_ = waiting_.size();
+    if (!timer_ && !CreateTimerQueueTimer(&timer_, nullptr, &LateLines::OnTimer, this,
+                                          RecordWriter::kFlushMs, RecordWriter::kFlushMs,
+                                          WT_EXECUTEDEFAULT))
+      timer_ = nullptr;
+    LeaveCriticalSection(&lock_);
+  }
+  // True when nothing waits (any more). `held`: the record whose lock the caller holds.
+  bool Drain(const std::wstring& held) {
+    if (count_.load() == 0) return true;
+    EnterCriticalSection(&lock_);
+    while (!waiting_.empty()) {
+      Entry& e = waiting_.front();
+      // The caller's lock is this record's: taking it again would wait for itself.
+      const bool had = !held.empty() && SameFileName(held, e.record);
+      RecordLockFile file(e.record, e.fallback);
+      std::unique_ptr<RecordLock> lock;
+      if (!had && !(lock = std::make_unique<RecordLock>(file, 0))->Held()) break;
+      if (!e.journalLines.empty()) AppendLines(e.journal, e.journalLines);
+      if (!e.logLines.empty()) AppendToRecord(e.log, e.logLines);
+      waiting_.erase(waiting_.begin());
+    }
+    count_ = waiting_.size();
+    if (waiting_.empty() && timer_) {
+      DeleteTimerQueueTimer(nullptr, timer_, nullptr);  // from its own call: not waited for
+      timer_ = nullptr;
+    }
+    LeaveCriticalSection(&lock_);
+    return count_.load() == 0;
+  }
+
+ private:
+  LateLines() { InitializeCriticalSection(&lock_); }
+  static void CALLBACK OnTimer(void* self, BOOLEAN) { static_cast<LateLines*>(self)->Drain(std::wstring()); }
+  CRITICAL_SECTION lock_;
+  std::vector<Entry> waiting_;
+  std::atomic<size_t> count_{0};
+  HANDLE timer_ = nullptr;
+};
+
+// The lock file for a record that cannot be a file: beside the journal.
+std::wstring LockBesideJournal(const std::wstring& journalPath) {
+  return journalPath.empty() ? std::wstring()
+                             : LockBeside(journalPath.substr(0, journalPath.find_last_of(L'\\') + 1));
+}
+
+}  // namespace
+
 RecordWriter::RecordWriter(std::wstring logPath, std::wstring journalPath)
-    : logPath_(std::move(logPath)), journalPath_(std::move(journalPath)) {
+    : logPath_(std::move(logPath)),
+      journalPath_(std::move(journalPath)),
+      lock_(logPath_.empty() ? journalPath_ : logPath_, LockBesideJournal(journalPath_), true) {
   InitializeCriticalSection(&flushLock_);
-  mutex_.reset(RecordMutex(logPath_.empty() ? journalPath_ : logPath_));
   if (!journalPath_.empty()) {
     bool endsWithLine = true;
     journal_ = OpenForAppend(journalPath_, endsWithLine);
@@ -243,21 +379,25 @@ RecordWriter::RecordWriter(std::wstring logPath, std::wstring journalPath)
 }
 
 RecordWriter::~RecordWriter() {
-  Close();
+  Close(0);  // closed before on the worker; the window's thread waits for no lock
   DeleteCriticalSection(&flushLock_);
 }
 
 void CALLBACK RecordWriter::OnTimer(void* self, BOOLEAN) {
-  static_cast<RecordWriter*>(self)->Flush();
+  static_cast<RecordWriter*>(self)->Flush(kFlushMs);
 }
 
 void RecordWriter::AddLine(const std::string& line) {
   AcquireSRWLockExclusive(&bufferLock_);
   if (!logPath_.empty()) logBuffer_ += line;
   if (journal_) journalBuffer_ += line;
-  const bool full = logBuffer_.size() >= kFlushAtBytes || journalBuffer_.size() >= kFlushAtBytes;
+  const size_t most = std::max(logBuffer_.size(), journalBuffer_.size());
   ReleaseSRWLockExclusive(&bufferLock_);
-  if (full) Flush();
+  // Past its bound the job waits for the lock: lines are never dropped.
+  if (most >= kLateMost)
+    Flush(RecordLock::kWaitMs);
+  else if (most >= kFlushAtBytes)
+    Flush(0);
 }
 
 // Called with the flush lock and the record's lock held.
@@ -268,7 +408,16 @@ bool RecordWriter::WriteJournal(std::string& lines) {
   return WriteAll(journal_.get(), lines);
 }
 
-void RecordWriter::Flush() {
+// Lines not written for want of the lock go back before those added meanwhile.
+void RecordWriter::PutBack(std::string& log, std::string& journal) {
+  AcquireSRWLockExclusive(&bufferLock_);
+  logBuffer_.insert(0, log);
+  journalBuffer_.insert(0, journal);
+  ReleaseSRWLockExclusive(&bufferLock_);
+  waiting_ = true;
+}
+
+void RecordWriter::Flush(DWORD waitMs) {
   EnterCriticalSection(&flushLock_);
   std::string log, journal;
   AcquireSRWLockExclusive(&bufferLock_);
@@ -276,42 +425,53 @@ void RecordWriter::Flush() {
   journal.swap(journalBuffer_);
   ReleaseSRWLockExclusive(&bufferLock_);
   if (!log.empty() || !journal.empty()) {
-    RecordLock lock(mutex_.get());
-    bool ok = WriteJournal(journal);
-    if (!log.empty()) {
-      WIN32_FILE_ATTRIBUTE_DATA data;
-      if (GetFileAttributesExW(LongPath(logPath_).c_str(), GetFileExInfoStandard, &data) &&
-          !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          Join64(data.nFileSizeHigh, data.nFileSizeLow) > kRotateSize)
-        MoveFileExW(LongPath(logPath_).c_str(), LongPath(logPath_ + L".1").c_str(),
-                    MOVEFILE_REPLACE_EXISTING);
-      ok = AppendLines(logPath_, log) && ok;
+    RecordLock lock(lock_, waitMs);
+    if (!lock.Held() || !LateLines::Get().Drain(lock_.Record())) {
+      PutBack(log, journal);
+    } else {
+      bool ok = WriteJournal(journal);
+      if (!log.empty()) ok = AppendToRecord(logPath_, log) && ok;
+      if (!ok) failed_ = true;
+      waiting_ = false;
     }
-    if (!ok) failed_ = true;
   }
   LeaveCriticalSection(&flushLock_);
 }
 
 void RecordWriter::FlushJournal() {
   EnterCriticalSection(&flushLock_);
-  std::string journal;
+  std::string journal, none;
   AcquireSRWLockExclusive(&bufferLock_);
   journal.swap(journalBuffer_);
   ReleaseSRWLockExclusive(&bufferLock_);
   if (!journal.empty()) {
-    RecordLock lock(mutex_.get());
-    if (!WriteJournal(journal)) failed_ = true;
+    RecordLock lock(lock_, 0);
+    if (!lock.Held() || !LateLines::Get().Drain(lock_.Record()))
+      PutBack(none, journal);
+    else if (!WriteJournal(journal))
+      failed_ = true;
   }
   LeaveCriticalSection(&flushLock_);
 }
 
-void RecordWriter::Close() {
+void RecordWriter::Close(DWORD waitMs) {
   if (timer_) {
     // Waits for a flush the timer has started.
     DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);
     timer_ = nullptr;
   }
-  Flush();
+  Flush(waitMs);
+  AcquireSRWLockExclusive(&bufferLock_);
+  if (!logBuffer_.empty() || !journalBuffer_.empty()) {
+    // Still not had: the lines wait on, in order, and go out once it is.
+    late_ = true;
+    LateLines::Get().Add({logPath_.empty() ? journalPath_ : logPath_,
+                          LockBesideJournal(journalPath_),
+                          logPath_, journalPath_, std::move(logBuffer_), std::move(journalBuffer_)});
+    logBuffer_.clear();
+    journalBuffer_.clear();
+  }
+  ReleaseSRWLockExclusive(&bufferLock_);
   journal_.reset();
 }
 

@@ -3,9 +3,12 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <thread>
+
 #include "mainform/JournalFolder.h"
 #include "mainform/JournalFormat.h"
 #include "platform/owner.h"
+#include "pinger.h"
 #include "platform/uitext.h"
 #include "record_fixture.h"
 
@@ -281,4 +284,73 @@ TEST(LineReaderTest, LongLineIsReadAsItsKindBothWays) {
   std::string lastLine;
   EXPECT_TRUE(LineReader(path).LastLine(lastLine));
   EXPECT_EQ("end\tlast", lastLine);
+}
+
+// One lock for every writer of a record, however its path is spelled: a writer that cannot
+// have it keeps its lines and writes them once it can, in order, also after it is closed.
+TEST(RecordLockTest, WritersWaitForTheLockAndKeepTheirLinesUntilTheyHaveIt) {
+  TempDir dir(L"lock");
+  const std::wstring log = dir / L"PathLeap.log", journal = dir / L"j.log";
+  std::wstring other = log;
+  CharUpperBuffW(&other[0], static_cast<DWORD>(other.size()));
+  ASSERT_TRUE(plt::WriteFileData(log, ""));  // a record, as after its first drop
+  auto holder = std::make_unique<RecordLock>(other, std::wstring(), 0);
+  ASSERT_TRUE(holder->Held());
+  EXPECT_FALSE(RecordLock(log, std::wstring(), 0).Held());
+  auto writer = std::make_unique<RecordWriter>(log, journal);
+  writer->AddLine("moved\tone\r\n");
+  writer->Flush(0);
+  EXPECT_EQ("", ReadFile(log));
+  // A second writer waits for the first to let go.
+  std::thread waiting([&] { writer->Flush(5000); });
+  holder.reset();
+  waiting.join();
+  EXPECT_EQ("moved\tone\r\n", ReadFile(log));
+  EXPECT_EQ("moved\tone\r\n", ReadFile(journal));
+  // Held past the wait: the closed writer's lines wait on, and a later writer's come after.
+  holder = std::make_unique<RecordLock>(log, std::wstring(), 0);
+  ASSERT_TRUE(holder->Held());
+  writer->AddLine("moved\ttwo\r\n");
+  writer->Close(0);
+  EXPECT_TRUE(writer->Late());
+  writer.reset();
+  RecordWriter later(log, L"");
+  later.AddLine("end\tthree\r\n");
+  later.Flush(0);
+  EXPECT_EQ("moved\tone\r\n", ReadFile(log));
+  holder.reset();
+  later.Flush(5000);
+  EXPECT_EQ("moved\tone\r\nmoved\ttwo\r\nend\tthree\r\n", ReadFile(log));
+  EXPECT_EQ("moved\tone\r\nmoved\ttwo\r\n", ReadFile(journal));
+  EXPECT_FALSE(later.Late());
+}
+
+// A drop while another program holds the record's lock past every wait: the drop is done
+// and the window answers, the tooltip says the record is late, and its lines go out once
+// the lock is free; then Ctrl+Z takes the drop back.
+TEST_F(RecordTest, RecordLockHeldElsewhereMakesTheRecordLateNotLost) {
+  src.Write(L"a.txt", "a");
+  ASSERT_TRUE(plt::WriteFileData(Log(), ""));  // a record, as after its first drop
+  auto holder = std::make_unique<RecordLock>(Log(), std::wstring(), 0);
+  ASSERT_TRUE(holder->Held());
+  {
+    plt::Pinger pinger(form->Handle(), 0, 1000);
+    plt::SendDrop(form->Handle(), {src / L"a.txt"});
+    ASSERT_TRUE(plt::WaitForDrops());
+    pinger.Stop();
+    EXPECT_GT(pinger.answered(), 3);
+    EXPECT_EQ(0, pinger.unanswered()) << "slowest answer " << pinger.slowestMs() << " ms";
+  }
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_TRUE(IsFile(dst / L"a.txt"));
+  EXPECT_EQ(Status() + L"\n" + uitext::T(uitext::kRecordLate) + Log(), form->Label1.Hint());
+  EXPECT_EQ(0u, Count(LogLines(), "moved\t"));
+  holder.reset();
+  ASSERT_TRUE(plt::PumpUntil([&] { return Count(LogLines(), "end\t") == 1; }, 5000));
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(1u, names.size());
+  EXPECT_EQ(LogLines(), JournalLines(names[0]));
+  Undo();
+  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
 }

@@ -10,6 +10,7 @@
 
 #include "mainform/JournalFolder.h"
 #include "platform/application.h"
+#include "platform/record.h"
 #include "platform/args.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/listing.h"
@@ -480,7 +481,10 @@ void FormTest::TearDown() {
   Pump();
   // The journals this program folder left in the profile go with it.
   const std::wstring journals = JournalsOf(dir.Path());
-  if (!journals.empty()) RemoveTree(journals);
+  if (!journals.empty()) {
+    RemoveTree(journals);
+    DeleteFileW(pl::LockBeside(journals).c_str());
+  }
   pl::Application.ResetTerminated();
   pl::ResetArgs();
   pl::SetUi(nullptr);
