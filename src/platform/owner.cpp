@@ -55,15 +55,13 @@ bool SystemFileOwner(HANDLE file, std::vector<BYTE>& owner) {
 
 FileOwnerQuery QueryFileOwner = &SystemFileOwner;
 
-const std::vector<BYTE>& CurrentUserSid() {
-  static const std::vector<BYTE> sid = TokenSid(TokenUser);
-  return sid;
-}
+namespace {
+// Read before the program's entry, while there is one thread: every thread asks for them.
+const std::vector<BYTE> g_user = TokenSid(TokenUser), g_defaultOwner = TokenSid(TokenOwner);
+}  // namespace
 
-const std::vector<BYTE>& CurrentDefaultOwnerSid() {
-  static const std::vector<BYTE> sid = TokenSid(TokenOwner);
-  return sid;
-}
+const std::vector<BYTE>& CurrentUserSid() { return g_user; }
+const std::vector<BYTE>& CurrentDefaultOwnerSid() { return g_defaultOwner; }
 
 bool OwnedByCurrentUser(HANDLE file) {
   std::vector<BYTE> owner;
