@@ -16,8 +16,16 @@ std::wstring TForm1::RecordPath() const {
 }
 
 // In the user's own profile, one folder for each program folder however it is spelled.
+// Asked once per program path: naming it opens the program's folder, which the window's
+// thread does not do at every drop.
 std::wstring TForm1::JournalFolder() const {
-  return JournalFolderFor(ExtractFilePath(ParamStr(0)));
+  static std::wstring program, folder;
+  const std::wstring self = ParamStr(0);
+  if (self != program || folder.empty()) {
+    folder = JournalFolderFor(ExtractFilePath(self));
+    program = self;
+  }
+  return folder;
 }
 
 DropRequest TForm1::NewRequest(DropRequest::Kind kind) {
