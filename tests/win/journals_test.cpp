@@ -198,8 +198,8 @@ TEST_F(JournalsTest, LineOfTwoMegabytesIsPassedAndTheDropBeforeIsReached) {
 }
 
 // Only journals weigh against the bound: a 300 MB file that is not one stays and pushes no
-// drop out, a journal larger than the whole bound pushes out no other, and the latest
-// twenty drops stay.
+// drop out, a journal larger than the whole bound pushes out no other (the drops of this
+// week past the latest twenty stay), and the latest twenty drops stay.
 TEST_F(JournalsTest, OnlyJournalsCountAndTheLatestTwentyStay) {
   form.reset();
   constexpr ULONGLONG kMB = 1000 * 1000;
@@ -207,11 +207,13 @@ TEST_F(JournalsTest, OnlyJournalsCountAndTheLatestTwentyStay) {
   const std::wstring notes = Journals() + L"notes.log", named = Journals() + L"20270101-000000000-1-1.log";
   ASSERT_TRUE(MakeSparse(notes, 300 * kMB));
   ASSERT_TRUE(MakeSparse(named, 300 * kMB));  // a journal's name, but no header
+  const std::wstring huge = journal::NewJobId(), today = huge.substr(0, 8);
+  // Five drops long ago, then twenty of today (before the large one).
   for (int i = 0; i < 25; ++i) {
-    const std::wstring id = L"2026010" + Num(1 + i / 10) + L"-00000" + Num(i % 10) + L"000-99991-1";
+    const std::wstring id = i < 5 ? L"2026010" + Num(1 + i) + L"-000000000-99991-1"
+                                  : today + L"-0000000" + Num(10 + i) + L"-99991-1";
     WriteJournal(id, MovedOne(id, L"old" + Num(i) + L".txt"));
   }
-  const std::wstring huge = journal::NewJobId();
   ASSERT_TRUE(MakeSparse(Journals() + huge + L".log", 284 * kMB, Header(huge, src.Path(), dst.Path()),
                          "\r\n" + Tab({L"end", huge, L"0", L"0", L"0", L"0.001"}) + "\r\n"));
   Start(Args());
@@ -227,16 +229,44 @@ TEST_F(JournalsTest, OnlyJournalsCountAndTheLatestTwentyStay) {
                 return !IsJournalName(n) || n == L"20270101-000000000-1-1.log";
               }), names.end());
   ASSERT_EQ(27u, names.size());
-  // Oldest first: the 25 planted, then the large one and this drop. The newest twenty stay.
+  // Oldest first: the 25 planted, then the large one and this drop. The five of long ago
+  // are past the latest twenty and leave; all of this week stay.
   for (size_t i = 0; i < 25; ++i) {
     const std::vector<std::string> lines = JournalLines(names[i]);
     const bool gone = lines.size() == 2 && lines[1].rfind("forgotten\t", 0) == 0;
-    EXPECT_EQ(i < 7, gone) << ToUtf8(names[i]);
+    EXPECT_EQ(i < 5, gone) << ToUtf8(names[i]);
   }
   const std::vector<std::string> last = JournalLines(names[26]);
   EXPECT_EQ(1u, Count(last, "moved\t"));
   Undo();
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+}
+
+// The latest twenty drops stay however large they are: a journal larger than the bound
+// among them, and twenty-five drops of long ago.
+TEST_F(JournalsTest, LatestTwentyStayBesideAJournalLargerThanTheBound) {
+  form.reset();
+  constexpr ULONGLONG kMB = 1000 * 1000;
+  for (int i = 0; i < 25; ++i) {
+    const std::wstring id = L"2026010" + Num(1 + i / 10) + L"-00000" + Num(i % 10) + L"000-99991-1";
+    WriteJournal(id, MovedOne(id, L"old" + Num(i) + L".txt"));
+  }
+  const std::wstring huge = journal::NewJobId();
+  ASSERT_TRUE(MakeSparse(Journals() + huge + L".log", 284 * kMB, Header(huge, src.Path(), dst.Path()),
+                         "\r\n" + Tab({L"end", huge, L"0", L"0", L"0", L"0.001"}) + "\r\n"));
+  Start(Args());
+  ASSERT_TRUE(plt::WaitForDrops());
+  src.Write(L"a.txt", "a");
+  Drop({src / L"a.txt"});
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(27u, names.size());
+  // This drop, the large one and the newest eighteen of long ago stay.
+  for (size_t i = 0; i < 25; ++i) {
+    const std::vector<std::string> lines = JournalLines(names[i]);
+    const bool gone = lines.size() == 2 && lines[1].rfind("forgotten\t", 0) == 0;
+    EXPECT_EQ(i < 7, gone) << ToUtf8(names[i]);
+  }
+  EXPECT_EQ(284 * kMB, SizeOf(Journals() + huge + L".log"));
 }
 
 // Reading a journal forwards and backwards gives the same lines at the same offsets, a line
