@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "mainform/JournalFolder.h"
+#include "platform/record.h"
+#include "platform/text.h"
+
 namespace {
 
 double Now() {
@@ -71,16 +75,19 @@ std::wstring CopyToTemp(const std::wstring& exe, const wchar_t* folder) {
   return copy;
 }
 
-// A record of that many MiB beside the program: a drop's journal cut off by a crash (no
-// closing line, so the start-up clean-up reads it all), of another process long gone.
+// A record of that many MiB where the program keeps its journals: a drop's journal of this
+// user cut off by a crash (no closing line, so the start-up clean-up reads it all), of
+// another process long gone.
 void WriteRecord(const std::wstring& program, int mib) {
-  const std::wstring dir = program.substr(0, program.find_last_of(L'\\') + 1) + L"PathLeap.drops\\";
-  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring dir = pl::JournalFolderFor(program.substr(0, program.find_last_of(L'\\') + 1));
+  pl::MakeJournalFolder(dir);
   HANDLE h = CreateFileW((dir + L"20260101-000000000-99991-1.log").c_str(), GENERIC_WRITE, 0,
                          nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
+  const pl::ProcessIdentity& me = pl::ProcessIdentity::Current();
   std::string block = "drop\t2026-01-01 00:00:00\tC:\\src\\\tC:\\dst\\\t"
-                      "20260101-000000000-99991-1\tM\tU\t99991\t1\r\n";
+                      "20260101-000000000-99991-1\t" + pl::ToUtf8(me.machine) + "\t" +
+                      pl::ToUtf8(me.user) + "\t99991\t1\r\n";
   const std::string moved = "moved\tC:\\src\\some\\folder\\file.txt\tC:\\dst\\some\\folder\\"
                             "file.txt\t1\t1\t1\t1\t1\r\n";
   while (block.size() < 1024 * 1024) block += moved;

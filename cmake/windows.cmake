@@ -32,6 +32,8 @@ add_library(pl_core STATIC
   src/platform/fs/copy.cpp
   src/platform/fs/partial.cpp
   src/platform/record.cpp
+  src/platform/owner.cpp
+  src/platform/record_lock.cpp
   src/platform/graphics.cpp
   src/platform/window.cpp
   src/platform/controls.cpp
@@ -106,6 +108,7 @@ if(PATHLEAP_TESTS)
     tests/win/worker_test.cpp
     tests/win/failures_test.cpp
     tests/win/record_test.cpp
+    tests/win/journals_test.cpp
     tests/win/journal_test.cpp
     tests/win/window_test.cpp
     tests/win/settings_test.cpp
@@ -154,6 +157,6 @@ if(PATHLEAP_TESTS)
   target_link_libraries(bench_mover PRIVATE pl_testsupport psapi)
   target_link_options(bench_mover PRIVATE -municode)
   add_executable(bench_startup bench/bench_startup.cpp)
-  target_link_libraries(bench_startup PRIVATE pl_windows)
+  target_link_libraries(bench_startup PRIVATE pl_core)
   target_link_options(bench_startup PRIVATE -municode)
 endif()

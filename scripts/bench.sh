@@ -101,26 +101,19 @@ if $check; then
       }
       next
     }
-    # The record is locked by a named mutex: its handles, as the server gives them.
-    index($0, "_mutex(") {
-      if (/^[0-9a-f]+: (create|open)_mutex\( .*PathLeap-record-/) asked[thread()] = 1
-      else if (/^[0-9a-f]+: (create|open)_mutex\(\) = / && (thread() in asked)) {
-        delete asked[thread()]
-        if (match($0, /handle=[0-9a-f]+/)) recordLock[substr($0, RSTART + 7, RLENGTH - 7)] = 1
-      }
-    }
+    # The record is locked by one byte of its own file (LockFileEx at 2^62, past any size a
+    # record reaches): from taking it to letting it go, a write of the record. One that runs
+    # long is not what a write is, and counts as any other request.
     counting && /^[0-9a-f]+: [a-z_]+\(/ && !/\) = / {
       t = thread(); ++byThread[t]
-      # From the wait for the record lock to its release: a write of the record. One that
-      # runs long is not what a write is, and counts as any other request.
       if (t in holding) {
         if (++holding[t] > 16) delete holding[t]
-        else if (index($0, "release_mutex( handle=" lock[t] " )")) {
+        else if (index($0, ": unlock_file( handle=" lock[t] ",") && index($0, "offset=4000000000000000")) {
           record[t] += holding[t]; delete holding[t]; ++writes
         }
-      } else if (index($0, ": select(") && match($0, /handles=\{[0-9a-f]+\}/) &&
-                 (substr($0, RSTART + 9, RLENGTH - 10) in recordLock)) {
-        holding[t] = 1; lock[t] = substr($0, RSTART + 9, RLENGTH - 10)
+      } else if (index($0, ": lock_file( ") && index($0, "offset=4000000000000000") &&
+                 match($0, /handle=[0-9a-f]+/)) {
+        holding[t] = 1; lock[t] = substr($0, RSTART + 7, RLENGTH - 7)
       }
     }' >"$out/runs"; then
     cat "$out/rows"

@@ -52,9 +52,7 @@ bool Mover::OpenRecord() {
   if (request_.logPath.empty()) return false;
   id_ = journal::NewJobId();
   std::wstring journalPath;
-  if (!request_.journalDir.empty() &&
-      (CreateDirectoryW(LongPath(request_.journalDir).c_str(), nullptr) ||
-       GetLastError() == ERROR_ALREADY_EXISTS))
+  if (MakeJournalFolder(request_.journalDir))
     journalPath = request_.journalDir + id_ + L".log";
   result_.record = std::make_unique<RecordWriter>(request_.logPath, journalPath);
   Note(journal::DropLine{journal::RecordTime(), request_.source, request_.destination, id_,
@@ -65,9 +63,9 @@ bool Mover::OpenRecord() {
 void Mover::RecordClosed() {
   result_.record->Close();
   if (request_.journalDir.empty()) return;
-  RecordLock lock(request_.logPath);
+  RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
-  if (request_.kind == DropRequest::Drop) Prune(journals);
+  if (request_.kind == DropRequest::Drop && lock.Held()) Prune(journals);
   result_.offer = OfferOf(ChooseDrop(journals));
 }
 

@@ -86,17 +86,18 @@ std::string ClosingLines(const Journal& j, const CutOff& cut) {
 
 void Mover::RunTidy() {
   if (request_.journalDir.empty()) return;
+  TakeOverJournals(EarlierJournalFolder(request_.logPath), request_.journalDir);
   for (const Journal& j : ListJournals(request_.journalDir, journals_)) {
     if (j.closed || !j.valid) continue;
     CutOff cut;
     if (!ReadCutOff(j, control_, cut)) return;
     if (cut.ownerRuns) continue;
-    RecordLock lock(request_.logPath);
-    AppendLines(j.path, ClosingLines(j, cut));
+    RecordLock lock(request_.logPath, request_.journalDir);
+    if (lock.Held()) AppendLines(j.path, ClosingLines(j, cut));
   }
-  RecordLock lock(request_.logPath);
+  RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
-  Prune(journals);
+  if (lock.Held()) Prune(journals);
   result_.offer = OfferOf(ChooseDrop(journals));
 }
 

@@ -81,8 +81,8 @@ void Mover::RunUndo() {
 // Said once for this drop and every older one no longer kept: history ends here.
 void Mover::TellForgotten(std::vector<Journal>& journals, Journal* chosen) {
   result_.found = DropResult::Found::Forgotten;
-  RecordLock lock(request_.logPath);
-  for (Journal* j = chosen; j != journals.data() + journals.size(); ++j)
+  RecordLock lock(request_.logPath, request_.journalDir);
+  for (Journal* j = chosen; j != journals.data() + journals.size() && lock.Held(); ++j)
     if (j->forgotten && !j->told && j->owner.SameUser(ProcessIdentity::Current())) {
       AppendLines(j->path, journal::Line(journal::ToldLine{journal::RecordTime()}));
       j->told = true;

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 
+#include "common/MyCommon.h"
 #include "mainform/JournalFormat.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/listing.h"
 #include "platform/fs/pathtext.h"
 #include "platform/numbers.h"
+#include "platform/owner.h"
+#include "platform/text.h"
+#include "rules/numtext.h"
 
 namespace pl {
 
@@ -25,6 +29,50 @@ ULONGLONG Now() {
   return FileTimeValue(t);
 }
 
+// A folder's path as the system resolves it, upper-cased; as written when it cannot be
+// opened.
+std::wstring FinalFolderPath(const std::wstring& folder) {
+  std::wstring final = FullPath(folder);
+  FileHandle h(CreateFileW(LongPath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (h) {
+    std::wstring buffer(1024, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h.get(), &buffer[0], static_cast<DWORD>(buffer.size()), 0);
+    if (n >= buffer.size()) {
+      buffer.assign(n + 1, L'\0');
+      n = GetFinalPathNameByHandleW(h.get(), &buffer[0], static_cast<DWORD>(buffer.size()), 0);
+    }
+    if (n > 0 && n < buffer.size()) final.assign(buffer, 0, n);
+  }
+  final = ExcludeTrailingDelim(final);
+  if (!final.empty()) CharUpperBuffW(&final[0], static_cast<DWORD>(final.size()));
+  return final;
+}
+
+// The folder's own name as far as it is plain, so that the user can tell which is which.
+std::wstring ReadablePart(const std::wstring& folder) {
+  const std::wstring trimmed = ExcludeTrailingDelim(folder);
+  const std::wstring last = trimmed.substr(ExtractFilePath(trimmed).size());
+  std::wstring part;
+  for (wchar_t c : last) {
+    if (part.size() >= 32) break;
+    const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                       (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
+    part += plain ? c : L'_';
+  }
+  return part.empty() ? std::wstring(L"root") : part;
+}
+
+// The header's user and machine are this process's, its id is the file's name, and the file
+// belongs to this user: else the journal is not read.
+bool OwnJournal(LineReader& reader, const std::wstring& path, const journal::DropLine& drop) {
+  const size_t name = path.find_last_of(L'\\') + 1;
+  return drop.owner.pid != 0 && drop.owner.SameUser(ProcessIdentity::Current()) &&
+         path.compare(name, std::wstring::npos, drop.id + L".log") == 0 &&
+         OwnedByCurrentUser(reader.Handle());
+}
+
 // One drop's journal as far as its first and last lines tell.
 Journal ReadJournal(const std::wstring& path) {
   Journal j;
@@ -34,13 +82,13 @@ Journal ReadJournal(const std::wstring& path) {
   if (!reader.FirstLine(first)) return j;
   j.size = reader.Size();
   journal::DropLine drop;
-  if (!journal::Parse(first, drop) || drop.id.empty()) return j;
+  if (!journal::Parse(first, drop) || drop.id.empty() || !OwnJournal(reader, path, drop)) return j;
   j.time = drop.time;
   j.source = drop.source;
   j.destination = drop.destination;
   j.id = drop.id;
   j.owner = drop.owner;
-  j.valid = j.owner.pid != 0;
+  j.valid = true;
   if (!reader.LastLine(last)) return j;
   journal::EndLine end;
   journal::UndoEndLine undoEnd;
@@ -90,6 +138,55 @@ bool Forget(const Journal& j, const std::string& tailLine) {
 
 }  // namespace
 
+std::wstring JournalFolderFor(const std::wstring& programFolder) {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buf, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  const std::wstring final = FinalFolderPath(programFolder);
+  ULONGLONG hash = 14695981039346656037ull;
+  for (wchar_t c : final) hash = (hash ^ static_cast<ULONGLONG>(c)) * 1099511628211ull;
+  return AddTrailingDelim(std::wstring(buf, n)) + L"PathLeap\\" + ReadablePart(final) + L"-" +
+         HexText<wchar_t>(hash, 16) + L"\\";
+}
+
+std::wstring EarlierJournalFolder(const std::wstring& recordPath) {
+  return ExtractFilePath(recordPath) + L"PathLeap.drops\\";
+}
+
+bool MakeJournalFolder(const std::wstring& dir) {
+  if (dir.empty()) return false;
+  const std::wstring folder = ExcludeTrailingDelim(dir);
+  return MakePrivateFolder(ExtractFilePath(folder)) && MakePrivateFolder(folder);
+}
+
+bool IsJournalName(const std::wstring& name) {
+  // digits(8) "-" digits(9) "-" digits "-" digits ".log"
+  size_t at = 0;
+  auto digits = [&](size_t least, size_t most) {
+    size_t n = 0;
+    while (at < name.size() && name[at] >= L'0' && name[at] <= L'9' && n < most) ++at, ++n;
+    return n >= least;
+  };
+  auto dash = [&] { return at < name.size() && name[at++] == L'-'; };
+  return digits(8, 8) && dash() && digits(9, 9) && dash() && digits(1, 10) && dash() &&
+         digits(1, 20) && name.compare(at, std::wstring::npos, L".log") == 0;
+}
+
+void TakeOverJournals(const std::wstring& earlier, const std::wstring& dir) {
+  if (earlier.empty() || dir.empty() || SameFileName(earlier, dir)) return;
+  DirListing listing(earlier);
+  DirEntry entry;
+  bool made = false;
+  while (listing.Next(entry)) {
+    if (entry.IsFolder() || !IsJournalName(entry.name)) continue;
+    const std::wstring from = earlier + entry.name;
+    if (!OwnedByCurrentUser(from)) continue;  // another's: left where it is, never read
+    if (!made && !(made = MakeJournalFolder(dir))) return;
+    MoveFileExW(LongPath(from).c_str(), LongPath(dir + entry.name).c_str(), MOVEFILE_COPY_ALLOWED);
+  }
+  RemoveDirectoryW(LongPath(earlier).c_str());  // only once it is empty
+}
+
 std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) {
   JournalCache none;
   if (!cache) cache = &none;
@@ -102,8 +199,7 @@ std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) 
   DirListing listing(dir);
   DirEntry entry;
   while (listing.Next(entry))
-    if (!entry.IsFolder() && entry.name.size() > 4 &&
-        entry.name.compare(entry.name.size() - 4, 4, L".log") == 0)
+    if (!entry.IsFolder() && IsJournalName(entry.name))
       listed.push_back({entry.name, entry.stamp, entry.id});
   std::sort(listed.begin(), listed.end(),
             [](const Listed& a, const Listed& b) { return a.name > b.name; });
@@ -205,15 +301,20 @@ void Prune(std::vector<Journal>& journals) {
   kept.reserve(journals.size());
   for (Journal& j : journals) {
     bool gone = false;
-    if (j.forgotten) {
+    if (!j.valid) {
+      // Not one of this user's journals: never counted, never removed.
+    } else if (j.forgotten) {
       gone = ++forgotten > kKeepForgotten && DeleteFileW(LongPath(j.path).c_str());
-    } else if (j.closed || !j.valid || !j.owner.Running()) {  // else a job is writing it
-      bytes += j.size;
+    } else if (j.closed || !j.owner.Running()) {  // else a job is writing it
+      // One journal larger than the whole bound cannot be kept beside others: it weighs
+      // nothing against them, and leaves by itself once past the last drops.
+      const bool fits = j.size <= kKeepBytes;
+      if (fits) bytes += j.size;
       ULONGLONG began = 0;
       const bool recent = journal::IdTime(j.id, began) && now - began < kKeepAge;
-      const bool keep = drops == 0 || ((drops < kKeepDrops || recent) && bytes <= kKeepBytes);
+      const bool keep = drops < kKeepDrops || (recent && fits && bytes <= kKeepBytes);
       ++drops;
-      if (!keep && j.valid && Remaining(j) > 0) {
+      if (!keep && Remaining(j) > 0) {
         if (Forget(j, journal::Line(journal::ForgottenLine{journal::RecordTime()}))) {
           j.closed = j.forgotten = true;
           j.told = false;

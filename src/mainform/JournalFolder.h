@@ -1,6 +1,6 @@
-// The folder of journals beside the record: one file per drop, read for what Ctrl+Z would
-// take back and what the start-up clean-up must close, and pruned by count and age. The
-// lines themselves are read and written through JournalFormat.
+// The folder of journals in the user's profile: one file per drop, read for what Ctrl+Z
+// would take back and what the start-up clean-up must close, and pruned by count and age.
+// The lines themselves are read and written through JournalFormat.
 #pragma once
 #include <windows.h>
 
@@ -15,12 +15,28 @@
 
 namespace pl {
 
+// Where the journals of a program folder are kept: %LOCALAPPDATA%\PathLeap\<name>-<hash>\,
+// the hash taken from the folder's final path upper-cased, so that a short name, a mapped
+// drive or a subst of it all lead to one folder. Empty when the profile is not known.
+std::wstring JournalFolderFor(const std::wstring& programFolder);
+// The folder the journals were kept in beside the record before.
+std::wstring EarlierJournalFolder(const std::wstring& recordPath);
+// The journals' folder and its parent, made for this user alone; true when it is there.
+bool MakeJournalFolder(const std::wstring& dir);
+// This user's journals in the earlier folder move to dir, once; another's stay there and
+// are never read.
+void TakeOverJournals(const std::wstring& earlier, const std::wstring& dir);
+// A drop's journal is named by its job's id: "20260101-000000000-1234-1.log".
+bool IsJournalName(const std::wstring& name);
+
 // One drop's journal as far as its first and last lines tell.
 struct Journal {
   std::wstring path, id, time, source, destination;
   ULONGLONG size = 0;
   ProcessIdentity owner;
-  bool valid = false;      // its first line is a drop's header with all its fields
+  // its first line is a drop's header with all its fields, of this user on this machine and
+  // with its file's own id, and the file belongs to this user
+  bool valid = false;
   bool closed = false;     // its last line closes a job (else a job runs, or was cut off)
   bool forgotten = false;  // its files are no longer kept
   bool told = false;       // and a Ctrl+Z was told so
@@ -67,9 +83,10 @@ ULONGLONG Remaining(Journal& j);
 // another user's or machine's, nor one another window is still at work on.
 Journal* ChooseDrop(std::vector<Journal>& journals);
 UndoOffer OfferOf(Journal* j);
-// Keeps at least the last 20 drops and every drop of the last week, up to 256 MiB; older
-// drops leave whole. The list is the folder's, newest first, and is kept as the folder now
-// is. Called under the record's lock.
+// Keeps the last 20 drops always, and every drop of the last week up to 256 MiB; older
+// drops leave whole. Only journals count: a file that is not one stays and weighs nothing,
+// and a journal larger than the whole bound pushes no other out. The list is the folder's,
+// newest first, and is kept as the folder now is. Called under the record's lock.
 void Prune(std::vector<Journal>& journals);
 
 }  // namespace pl

@@ -199,6 +199,8 @@ void TForm1::OnDropDone(unsigned serial) {
             uitext::T(uitext::kRecordedIn) + RecordPath();
   if (result.record && result.record->Failed())
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
+  else if (result.record && result.record->Late())
+    hint += L"\n" + std::wstring(uitext::T(uitext::kRecordLate)) + RecordPath();
   if (request.kind == DropRequest::Drop) hint += NotMovedLines(progress, result);
   for (const std::wstring& volume : result.checkedWithoutIds)
     hint += L"\n" + std::wstring(uitext::T(uitext::kCheckedWithoutIds)) + volume;

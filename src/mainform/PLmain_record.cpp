@@ -1,7 +1,9 @@
 // The record of drops beside the settings file, and the undo item that names what Ctrl+Z
 // takes back. The record is read on the worker only.
 #include "common/MyCommon.h"
+#include "mainform/JournalFolder.h"
 #include "mainform/PLmain.h"
+#include "platform/args.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
 #include "platform/uitext.h"
@@ -13,8 +15,17 @@ std::wstring TForm1::RecordPath() const {
   return ExtractFilePath(SettingsFileName()) + L"PathLeap.log";
 }
 
+// In the user's own profile, one folder for each program folder however it is spelled.
+// Asked once per program path: naming it opens the program's folder, which the window's
+// thread does not do at every drop.
 std::wstring TForm1::JournalFolder() const {
-  return ExtractFilePath(SettingsFileName()) + L"PathLeap.drops\\";
+  static std::wstring program, folder;
+  const std::wstring self = ParamStr(0);
+  if (self != program || folder.empty()) {
+    folder = JournalFolderFor(ExtractFilePath(self));
+    program = self;
+  }
+  return folder;
 }
 
 DropRequest TForm1::NewRequest(DropRequest::Kind kind) {

@@ -12,7 +12,6 @@ namespace pl {
 namespace {
 
 constexpr size_t kFlushAtBytes = 64 * 1024;
-constexpr DWORD kLockWaitMs = 5000;
 constexpr size_t kBlock = 1024 * 1024;
 
 ULONGLONG ProcessStart(HANDLE process) {
@@ -157,37 +156,7 @@ void SplitRecordLine(const std::string& line, std::vector<std::wstring>& fields)
   fields.resize(count);
 }
 
-// ---- the shared lock and the append -------------------------------------------
-
-HANDLE RecordMutex(const std::wstring& recordPath) {
-  // The name comes from the full path without regard to case: every spelling of one record
-  // meets at one lock.
-  std::wstring full = FullPath(recordPath);
-  CharUpperBuffW(&full[0], static_cast<DWORD>(full.size()));
-  ULONGLONG hash = 14695981039346656037ull;
-  for (wchar_t c : full) hash = (hash ^ static_cast<ULONGLONG>(c)) * 1099511628211ull;
-  const std::wstring name = L"PathLeap-record-" + HexText<wchar_t>(hash, 16);
-  // Every session's processes share it where the system lets them; else this session's.
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
-  return mutex ? mutex : CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
-}
-
-RecordLock::RecordLock(const std::wstring& recordPath) : mutex_(RecordMutex(recordPath)), own_(true) {
-  Take();
-}
-
-RecordLock::RecordLock(HANDLE mutex) : mutex_(mutex) { Take(); }
-
-void RecordLock::Take() {
-  if (!mutex_) return;
-  const DWORD w = WaitForSingleObject(mutex_, kLockWaitMs);
-  held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
-}
-
-RecordLock::~RecordLock() {
-  if (held_) ReleaseMutex(mutex_);
-  if (own_ && mutex_) CloseHandle(mutex_);
-}
+// ---- the append ----------------------------------------------------------------
 
 namespace {
 
@@ -227,10 +196,89 @@ bool AppendLines(const std::wstring& path, const std::string& lines) {
 
 // ---- the writer -----------------------------------------------------------------
 
+namespace {
+
+// The readable record's lines, the record made anew past its size.
+bool AppendToRecord(const std::wstring& path, const std::string& lines) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data) &&
+      !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      Join64(data.nFileSizeHigh, data.nFileSizeLow) > RecordWriter::kRotateSize)
+    MoveFileExW(LongPath(path).c_str(), LongPath(path + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
+  return AppendLines(path, lines);
+}
+
+// Lines of writers that were closed while their record's lock was not to be had: written,
+// in the order they came, once it is; no writer's lines go out before them.
+class LateLines {
+ public:
+  struct Entry {
+    std::wstring record, fallback, log, journal;
+    std::string logLines, journalLines;
+  };
+  static LateLines& Get();
+  void Add(Entry entry) {
+    EnterCriticalSection(&lock_);
+    waiting_.push_back(std::move(entry));
+    count_ = waiting_.size();
+    if (!timer_ && !CreateTimerQueueTimer(&timer_, nullptr, &LateLines::OnTimer, this,
+                                          RecordWriter::kFlushMs, RecordWriter::kFlushMs,
+                                          WT_EXECUTEDEFAULT))
+      timer_ = nullptr;
+    LeaveCriticalSection(&lock_);
+  }
+  // True when nothing waits (any more). `held`: the record whose lock the caller holds.
+  bool Drain(const std::wstring& held) {
+    if (count_.load() == 0) return true;
+    EnterCriticalSection(&lock_);
+    while (!waiting_.empty()) {
+      Entry& e = waiting_.front();
+      // The caller's lock is this record's: taking it again would wait for itself.
+      const bool had = !held.empty() && SameFileName(held, e.record);
+      RecordLockFile file(e.record, e.fallback);
+      std::unique_ptr<RecordLock> lock;
+      if (!had && !(lock = std::make_unique<RecordLock>(file, 0))->Held()) break;
+      if (!e.journalLines.empty()) AppendLines(e.journal, e.journalLines);
+      if (!e.logLines.empty()) AppendToRecord(e.log, e.logLines);
+      waiting_.erase(waiting_.begin());
+    }
+    count_ = waiting_.size();
+    if (waiting_.empty() && timer_) {
+      DeleteTimerQueueTimer(nullptr, timer_, nullptr);  // from its own call: not waited for
+      timer_ = nullptr;
+    }
+    LeaveCriticalSection(&lock_);
+    return count_.load() == 0;
+  }
+
+ LateLines() { InitializeCriticalSection(&lock_); }
+
+ private:
+  static void CALLBACK OnTimer(void* self, BOOLEAN) { static_cast<LateLines*>(self)->Drain(std::wstring()); }
+  CRITICAL_SECTION lock_;
+  std::vector<Entry> waiting_;
+  std::atomic<size_t> count_{0};
+  HANDLE timer_ = nullptr;
+};
+
+// Made before the program's entry, while there is one thread, and kept as long as the
+// process: its timer may run to the end.
+LateLines* const g_lateLines = new LateLines;
+LateLines& LateLines::Get() { return *g_lateLines; }
+
+// The lock file for a record that cannot be a file: beside the journal.
+std::wstring LockBesideJournal(const std::wstring& journalPath) {
+  return journalPath.empty() ? std::wstring()
+                             : LockBeside(journalPath.substr(0, journalPath.find_last_of(L'\\') + 1));
+}
+
+}  // namespace
+
 RecordWriter::RecordWriter(std::wstring logPath, std::wstring journalPath)
-    : logPath_(std::move(logPath)), journalPath_(std::move(journalPath)) {
+    : logPath_(std::move(logPath)),
+      journalPath_(std::move(journalPath)),
+      lock_(logPath_.empty() ? journalPath_ : logPath_, LockBesideJournal(journalPath_), true) {
   InitializeCriticalSection(&flushLock_);
-  mutex_.reset(RecordMutex(logPath_.empty() ? journalPath_ : logPath_));
   if (!journalPath_.empty()) {
     bool endsWithLine = true;
     journal_ = OpenForAppend(journalPath_, endsWithLine);
@@ -243,21 +291,25 @@ RecordWriter::RecordWriter(std::wstring logPath, std::wstring journalPath)
 }
 
 RecordWriter::~RecordWriter() {
-  Close();
+  Close(0);  // closed before on the worker; the window's thread waits for no lock
   DeleteCriticalSection(&flushLock_);
 }
 
 void CALLBACK RecordWriter::OnTimer(void* self, BOOLEAN) {
-  static_cast<RecordWriter*>(self)->Flush();
+  static_cast<RecordWriter*>(self)->Flush(kFlushMs);
 }
 
 void RecordWriter::AddLine(const std::string& line) {
   AcquireSRWLockExclusive(&bufferLock_);
   if (!logPath_.empty()) logBuffer_ += line;
   if (journal_) journalBuffer_ += line;
-  const bool full = logBuffer_.size() >= kFlushAtBytes || journalBuffer_.size() >= kFlushAtBytes;
+  const size_t most = std::max(logBuffer_.size(), journalBuffer_.size());
   ReleaseSRWLockExclusive(&bufferLock_);
-  if (full) Flush();
+  // Past its bound the job waits for the lock: lines are never dropped.
+  if (most >= kLateMost)
+    Flush(RecordLock::kWaitMs);
+  else if (most >= kFlushAtBytes)
+    Flush(0);
 }
 
 // Called with the flush lock and the record's lock held.
@@ -268,7 +320,16 @@ bool RecordWriter::WriteJournal(std::string& lines) {
   return WriteAll(journal_.get(), lines);
 }
 
-void RecordWriter::Flush() {
+// Lines not written for want of the lock go back before those added meanwhile.
+void RecordWriter::PutBack(std::string& log, std::string& journal) {
+  AcquireSRWLockExclusive(&bufferLock_);
+  logBuffer_.insert(0, log);
+  journalBuffer_.insert(0, journal);
+  ReleaseSRWLockExclusive(&bufferLock_);
+  waiting_ = true;
+}
+
+void RecordWriter::Flush(DWORD waitMs) {
   EnterCriticalSection(&flushLock_);
   std::string log, journal;
   AcquireSRWLockExclusive(&bufferLock_);
@@ -276,42 +337,53 @@ void RecordWriter::Flush() {
   journal.swap(journalBuffer_);
   ReleaseSRWLockExclusive(&bufferLock_);
   if (!log.empty() || !journal.empty()) {
-    RecordLock lock(mutex_.get());
-    bool ok = WriteJournal(journal);
-    if (!log.empty()) {
-      WIN32_FILE_ATTRIBUTE_DATA data;
-      if (GetFileAttributesExW(LongPath(logPath_).c_str(), GetFileExInfoStandard, &data) &&
-          !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          Join64(data.nFileSizeHigh, data.nFileSizeLow) > kRotateSize)
-        MoveFileExW(LongPath(logPath_).c_str(), LongPath(logPath_ + L".1").c_str(),
-                    MOVEFILE_REPLACE_EXISTING);
-      ok = AppendLines(logPath_, log) && ok;
+    RecordLock lock(lock_, waitMs);
+    if (!lock.Held() || !LateLines::Get().Drain(lock_.Record())) {
+      PutBack(log, journal);
+    } else {
+      bool ok = WriteJournal(journal);
+      if (!log.empty()) ok = AppendToRecord(logPath_, log) && ok;
+      if (!ok) failed_ = true;
+      waiting_ = false;
     }
-    if (!ok) failed_ = true;
   }
   LeaveCriticalSection(&flushLock_);
 }
 
 void RecordWriter::FlushJournal() {
   EnterCriticalSection(&flushLock_);
-  std::string journal;
+  std::string journal, none;
   AcquireSRWLockExclusive(&bufferLock_);
   journal.swap(journalBuffer_);
   ReleaseSRWLockExclusive(&bufferLock_);
   if (!journal.empty()) {
-    RecordLock lock(mutex_.get());
-    if (!WriteJournal(journal)) failed_ = true;
+    RecordLock lock(lock_, 0);
+    if (!lock.Held() || !LateLines::Get().Drain(lock_.Record()))
+      PutBack(none, journal);
+    else if (!WriteJournal(journal))
+      failed_ = true;
   }
   LeaveCriticalSection(&flushLock_);
 }
 
-void RecordWriter::Close() {
+void RecordWriter::Close(DWORD waitMs) {
   if (timer_) {
     // Waits for a flush the timer has started.
     DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);
     timer_ = nullptr;
   }
-  Flush();
+  Flush(waitMs);
+  AcquireSRWLockExclusive(&bufferLock_);
+  if (!logBuffer_.empty() || !journalBuffer_.empty()) {
+    // Still not had: the lines wait on, in order, and go out once it is.
+    late_ = true;
+    LateLines::Get().Add({logPath_.empty() ? journalPath_ : logPath_,
+                          LockBesideJournal(journalPath_),
+                          logPath_, journalPath_, std::move(logBuffer_), std::move(journalBuffer_)});
+    logBuffer_.clear();
+    journalBuffer_.clear();
+  }
+  ReleaseSRWLockExclusive(&bufferLock_);
   journal_.reset();
 }
 
@@ -338,7 +410,16 @@ bool LineReader::Load(ULONGLONG at, size_t most) {
   return n > 0;
 }
 
+// A line longer than the reader takes: its kind alone (its first field and the tab after
+// it, when that is short), so that it counts as what it is but is never read as one whole.
+void LineReader::Cut(const char* start, size_t length, std::string& line) {
+  const size_t tab = std::string(start, std::min<size_t>(length, kKindMost)).find('\t');
+  line.assign(start, tab == std::string::npos ? 0 : tab + 1);
+  cut_ = true;
+}
+
 bool LineReader::Next(std::string& line, ULONGLONG& offset) {
+  cut_ = false;
   if (!file_ || pos_ >= size_) return false;
   if (pos_ < blockStart_ || pos_ >= blockStart_ + block_.size()) {
     if (!Load(pos_, kBlock)) return false;
@@ -352,7 +433,20 @@ bool LineReader::Next(std::string& line, ULONGLONG& offset) {
     end = block_.find('\n');
   }
   offset = pos_;
+  const bool atEnd = blockStart_ + block_.size() >= size_;
   const size_t stop = end == std::string::npos ? block_.size() : end;
+  if (stop - at > kLineMost || (end == std::string::npos && !atEnd)) {
+    Cut(block_.data() + at, stop - at, line);
+    // Its end, however far.
+    ULONGLONG next = blockStart_ + stop;
+    while (end == std::string::npos && next < size_) {
+      if (!Load(next, kBlock)) return false;
+      end = block_.find('\n');
+      next = blockStart_ + (end == std::string::npos ? block_.size() : end);
+    }
+    pos_ = std::min(size_, next + 1);
+    return true;
+  }
   line.assign(block_, at, stop - at);
   pos_ = blockStart_ + (end == std::string::npos ? block_.size() : end + 1);
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -374,6 +468,7 @@ bool LineReader::ReadAt(ULONGLONG offset, std::string& line) {
 }
 
 bool LineReader::Previous(std::string& line, ULONGLONG& offset) {
+  cut_ = false;
   if (!file_ || back_ == 0) return false;
   // A block that ends at the line's end, and reaches as far back as a block may.
   auto loadEndingAt = [this](ULONGLONG end) {
@@ -393,24 +488,20 @@ bool LineReader::Previous(std::string& line, ULONGLONG& offset) {
     if (stop > 0 && block_[stop - 1] == '\n') --stop;
     newline = stop == 0 ? std::string::npos : block_.rfind('\n', stop - 1);
   }
-  if (newline == std::string::npos && blockStart_ > 0) {
-    // Longer than a block: no line of the program's is. Its start is found, its text left.
-    ULONGLONG start = blockStart_;
-    for (;;) {
+  const size_t begin = newline == std::string::npos ? 0 : newline + 1;
+  if ((newline == std::string::npos && blockStart_ > 0) || stop - begin > kLineMost) {
+    // Longer than the reader takes: its start is found, and its kind read there.
+    ULONGLONG start = blockStart_ + begin;
+    while (newline == std::string::npos && start > 0) {
       if (!loadEndingAt(start)) return false;
-      const size_t found = block_.rfind('\n');
-      if (found != std::string::npos) {
-        start = blockStart_ + found + 1;
-        break;
-      }
-      start = blockStart_;
-      if (start == 0) break;
+      newline = block_.rfind('\n');
+      start = newline == std::string::npos ? blockStart_ : blockStart_ + newline + 1;
     }
-    line.clear();
+    if (!Load(start, kKindMost)) return false;
+    Cut(block_.data(), block_.size(), line);
     offset = back_ = start;
     return true;
   }
-  const size_t begin = newline == std::string::npos ? 0 : newline + 1;
   line.assign(block_, begin, stop - begin);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   offset = back_ = blockStart_ + begin;
@@ -432,7 +523,13 @@ bool LineReader::LastLine(std::string& line) {
   if (!Load(size_ - tail, kBlock)) return false;
   size_t end = block_.size();
   while (end > 0 && (block_[end - 1] == '\n' || block_[end - 1] == '\r')) --end;
-  const size_t nl = block_.rfind('\n', end == 0 ? 0 : end - 1);
+  const size_t nl = end == 0 ? std::string::npos : block_.rfind('\n', end - 1);
+  if (nl == std::string::npos && blockStart_ > 0) {
+    // Longer than the tail: read as reading backwards gives it.
+    SeekBack(blockStart_ + end);
+    ULONGLONG at = 0;
+    return Previous(line, at);
+  }
   const size_t begin = nl == std::string::npos ? 0 : nl + 1;
   line.assign(block_, begin, end - begin);
   return true;

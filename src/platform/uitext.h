@@ -116,6 +116,9 @@ inline constexpr Text kLeftBehindPrefix{L"移動せずに残した項目: ", L"L
 inline constexpr Text kRecordedIn{L"  記録: ", L"  Record: "};
 inline constexpr Text kRecordNotWritten{L"記録を書き込めませんでした: ",
                                         L"The record could not be written: "};
+// The record's lock is held elsewhere: the lines wait and are written once it is free.
+inline constexpr Text kRecordLate{L"記録は後から書き込まれます（ほかのプログラムが使用中）: ",
+                                  L"The record will be written later (in use elsewhere): "};
 // What a drop did not move, named in the tooltip with why (up to five, then how many more).
 inline constexpr Text kWhyExists{L"移動先に同じ名前のファイルがあります: ", L"A file of that name is there: "};
 inline constexpr Text kWhyFolder{L"移動先に同じ名前のフォルダがあります: ", L"A folder of that name is in the way: "};

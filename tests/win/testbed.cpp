@@ -8,7 +8,9 @@
 #include <cstring>
 #include <cwchar>
 
+#include "mainform/JournalFolder.h"
 #include "platform/application.h"
+#include "platform/record.h"
 #include "platform/args.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/listing.h"
@@ -462,6 +464,10 @@ void InModalLoop::Act() {
 
 // ---- FormTest ---------------------------------------------------------------
 
+std::wstring JournalsOf(const std::wstring& programFolder) {
+  return pl::JournalFolderFor(programFolder);
+}
+
 void FormTest::SetUp() {
   pl::SetUi(&ui);
   pl::Application.ResetTerminated();
@@ -473,6 +479,12 @@ void FormTest::SetUp() {
 void FormTest::TearDown() {
   form.reset();
   Pump();
+  // The journals this program folder left in the profile go with it.
+  const std::wstring journals = JournalsOf(dir.Path());
+  if (!journals.empty()) {
+    RemoveTree(journals);
+    DeleteFileW(pl::LockBeside(journals).c_str());
+  }
   pl::Application.ResetTerminated();
   pl::ResetArgs();
   pl::SetUi(nullptr);

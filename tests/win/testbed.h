@@ -150,6 +150,10 @@ class WorkerHold {
   std::wstring held_;
 };
 
+// Where the program of that folder keeps its drops' journals: every test that needs them
+// asks here.
+std::wstring JournalsOf(const std::wstring& programFolder);
+
 // A real form whose program path lies in a temporary folder, so its settings file is its own.
 class FormTest : public ::testing::Test {
  protected:
@@ -160,6 +164,7 @@ class FormTest : public ::testing::Test {
   pl::TForm1& Start(const std::wstring& args = L"", bool settled = true);
   void Restart(const std::wstring& args = L"");
   std::wstring IniPath() const { return dir / L"PathLeap.ini"; }
+  std::wstring Journals() const { return JournalsOf(dir.Path()); }
   // A value as the file holds it, in its code page; "<absent>" when missing.
   std::string IniValue(const std::wstring& section, const std::string& key) const;
   void Put(const std::wstring& section, const std::string& key, const std::string& value) const;
