@@ -1,106 +1,5 @@
 // The record of drops and undo with Ctrl+Z, on a real window and real files.
-#include <algorithm>
-
-#include "platform/fs/folders.h"
-#include "platform/fs/identity.h"
-#include "platform/fs/partial.h"
-#include "platform/record.h"
-#include "platform/text.h"
-#include "platform/uitext.h"
-#include "pinger.h"
-#include "rules/intread.h"
-#include "rules/pathrules.h"
-#include "testbed.h"
-
-using namespace pl;
-using plt::IsDir;
-using plt::IsFile;
-using plt::ListFiles;
-using plt::ReadFile;
-using plt::TempDir;
-
-namespace {
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::string Tab(std::initializer_list<std::wstring> fields) {
-  std::string line;
-  for (const std::wstring& f : fields) line += (line.empty() ? "" : "\t") + ToUtf8(f);
-  return line;
-}
-
-std::wstring Num(ULONGLONG n) { return DecimalText<wchar_t>(static_cast<long long>(n)); }
-
-size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
-  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.rfind(prefix, 0) == 0;
-  }));
-}
-
-// A folder's own name, without its parents.
-std::wstring LastName(const std::wstring& folder) {
-  const std::wstring f = ExcludeTrailingDelim(folder);
-  return f.substr(ExtractFilePath(f).size());
-}
-
-// A process of this user that no longer runs, as a record names it.
-constexpr wchar_t kGonePid[] = L"99991";
-
-}  // namespace
-
-class RecordTest : public plt::StartedFormTest {
- protected:
-  std::wstring Log() const { return dir / L"PathLeap.log"; }
-  std::wstring Journals() const { return dir / L"PathLeap.drops\\"; }
-  std::vector<std::string> LogLines() const { return SplitLines(ReadFile(Log())); }
-  // The journals' names, oldest first.
-  std::vector<std::wstring> JournalNames() const {
-    std::vector<std::wstring> names = ListFiles(Journals());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::vector<std::string> JournalLines(const std::wstring& name) const {
-    return SplitLines(ReadFile(Journals() + name));
-  }
-  void Undo() {
-    plt::PressKey(form->Handle(), 'Z');
-    ASSERT_TRUE(plt::WaitForDrops());
-  }
-  // A drop's header as the program writes it, made by a process of this user that has
-  // ended.
-  std::string Header(const std::wstring& id, const std::wstring& source,
-                     const std::wstring& destination, const std::wstring& time = L"2026-01-01 00:00:00") {
-    const ProcessIdentity& me = ProcessIdentity::Current();
-    return Tab({L"drop", time, source, destination, id, me.machine, me.user, kGonePid, L"1"}) + "\r\n";
-  }
-  // A moved line naming the file now at `target` as it is.
-  std::string Moved(const std::wstring& source, const std::wstring& target) {
-    FileIdentity t;
-    DWORD volume = 0;
-    EXPECT_TRUE(GetFileIdentity(target, t));
-    EXPECT_TRUE(GetVolumeSerial(ExtractFilePath(target), volume));
-    return Tab({L"moved", source, target, Num(t.stamp.size), Num(t.stamp.written), Num(volume),
-                Num(t.id.low), Num(volume)}) + "\r\n";
-  }
-  void WriteJournal(const std::wstring& id, const std::string& text) {
-    ASSERT_TRUE(plt::WriteFileData(Journals() + id + L".log", text));
-  }
-  // Starts again so that the worker reads the journals written meanwhile.
-  void ReadAgain() {
-    Restart(Args());
-    ASSERT_TRUE(plt::WaitForDrops());
-  }
-};
+#include "record_fixture.h"
 
 // Every entry of a drop, with full paths, in UTF-8: a name outside the code page included.
 // The drop's journal holds the same lines as the readable record.
@@ -602,10 +501,15 @@ TEST_F(RecordTest, JournalChangedSinceTheLastJobIsReadAgain) {
   FileIdentity after;
   ASSERT_TRUE(GetFileIdentity(Journals() + names[0], after));
   ASSERT_EQ(before.id, after.id);  // the same file, so only its size and time tell
+  // Read again, it is no longer kept, and its own window says so too; then there is
+  // nothing to undo.
+  Undo();
+  EXPECT_EQ(uitext::kUndoForgotten.ja, Status());
+  EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
+  EXPECT_FALSE(IsFile(src / L"a.txt"));
   Undo();
   EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
   EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
-  EXPECT_FALSE(IsFile(src / L"a.txt"));
 }
 
 // Two windows of one program folder dropping at once: both drops are recorded whole, and
