@@ -281,3 +281,32 @@ TEST_F(RecordTest, UndoResumedAfterAKillCountsOnlyWhatItDoes) {
   Undo();
   EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
 }
+
+// The source folder not there (renamed away, as a drive that is not plugged in) keeps the
+// drop's files to take back, with the system's reason; once it is there again, Ctrl+Z
+// brings them back before the drop made before.
+TEST_F(RecordTest, SourceFolderNotThereKeepsTheDropToTakeBack) {
+  src.Write(L"old.txt", "old");
+  Drop({src / L"old.txt"});
+  src.Write(L"a.txt", "a");
+  src.Write(L"b.txt", "b");
+  Drop({src / L"a.txt", src / L"b.txt"});
+  const std::wstring aside = plt::TrimLast(src.Path()) + L"-aside";
+  ASSERT_TRUE(MoveFileW(plt::TrimLast(src.Path()).c_str(), aside.c_str()));
+  Undo();
+  ASSERT_TRUE(MoveFileW(aside.c_str(), plt::TrimLast(src.Path()).c_str()));
+  EXPECT_EQ(L"undo:0 / no undo:2", Status());
+  EXPECT_EQ(Status() + L"\n2" + uitext::kNotYetTakenBack.ja, form->Label1.Hint());
+  size_t unreached = 0;
+  for (const std::string& line : LogLines()) {
+    const std::vector<std::wstring> f = SplitRecordLine(line);
+    unreached += f.size() == 6 && f[0] == L"notundone" && f[3] == L"volume" && f[4] != L"0";
+  }
+  EXPECT_EQ(2u, unreached);
+  EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
+  Undo();
+  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  EXPECT_EQ("b", ReadFile(src / L"b.txt"));
+  EXPECT_EQ("old", ReadFile(dst / L"old.txt"));
+}
