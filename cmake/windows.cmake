@@ -109,6 +109,7 @@ if(PATHLEAP_TESTS)
     tests/win/failures_test.cpp
     tests/win/record_test.cpp
     tests/win/journals_test.cpp
+    tests/win/undo_test.cpp
     tests/win/journal_test.cpp
     tests/win/window_test.cpp
     tests/win/settings_test.cpp

@@ -24,7 +24,7 @@ class EInOutError;
 struct UndoOffer {
   bool any = false;
   std::wstring time;         // when the drop was made, local time "MM/DD hh:mm"
-  int64_t files = 0;         // files it moved that are not yet taken back
+  int64_t files = 0;         // files it moved that are not yet taken back; -1: not known
   std::wstring destination;  // the drop's destination folder
 };
 
@@ -74,8 +74,15 @@ struct DropResult {
   // The first entries it did not move, with why (the record's word), for the tooltip.
   static constexpr size_t kNamedNotMoved = 5;
   std::vector<std::pair<std::wstring, std::wstring>> notMoved;
-  // An undo: whether it found a drop to take back, or only one no longer kept.
-  enum class Found { Nothing, Forgotten, Drop } found = Found::Nothing;
+  // An undo: whether it found a drop to take back, or only one no longer kept, one another
+  // window is taking back this moment, or one whose record cannot be read (named as far as
+  // it is known: files -1 where their number is not).
+  enum class Found { Nothing, Forgotten, Drop, Elsewhere, Unreadable } found = Found::Nothing;
+  UndoOffer named;
+  // Files it left for a reason that passes: the next Ctrl+Z tries them again.
+  int32_t notYet = 0;
+  // A line written before the job's own writer was made could not be written.
+  bool recordFailed = false;
   UndoOffer offer;  // what Ctrl+Z would take back after this job
   // An undo: the volumes whose files it knew by path, size and times, having no unique ids.
   std::vector<std::wstring> checkedWithoutIds;

@@ -91,10 +91,15 @@ class Mover {
   void WalkTree(const std::wstring& root, const std::wstring& folder);
 
   // Undo.
-  void TellForgotten(std::vector<Journal>& journals, Journal* chosen);
+  bool TakeUpDrop(Journal& drop);
+  void TellForgotten(std::vector<Journal>& journals, Journal* chosen, bool locked);
+  void TellUnreadable(std::vector<Journal>& journals, Journal* chosen);
+  void ToldHere(Journal& j);
   void UndoMoves(LineReader& reader, Scan& scan, UndoState& undo);
-  void UndoFile(const std::string& line, size_t index, UndoState& undo);
-  const wchar_t* Refusal(bool whole, UndoState& undo);
+  bool UndoFile(const std::string& line, size_t index, UndoState& undo);
+  bool AlreadyBack(const UndoState& undo);
+  const wchar_t* Refusal(bool whole, UndoState& undo, DWORD& error);
+  static DWORD VolumeOf(const std::wstring& folder, DWORD& serial);
   const wchar_t* WhatIsThere(UndoState& undo, DWORD& error);
   const wchar_t* MoveBack(UndoState& undo, DWORD& error);
   // A file of a volume without unique ids: path, size and both times tell it.

@@ -20,7 +20,7 @@ namespace {
 
 // What a journal whose job was cut off says of it, read through.
 struct CutOff {
-  ULONGLONG moved = 0, exists = 0, left = 0, finished = 0;
+  ULONGLONG moved = 0, exists = 0, left = 0;
   bool ownerRuns = true;  // the process that wrote the last header still runs
   bool inUndo = false;    // and that header began an undo
 };
@@ -60,8 +60,6 @@ bool ReadCutOff(const Journal& j, const MoveControl& control, CutOff& cut) {
       case journal::Kind::Moved: ++cut.moved; break;
       case journal::Kind::Exists: ++cut.exists; break;
       case journal::Kind::Left: ++cut.left; break;
-      case journal::Kind::Undone:
-      case journal::Kind::NotUndone: ++cut.finished; break;
       case journal::Kind::Partial:
         if (!cut.ownerRuns) RemovePartial(line);
         break;
@@ -71,13 +69,17 @@ bool ReadCutOff(const Journal& j, const MoveControl& control, CutOff& cut) {
   return true;
 }
 
-// Closed for good: counts as far as the journal tells, no duration (it was cut off).
+// Closed for good: counts as far as the journal tells, no duration (it was cut off). What
+// an undo leaves is counted as every undo counts it: each file once, with what passes
+// still to be taken back.
 std::string ClosingLines(const Journal& j, const CutOff& cut) {
   const std::string stopped = journal::Line(journal::StoppedLine{});
-  if (cut.inUndo)
+  if (cut.inUndo) {
+    LineReader reader(j.path);
     return stopped + journal::Line(journal::UndoEndLine{
-                         j.id, std::nullopt, std::nullopt,
-                         cut.moved - std::min(cut.moved, cut.finished), std::nullopt});
+                         j.id, std::nullopt, std::nullopt, ScanJournal(reader).Remaining(),
+                         std::nullopt});
+  }
   return stopped +
          journal::Line(journal::EndLine{j.id, cut.moved, cut.exists, cut.left, std::nullopt});
 }

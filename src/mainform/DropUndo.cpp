@@ -3,6 +3,8 @@
 // the record's paths are sound and the file at the target is the very file moved there;
 // whole or not at all and never replacing. Each gets its final line at once, so a stop, a
 // crash or a kill leaves the rest to the next Ctrl+Z.
+#include <cwchar>
+
 #include "common/MyCommon.h"
 #include "mainform/DropMover.h"
 #include "mainform/DropPaths.h"
@@ -28,12 +30,11 @@ struct Mover::UndoState {
   const std::wstring source, destination;  // the drop's folders, as its journal names them
   const bool foldersSound;
   // The last folders found free of links, the volume of the last source root, the
-  // destination's volume.
+  // destination's volume; why either could not be asked (0: it was).
   std::wstring sourceRoot;
-  DWORD rootSerial = 0;
-  bool rootKnown = false;
+  DWORD rootSerial = 0, rootError = 0;
   std::wstring linkFreeTarget, linkFreeSource, ensuredSource;
-  DWORD destinationSerial = 0;
+  DWORD destinationSerial = 0, destinationError = 0;
   bool destinationKnown = false, destinationOk = false;
   bool withoutNumbersNamed = false;  // the destination's volume is named in the closing words
 
@@ -53,21 +54,15 @@ struct Mover::UndoState {
 
 void Mover::RunUndo() {
   if (request_.journalDir.empty()) return;
-  std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
-  Journal* chosen = ChooseDrop(journals);
-  if (!chosen) return;
-  if (chosen->forgotten) return TellForgotten(journals, chosen);
-  result_.found = DropResult::Found::Drop;
-  id_ = chosen->id;
-  UndoState undo(*chosen);
+  Journal drop;
+  if (!TakeUpDrop(drop)) return;
+  UndoState undo(drop);
   // Each file is asked for its number as the drop asked it at the same volume.
   NarrowNumbersScope width(GetVolumeRules(undo.destination).numbersFit64);
-  LineReader reader(chosen->path);
+  LineReader reader(drop.path);
   Scan scan = ScanJournal(reader);
-  result_.record = std::make_unique<RecordWriter>(request_.logPath, chosen->path);
+  result_.record = std::make_unique<RecordWriter>(request_.logPath, drop.path);
   progress_.total.store(static_cast<int64_t>(scan.Remaining()));
-  Note(journal::UndoLine{journal::RecordTime(), id_, undo.source, undo.destination,
-                         ProcessIdentity::Current()});
   try {
     UndoMoves(reader, scan, undo);
   } catch (const EAbort&) {
@@ -78,16 +73,75 @@ void Mover::RunUndo() {
                                    scan.Remaining(), Elapsed()});
 }
 
-// Said once for this drop and every older one no longer kept: history ends here.
-void Mover::TellForgotten(std::vector<Journal>& journals, Journal* chosen) {
-  result_.found = DropResult::Found::Forgotten;
+// The drop to take back, chosen under the record's lock and its undo's first line written
+// before the lock goes: another window that asks meanwhile finds the undo under way. False
+// when there is none to take up now, with what the window is to say instead.
+bool Mover::TakeUpDrop(Journal& drop) {
   RecordLock lock(request_.logPath, request_.journalDir);
-  for (Journal* j = chosen; j != journals.data() + journals.size() && lock.Held(); ++j)
-    if (j->forgotten && !j->told && j->owner.SameUser(ProcessIdentity::Current())) {
-      AppendLines(j->path, journal::Line(journal::ToldLine{journal::RecordTime()}));
+  std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
+  Journal* chosen = ChooseDrop(journals);
+  if (!chosen) return false;
+  if (chosen->forgotten) {
+    TellForgotten(journals, chosen, lock.Held());
+    return false;
+  }
+  if (UndoneElsewhere(*chosen)) {
+    result_.found = DropResult::Found::Elsewhere;
+    result_.offer = OfferOf(chosen);
+    return false;
+  }
+  // Known from an earlier reading, it may be held by another program since.
+  if (chosen->unreadable || !LineReader(chosen->path).Ok()) {
+    TellUnreadable(journals, chosen);
+    return false;
+  }
+  result_.found = DropResult::Found::Drop;
+  id_ = chosen->id;
+  const std::string header = journal::Line(journal::UndoLine{
+      journal::RecordTime(), id_, chosen->source, chosen->destination, ProcessIdentity::Current()});
+  if (!AppendLines(chosen->path, header)) result_.recordFailed = true;
+  if (!request_.logPath.empty()) {
+    if (!lock.Held()) {
+      // The readable record is not to be written now: its line waits with the late ones.
+      RecordWriter late(request_.logPath, std::wstring());
+      late.AddLine(header);
+      late.Close();
+    } else if (!AppendLines(request_.logPath, header)) {
+      result_.recordFailed = true;
+    }
+  }
+  drop = std::move(*chosen);
+  return true;
+}
+
+// Said once for this drop and every older one no longer kept: history ends here. In every
+// window: the record says it once, each window's memory for itself.
+void Mover::TellForgotten(std::vector<Journal>& journals, Journal* chosen, bool locked) {
+  result_.found = DropResult::Found::Forgotten;
+  for (Journal* j = chosen; j != journals.data() + journals.size(); ++j)
+    if (j->forgotten && j->owner.SameUser(ProcessIdentity::Current())) {
+      if (!j->told && locked)
+        AppendLines(j->path, journal::Line(journal::ToldLine{journal::RecordTime()}));
       j->told = true;
+      ToldHere(*j);
     }
   result_.offer = OfferOf(ChooseDrop(journals));
+}
+
+// Named as far as it is known. One that is damaged is named once in each window, and
+// Ctrl+Z then goes on to the drop before it; one held by another program, each time until
+// it is let go.
+void Mover::TellUnreadable(std::vector<Journal>& journals, Journal* chosen) {
+  result_.found = DropResult::Found::Unreadable;
+  chosen->unreadable = true;
+  result_.named = OfferOf(chosen);
+  if (chosen->damaged) ToldHere(*chosen);
+  result_.offer = OfferOf(ChooseDrop(journals));
+}
+
+void Mover::ToldHere(Journal& j) {
+  j.toldHere = true;
+  if (journals_) journals_->told.insert(j.path);
 }
 
 // The drop's part of its journal, read backwards: each moved line not yet finished, and
@@ -104,8 +158,7 @@ void Mover::UndoMoves(LineReader& reader, Scan& scan, UndoState& undo) {
       continue;
     }
     if (kind != journal::Kind::Moved || scan.done[--n]) continue;
-    UndoFile(line, n, undo);
-    scan.done[n] = true;
+    scan.done[n] = UndoFile(line, n, undo);
   }
   // The folders made before the first file moved.
   while (reader.Previous(line, at))
@@ -113,8 +166,9 @@ void Mover::UndoMoves(LineReader& reader, Scan& scan, UndoState& undo) {
 }
 
 // The index-th moved line: its file goes back, or stays with why, and the line that
-// finishes it is written.
-void Mover::UndoFile(const std::string& line, size_t index, UndoState& undo) {
+// finishes it is written; false when it stays for a reason that passes, and is still to be
+// taken back.
+bool Mover::UndoFile(const std::string& line, size_t index, UndoState& undo) {
   const bool whole = journal::Parse(line, undo.moved, undo.fields);
   const std::wstring& target = undo.moved.target;
   const std::wstring& source = undo.moved.source;
@@ -122,36 +176,60 @@ void Mover::UndoFile(const std::string& line, size_t index, UndoState& undo) {
   if (MoverHook) MoverHook(target, MoverStep::Move);
   if (control_.Stopping()) throw EAbort();
   DWORD error = 0;
-  const wchar_t* reason = Refusal(whole, undo);
+  const wchar_t* reason = Refusal(whole, undo, error);
   if (!reason) reason = WhatIsThere(undo, error);
   if (!reason) reason = MoveBack(undo, error);
   undo.file.reset();
-  if (!reason) {
-    progress_.moved.fetch_add(1, std::memory_order_relaxed);
+  // An undo cut off by a kill may have put it back without its line reaching the disk:
+  // this undo did not, and does not count it.
+  const bool backBefore = reason && std::wcscmp(reason, L"gone") == 0 && AlreadyBack(undo);
+  if (!reason || backBefore) {
+    if (backBefore)
+      progress_.total.fetch_sub(1, std::memory_order_relaxed);
+    else
+      progress_.moved.fetch_add(1, std::memory_order_relaxed);
     journal::UndoneLine& done = undo.undone;
     done.target = target;
     done.source = source;
     done.index = index;
     result_.record->AddLine(journal::Write(line_, done));
-  } else {
-    progress_.skipped.fetch_add(1, std::memory_order_relaxed);
-    journal::NotUndoneLine& stays = undo.notUndone;
-    stays.target = target;
-    stays.source = source;
-    stays.reason = reason;
-    stays.error = error;
-    stays.index = index;
-    result_.record->AddLine(journal::Write(line_, stays));
+    return true;
   }
+  progress_.skipped.fetch_add(1, std::memory_order_relaxed);
+  journal::NotUndoneLine& stays = undo.notUndone;
+  stays.target = target;
+  stays.source = source;
+  stays.reason = reason;
+  stays.error = error;
+  stays.index = index;
+  result_.record->AddLine(journal::Write(line_, stays));
+  if (!StaysForNow(stays.reason, error)) return true;
+  ++result_.notYet;
+  return false;
+}
+
+// The file no longer at the target is at the source, as it was moved: its size and last
+// write, and on one volume its id, which a rename keeps.
+bool Mover::AlreadyBack(const UndoState& undo) {
+  const journal::MovedLine& moved = undo.moved;
+  FileIdentity there;
+  if (!GetFileIdentity(moved.source, there) ||
+      (there.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return false;
+  if (there.stamp.size != moved.stamp->size || there.stamp.written != moved.stamp->written)
+    return false;
+  return moved.volume != moved.sourceVolume || there.id == FileNumber{*moved.id, 0};
 }
 
 // Why the record's paths and folders keep the file where it is; null when they allow it
-// back. What is at the target is asked when it is opened to move.
-const wchar_t* Mover::Refusal(bool whole, UndoState& undo) {
+// back. What is at the target is asked when it is opened to move. `error` names a volume
+// or a root that could not be reached.
+const wchar_t* Mover::Refusal(bool whole, UndoState& undo, DWORD& error) {
   const journal::MovedLine& moved = undo.moved;
   if (!whole || !moved.stamp || !moved.id) return L"record";
   const std::wstring &source = moved.source, &target = moved.target;
-  if (!undo.foldersSound || !Normal(source, undo.full) || !Normal(target, undo.full)) return L"path";
+  if (!undo.foldersSound || !Normal(source) || !Normal(target) || ReadAsAnother(target, undo.full))
+    return L"path";
   // The target lies in the destination, the source in the source folder or at the root of
   // its drive or share, with the same path below each (compared in place, and the parts
   // built in kept buffers: this runs for every file).
@@ -183,16 +261,34 @@ const wchar_t* Mover::Refusal(bool whole, UndoState& undo) {
   }
   if (root != undo.sourceRoot) {
     undo.sourceRoot = root;
-    undo.rootKnown = GetVolumeSerial(root, undo.rootSerial) && DirectoryExists(root);
+    undo.rootError = VolumeOf(root, undo.rootSerial);
   }
-  if (!undo.rootKnown || undo.rootSerial != moved.sourceVolume) return L"volume";
+  if (undo.rootError) {
+    error = undo.rootError;
+    return L"volume";
+  }
+  if (undo.rootSerial != moved.sourceVolume) return L"volume";
   // With no link on the way, the target is on the destination's volume.
   if (!undo.destinationKnown) {
     undo.destinationKnown = true;
-    undo.destinationOk = GetVolumeSerial(destination, undo.destinationSerial);
+    undo.destinationError = VolumeOf(destination, undo.destinationSerial);
   }
-  if (!undo.destinationOk || undo.destinationSerial != moved.volume) return L"volume";
+  if (undo.destinationError) {
+    error = undo.destinationError;
+    return L"volume";
+  }
+  if (undo.destinationSerial != moved.volume) return L"volume";
   return nullptr;
+}
+
+// The volume of a folder that is there; else why not (its volume, or the folder itself,
+// not there).
+DWORD Mover::VolumeOf(const std::wstring& folder, DWORD& serial) {
+  if (!GetVolumeSerial(folder, serial)) {
+    const DWORD error = GetLastError();
+    return error ? error : ERROR_PATH_NOT_FOUND;
+  }
+  return DirectoryExists(folder) ? 0 : ERROR_PATH_NOT_FOUND;
 }
 
 // The file at the target, opened: why it stays, or null when it is the very file moved

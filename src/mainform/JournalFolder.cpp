@@ -12,22 +12,12 @@
 #include "platform/numbers.h"
 #include "platform/owner.h"
 #include "platform/text.h"
+#include "rules/intread.h"
 #include "rules/numtext.h"
 
 namespace pl {
 
 namespace {
-
-constexpr size_t kKeepDrops = 20;
-constexpr ULONGLONG kKeepAge = 7ull * 24 * 3600 * 10000000;  // in 100 ns
-constexpr ULONGLONG kKeepBytes = 256ull * 1024 * 1024;
-constexpr size_t kKeepForgotten = 200;  // drops no longer kept, still named when reached
-
-ULONGLONG Now() {
-  FILETIME t;
-  GetSystemTimeAsFileTime(&t);
-  return FileTimeValue(t);
-}
 
 // A folder's path as the system resolves it, upper-cased; as written when it cannot be
 // opened.
@@ -64,32 +54,16 @@ std::wstring ReadablePart(const std::wstring& folder) {
   return part.empty() ? std::wstring(L"root") : part;
 }
 
-// The header's user and machine are this process's, its id is the file's name, and the file
-// belongs to this user: else the journal is not read.
-bool OwnJournal(LineReader& reader, const std::wstring& path, const journal::DropLine& drop) {
+// The header's user and machine are this process's and its id is the file's name: else the
+// journal is not read.
+bool OwnJournal(const std::wstring& path, const journal::DropLine& drop) {
   const size_t name = path.find_last_of(L'\\') + 1;
   return drop.owner.pid != 0 && drop.owner.SameUser(ProcessIdentity::Current()) &&
-         path.compare(name, std::wstring::npos, drop.id + L".log") == 0 &&
-         OwnedByCurrentUser(reader.Handle());
+         path.compare(name, std::wstring::npos, drop.id + L".log") == 0;
 }
 
-// One drop's journal as far as its first and last lines tell.
-Journal ReadJournal(const std::wstring& path) {
-  Journal j;
-  j.path = path;
-  LineReader reader(path);
-  std::string first, last;
-  if (!reader.FirstLine(first)) return j;
-  j.size = reader.Size();
-  journal::DropLine drop;
-  if (!journal::Parse(first, drop) || drop.id.empty() || !OwnJournal(reader, path, drop)) return j;
-  j.time = drop.time;
-  j.source = drop.source;
-  j.destination = drop.destination;
-  j.id = drop.id;
-  j.owner = drop.owner;
-  j.valid = true;
-  if (!reader.LastLine(last)) return j;
+// What a journal's last line says of it: whether its last job was closed, and how.
+void ReadLastLine(const std::string& last, Journal& j) {
   journal::EndLine end;
   journal::UndoEndLine undoEnd;
   const journal::Kind kind = journal::KindOf(last);
@@ -113,6 +87,90 @@ Journal ReadJournal(const std::wstring& path) {
       break;
     default: break;
   }
+}
+
+constexpr size_t kKeepDrops = 20;
+constexpr ULONGLONG kKeepAge = 7ull * 24 * 3600 * 10000000;  // in 100 ns
+constexpr ULONGLONG kKeepBytes = 256ull * 1024 * 1024;
+constexpr size_t kKeepForgotten = 200;  // drops no longer kept, still named when reached
+
+ULONGLONG Now() {
+  FILETIME t;
+  GetSystemTimeAsFileTime(&t);
+  return FileTimeValue(t);
+}
+
+// "2026-12-16T19:04:32", local, from a drop's name (its start in UTC); empty for a name the
+// program did not give.
+std::wstring LocalTimeOfId(const std::wstring& id) {
+  ULONGLONG t = 0;
+  FILETIME utc;
+  SYSTEMTIME u, l;
+  if (!journal::IdTime(id, t)) return L"";
+  utc.dwLowDateTime = static_cast<DWORD>(t);
+  utc.dwHighDateTime = static_cast<DWORD>(t >> 32);
+  if (!FileTimeToSystemTime(&utc, &u)) return L"";
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &u, &l)) l = u;
+  auto two = [](WORD n) { return DecimalText<wchar_t>(100 + n).substr(1); };
+  return DecimalText<wchar_t>(l.wYear) + L"-" + two(l.wMonth) + L"-" + two(l.wDay) + L"T" +
+         two(l.wHour) + L":" + two(l.wMinute) + L":" + two(l.wSecond);
+}
+
+// A journal whose header cannot be read: when its name is a drop's, it still tells when
+// the drop was made, and Ctrl+Z can name it; and whether this process made it (its id and
+// a time since this process began).
+void NamedOnly(Journal& j) {
+  const size_t name = j.path.rfind(L'\\') + 1;
+  const std::wstring id = j.path.substr(name, j.path.size() - name - 4);  // without ".log"
+  j.time = LocalTimeOfId(id);
+  if (j.time.empty()) return;
+  j.id = id;
+  j.unreadable = true;
+  const ProcessIdentity& me = ProcessIdentity::Current();
+  const std::wstring mine = L"-" + DecimalText<wchar_t>(me.pid) + L"-";
+  ULONGLONG began = 0;
+  if (id.compare(18, mine.size(), mine) == 0 && journal::IdTime(id, began) &&
+      began + 10000000 > me.start)  // the name's time is cut to the second
+    j.owner = me;
+}
+
+// One drop's journal as far as its first and last lines tell.
+Journal ReadJournal(const std::wstring& path) {
+  Journal j;
+  j.path = path;
+  LineReader reader(path);
+  if (!reader.Ok()) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) NamedOnly(j);
+    return j;
+  }
+  // Another user's file is neither read nor named.
+  if (!OwnedByCurrentUser(reader.Handle())) return j;
+  std::string first, last;
+  if (!reader.FirstLine(first)) return j;  // empty: its header is on its way
+  j.size = reader.Size();
+  // Lines ended by a CR alone read as one: the header is what comes before the first CR
+  // (the record writes none inside a line).
+  const size_t cr = first.find('\r');
+  j.damaged = cr != std::string::npos;
+  if (j.damaged) first.resize(cr);
+  journal::DropLine drop;
+  if (!journal::Parse(first, drop) || drop.id.empty()) {
+    NamedOnly(j);
+    j.damaged = j.unreadable;
+    return j;
+  }
+  if (!OwnJournal(path, drop)) return j;
+  j.unreadable = j.damaged;
+  j.time = drop.time;
+  j.source = drop.source;
+  j.destination = drop.destination;
+  j.id = drop.id;
+  j.owner = drop.owner;
+  j.valid = j.owner.pid != 0;
+  if (!reader.LastLine(last)) return j;
+  if (j.damaged && last.rfind('\r') != std::string::npos) last.erase(0, last.rfind('\r') + 1);
+  ReadLastLine(last, j);
   return j;
 }
 
@@ -207,20 +265,28 @@ std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache) 
   journals.reserve(listed.size());
   if (cache->dir != dir) {
     cache->byName.clear();
+    cache->told.clear();
     cache->dir = dir;
   }
   std::map<std::wstring, JournalCache::Seen> seen;
+  std::set<std::wstring> told;
   for (Listed& l : listed) {
     const auto known = cache->byName.find(l.name);
-    // A volume without lasting or unique ids (0, all ones) has every journal read.
+    // A volume without lasting or unique ids (0, all ones) has every journal read; so has
+    // one that another program held, which lets it go without changing it.
     if (known != cache->byName.end() && l.id.Unique() && known->second.id == l.id &&
-        known->second.stamp == l.stamp)
+        known->second.stamp == l.stamp &&
+        (!known->second.journal.unreadable || known->second.journal.damaged))
       journals.push_back(std::move(known->second.journal));
     else
       journals.push_back(ReadJournal(dir + l.name));
-    seen.emplace(std::move(l.name), JournalCache::Seen{l.stamp, l.id, journals.back()});
+    Journal& j = journals.back();
+    j.toldHere = cache->told.count(j.path) > 0;
+    if (j.toldHere) told.insert(j.path);
+    seen.emplace(std::move(l.name), JournalCache::Seen{l.stamp, l.id, j});
   }
   cache->byName = std::move(seen);
+  cache->told = std::move(told);
   return journals;
 }
 
@@ -229,6 +295,7 @@ Scan ScanJournal(LineReader& reader) {
   std::string line;
   ULONGLONG at = 0;
   bool inDrop = true;
+  journal::NotUndoneLine stays;
   scan.dropEnd = reader.Size();
   while (reader.Next(line, at)) {
     const journal::Kind kind = journal::KindOf(line);
@@ -241,9 +308,12 @@ Scan ScanJournal(LineReader& reader) {
     } else if (inDrop && kind == journal::Kind::Moved) {
       ++scan.moved;
     } else if (!inDrop && (kind == journal::Kind::Undone || kind == journal::Kind::NotUndone)) {
-      // Numbered by the drop's moved lines, all of which come before.
+      // Numbered by the drop's moved lines, all of which come before. A file left for a
+      // reason that passes is still to be taken back.
       ULONGLONG n = 0;
-      if (journal::UndoneIndex(line, n) && n < scan.moved)
+      if (journal::UndoneIndex(line, n) && n < scan.moved &&
+          (kind == journal::Kind::Undone || !journal::Parse(line, stays) ||
+           !StaysForNow(stays.reason, stays.error)))
         scan.done[static_cast<size_t>(n)] = true;
     }
   }
@@ -260,20 +330,90 @@ ULONGLONG Remaining(Journal& j) {
   return j.remaining;
 }
 
+bool StaysForNow(const std::wstring& reason, ULONGLONG error) {
+  if (reason == L"volume") return error != 0;  // the volume, or the root, could not be reached
+  if (reason != L"refused") return false;
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:  // a folder not there
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NOT_READY:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DISK_FULL:
+    case ERROR_NETWORK_UNREACHABLE: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+// Whether the last job of a journal not closed is an undo, and whose: read backwards from
+// its end to that job's first line, over the undo's own lines only.
+bool OpenUndo(Journal& j) {
+  if (j.closed || j.unreadable) return false;
+  if (j.openKnown) return j.openUndo;
+  j.openKnown = true;
+  LineReader reader(j.path);
+  reader.SeekBack(reader.Size());
+  std::string line;
+  ULONGLONG at = 0;
+  journal::UndoLine undo;
+  while (reader.Previous(line, at)) {
+    switch (journal::KindOf(line)) {
+      case journal::Kind::Undo:
+        j.openUndo = journal::Parse(line, undo);
+        j.undoer = undo.owner;
+        return j.openUndo;
+      case journal::Kind::Undone:
+      case journal::Kind::NotUndone:
+      case journal::Kind::Removed:
+      case journal::Kind::Stopped:
+      case journal::Kind::Other: continue;
+      default: return false;  // a line of the drop itself
+    }
+  }
+  return false;
+}
+
+// Whether Ctrl+Z would take the journal up: a drop with files still to take back, one
+// another window is undoing (to say so), one no longer kept or damaged that this window
+// has not named yet, one another program holds unless it is known to hold nothing more.
+bool Offered(Journal& j) {
+  if (j.forgotten) return !j.toldHere;
+  if (j.damaged || j.unreadable)
+    return !(j.countKnown && j.remaining == 0) && !(j.damaged && j.toldHere);
+  if (UndoneElsewhere(j)) return true;
+  return Remaining(j) > 0;
+}
+
+}  // namespace
+
+bool UndoneElsewhere(Journal& j) {
+  return OpenUndo(j) && !j.undoer.SameProcess(ProcessIdentity::Current()) && j.undoer.Running();
+}
+
 Journal* ChooseDrop(std::vector<Journal>& journals) {
   const ProcessIdentity& me = ProcessIdentity::Current();
   bool madeAny = false;
   for (Journal& j : journals)
-    if (j.valid && j.owner.SameProcess(me)) {
+    if ((j.valid || j.unreadable) && j.owner.SameProcess(me)) {
       madeAny = true;
-      if (j.closed && !j.forgotten && Remaining(j) > 0) return &j;
+      // Not closed, it can only be undone elsewhere, or an undo was cut off.
+      if ((j.closed || j.unreadable || OpenUndo(j)) && Offered(j)) return &j;
     }
   for (Journal& j : journals) {
-    if (!j.valid || !j.owner.SameUser(me) || j.owner.SameProcess(me)) continue;
-    const bool running = j.owner.Running();
-    if (!j.closed && running) continue;  // another window's job in progress
+    // A journal whose header cannot be read is taken as this user's: its folder is.
+    if (j.owner.SameProcess(me) || (j.valid ? !j.owner.SameUser(me) : !j.unreadable)) continue;
+    const bool running = j.valid && j.owner.Running();
+    if (!j.closed && !j.unreadable && !OpenUndo(j) && running) continue;  // a drop in progress
     if (madeAny && running) continue;
-    if (j.forgotten ? !j.told : Remaining(j) > 0) return &j;
+    if (Offered(j)) return &j;
   }
   return nullptr;
 }
@@ -286,7 +426,12 @@ UndoOffer OfferOf(Journal* j) {
   offer.time = j->time.size() >= 16 ? j->time.substr(5, 2) + L"/" + j->time.substr(8, 2) +
                                           L" " + j->time.substr(11, 5)
                                     : j->time;
-  offer.files = static_cast<int64_t>(Remaining(*j));
+  if (!j->unreadable)
+    offer.files = static_cast<int64_t>(Remaining(*j));
+  else if (j->countKnown)
+    offer.files = static_cast<int64_t>(j->remaining);
+  else
+    offer.files = -1;
   offer.destination = j->destination;
   return offer;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ struct Journal {
   bool told = false;       // and a Ctrl+Z was told so
   bool countKnown = false;
   ULONGLONG remaining = 0;  // files still to be taken back, when countKnown
+  // It cannot be read now: another program holds it open without sharing it (then only
+  // its name tells when the drop was made, unless an earlier reading did), or, damaged, its
+  // lines do not end as the record's do (then its header and last line are read as far as
+  // they go).
+  bool unreadable = false;
+  bool damaged = false;
+  bool toldHere = false;  // this window has said it is no longer kept, or cannot be read
+  // Not closed: whether its last job is an undo, and whose; read when first asked.
+  bool openKnown = false, openUndo = false;
+  ProcessIdentity undoer;
 };
 
 // What the journals of one folder said when last read, each with what the folder's listing
@@ -58,7 +69,14 @@ class JournalCache {
   };
   std::wstring dir;
   std::map<std::wstring, Seen> byName;
+  // The journals this window has said are no longer kept, or cannot be read: each is said
+  // once in every window.
+  std::set<std::wstring> told;
 };
+
+// A file that undo left for a reason that passes (no access now, in use, its volume or its
+// folder not there): its line is not final, and the next undo of the drop tries it again.
+bool StaysForNow(const std::wstring& reason, ULONGLONG error);
 
 // What a journal holds for undo, read through once: how many moved lines the drop's part
 // holds and where that part ends, and which of them have their final undo line. One bit
@@ -80,8 +98,14 @@ ULONGLONG Remaining(Journal& j);
 // The drop Ctrl+Z takes back in this process's window: its own latest drop not yet undone;
 // where it has made none, the latest of this user on this machine; where all of its own
 // are undone, the latest of this user not made by another window still open. Never
-// another user's or machine's, nor one another window is still at work on.
+// another user's or machine's, nor one another window is still dropping. A drop that
+// another window is undoing right now, one that cannot be read and one no longer kept are
+// chosen too, so that Ctrl+Z says so; the last two once in each window (a journal held by
+// another program, each time until it is let go).
 Journal* ChooseDrop(std::vector<Journal>& journals);
+// Its last job is an undo that another process runs this moment.
+bool UndoneElsewhere(Journal& j);
+// What the undo item names; for a journal that cannot be read, as far as it is known.
 UndoOffer OfferOf(Journal* j);
 // Keeps the last 20 drops always, and every drop of the last week up to 256 MiB; older
 // drops leave whole. Only journals count: a file that is not one stays and weighs nothing,

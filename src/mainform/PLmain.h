@@ -164,6 +164,10 @@ class TForm1 : public TWindow {
   // A job's request for the worker, with the record's place.
   DropRequest NewRequest(DropRequest::Kind kind);
   void UpdateUndoItem();
+  // What the status says of an undo that took up no drop, and the line under an undo's
+  // counts for the files it left for now.
+  static std::wstring NoUndoText(const DropResult& result);
+  static std::wstring NotYetLine(const DropResult& result);
   UndoOffer undoOffer_;
   void StartNextDrop();
   // The running job has ended: its serial number, from its done message or the timer.

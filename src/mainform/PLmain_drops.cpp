@@ -182,8 +182,7 @@ void TForm1::OnDropDone(unsigned serial) {
   // ended by a refusal (also on its first item). A drop of nothing changes nothing.
   const std::wstring counts = CountsText(request.kind, MovedCount, SkippedCount);
   if (request.kind == DropRequest::Undo && result.found != DropResult::Found::Drop)
-    ShowStatus(uitext::T(result.found == DropResult::Found::Forgotten ? uitext::kUndoForgotten
-                                                                      : uitext::kNothingToUndo));
+    ShowStatus(NoUndoText(result));
   else if (result.stopped)
     ShowStatus(counts + uitext::T(uitext::kStoppedSuffix));
   else if (result.failure)
@@ -197,13 +196,14 @@ void TForm1::OnDropDone(unsigned serial) {
   if (const int32_t left = progress.leftBehind.load())
     hint += L"\n" + std::wstring(uitext::T(uitext::kLeftBehindPrefix)) + DecimalText<wchar_t>(left) +
             uitext::T(uitext::kRecordedIn) + RecordPath();
-  if (result.record && result.record->Failed())
+  if ((result.record && result.record->Failed()) || result.recordFailed)
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
   else if (result.record && result.record->Late())
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordLate)) + RecordPath();
   if (request.kind == DropRequest::Drop) hint += NotMovedLines(progress, result);
   for (const std::wstring& volume : result.checkedWithoutIds)
     hint += L"\n" + std::wstring(uitext::T(uitext::kCheckedWithoutIds)) + volume;
+  if (request.kind == DropRequest::Undo) hint += NotYetLine(result);
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();
   if (result.failure) {

@@ -36,18 +36,44 @@ DropRequest TForm1::NewRequest(DropRequest::Kind kind) {
   return request;
 }
 
+namespace {
+
+// When the drop was made, then how many files it would bring back and into which folder
+// they went, where these are known.
+std::wstring DropNamed(const UndoOffer& offer, const wchar_t* gap, const uitext::Text& filesTo) {
+  std::wstring text = offer.time;
+  if (offer.files < 0) return text;
+  const std::wstring folder = ExcludeTrailingDelim(offer.destination);
+  const std::wstring last = folder.substr(ExtractFilePath(folder).size());
+  return text + gap + DecimalText<wchar_t>(offer.files) + uitext::T(filesTo) +
+         (last.empty() ? offer.destination : last);
+}
+
+}  // namespace
+
 // The item names the drop it would take back: when it was made, how many files it would
 // bring back and into which folder they went.
 void TForm1::UpdateUndoItem() {
   std::wstring caption = uitext::T(uitext::kUndoMove);
-  if (undoOffer_.any) {
-    const std::wstring folder = ExcludeTrailingDelim(undoOffer_.destination);
-    const std::wstring last = folder.substr(ExtractFilePath(folder).size());
-    caption += L"  " + undoOffer_.time + L"  " + DecimalText<wchar_t>(undoOffer_.files) +
-               uitext::T(uitext::kUndoFilesTo) + (last.empty() ? undoOffer_.destination : last);
-  }
+  if (undoOffer_.any) caption += L"  " + DropNamed(undoOffer_, L"  ", uitext::kUndoFilesTo);
   popU->Caption = caption;
   popU->Enabled = !Edit1.Visible();
+}
+
+std::wstring TForm1::NoUndoText(const DropResult& result) {
+  namespace t = uitext;
+  switch (result.found) {
+    case DropResult::Found::Forgotten: return t::T(t::kUndoForgotten);
+    case DropResult::Found::Elsewhere: return t::T(t::kUndoElsewhere);
+    case DropResult::Found::Unreadable:
+      return t::T(t::kUndoUnreadable) + DropNamed(result.named, L" ", t::kUnreadableFilesTo);
+    default: return t::T(t::kNothingToUndo);
+  }
+}
+
+std::wstring TForm1::NotYetLine(const DropResult& result) {
+  if (result.notYet <= 0) return L"";
+  return L"\n" + DecimalText<wchar_t>(result.notYet) + uitext::T(uitext::kNotYetTakenBack);
 }
 
 void TForm1::popRClick(void*) {

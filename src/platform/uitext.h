@@ -144,6 +144,17 @@ inline constexpr Text kCheckedWithoutIds{L"ファイル ID のないボリュー
                                          L"No file ids on this volume (checked by path, size and times): "};
 inline constexpr Text kUndoForgotten{L"この移動の記録はもう残っていません",
                                      L"That move is no longer on record"};
+// Ctrl+Z while another window is taking that very move back.
+inline constexpr Text kUndoElsewhere{L"この移動は別のウィンドウで元に戻しているところです",
+                                     L"That move is being taken back in another window"};
+// A move whose record cannot be read, named as the item names it
+// ("01/02 13:08 3 件 → photos").
+inline constexpr Text kUndoUnreadable{L"この移動の記録を読めません: ",
+                                      L"That move's record cannot be read: "};
+inline constexpr Text kUnreadableFilesTo{L" 件 → ", L" files → "};
+// Under the counts of an undo: files it could not take back for now (after their number).
+inline constexpr Text kNotYetTakenBack{L" 件はまだ元に戻せません。Ctrl+Z でもう一度試します",
+                                       L" files could not be taken back yet; Ctrl+Z tries again"};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

@@ -521,10 +521,15 @@ TEST_F(RecordTest, JournalChangedSinceTheLastJobIsReadAgain) {
   FileIdentity after;
   ASSERT_TRUE(GetFileIdentity(Journals() + names[0], after));
   ASSERT_EQ(before.id, after.id);  // the same file, so only its size and time tell
+  // Read again, it is no longer kept, and its own window says so too; then there is
+  // nothing to undo.
+  Undo();
+  EXPECT_EQ(uitext::kUndoForgotten.ja, Status());
+  EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
+  EXPECT_FALSE(IsFile(src / L"a.txt"));
   Undo();
   EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
   EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
-  EXPECT_FALSE(IsFile(src / L"a.txt"));
 }
 
 // Two windows of one program folder dropping at once: both drops are recorded whole, and

@@ -527,11 +527,15 @@ int SecondWindow(const std::vector<std::wstring>& a) {
   if (a.size() < 7) return 2;
   const std::wstring& program = a[2];
   const std::wstring& prefix = a[6];
+  // With "hold-undo" this window drops nothing, and its undo is held before the file named
+  // as the item goes back (-held), until -release.
+  const bool holdUndo = a.size() > 7 && a[7] == L"hold-undo";
   auto event = [&](const wchar_t* name) {
     return CreateEventW(nullptr, TRUE, FALSE, (prefix + name).c_str());
   };
   HANDLE ready = event(L"-ready"), go = event(L"-go"), dropped = event(L"-dropped"),
-         undo = event(L"-undo"), undone = event(L"-undone"), close = event(L"-close");
+         undo = event(L"-undo"), undone = event(L"-undone"), close = event(L"-close"),
+         held = event(L"-held"), release = event(L"-release");
   RecordingUi ui;
   pl::SetUi(&ui);
   pl::SetArgsForTesting(program, L"\"" + program + L"\" \"/F" + a[3] + L"\" \"/T" + a[4] + L"\"");
@@ -543,17 +547,29 @@ int SecondWindow(const std::vector<std::wstring>& a) {
   };
   SetEvent(ready);
   if (!signalled(go)) return 3;
-  SendDrop(form->Handle(), {a[5]});
-  WaitForDrops();
+  if (!holdUndo) {
+    SendDrop(form->Handle(), {a[5]});
+    WaitForDrops();
+  }
   SetEvent(dropped);
   if (!signalled(undo)) return 4;
-  PressKey(form->Handle(), 'Z');
-  WaitForDrops();
+  {
+    std::unique_ptr<WorkerHold> hold;
+    if (holdUndo) hold = std::make_unique<WorkerHold>([&a](const std::wstring& s) { return s == a[5]; });
+    PressKey(form->Handle(), 'Z');
+    if (hold) {
+      if (!hold->WaitReached()) return 5;
+      SetEvent(held);
+      if (!signalled(release)) return 6;
+      hold->Release();
+    }
+    WaitForDrops();
+  }
   SetEvent(undone);
   signalled(close);
   form.reset();
   pl::SetUi(nullptr);
-  for (HANDLE h : {ready, go, dropped, undo, undone, close}) CloseHandle(h);
+  for (HANDLE h : {ready, go, dropped, undo, undone, close, held, release}) CloseHandle(h);
   return 0;
 }
 

@@ -252,7 +252,9 @@ struct SysCommandSpy : MessageSpy {
 
 // Run as `<tests> --second-window <program> <source> <destination> <item> <event prefix>`:
 // a second process with a window of its own on one program folder, driven through named
-// events (<prefix>-ready, -go, -dropped, -undo, -undone, -close).
+// events (<prefix>-ready, -go, -dropped, -undo, -undone, -close). With "hold-undo" after
+// the prefix it drops nothing, and its undo is held before the file named as the item
+// goes back: -held once it is, and on until -release.
 int SecondWindow(const std::vector<std::wstring>& args);
 
 // Arguments left after the test framework took its own.
