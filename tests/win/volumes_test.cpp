@@ -83,7 +83,7 @@ class VolumeRulesTest : public plt::StartedFormTest {
   }
   // The journal of the one drop made, each moved line's fields passed through `edit`.
   void EditMovedLines(const std::function<void(std::vector<std::wstring>&)>& edit) {
-    const std::wstring folder = dir / L"PathLeap.drops\\";
+    const std::wstring folder = Journals();
     const std::vector<std::wstring> journals = plt::ListFiles(folder);
     ASSERT_EQ(1u, journals.size());
     const std::string text = ReadFile(folder + journals[0]);
