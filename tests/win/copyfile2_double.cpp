@@ -1,5 +1,7 @@
 #include "copyfile2_double.h"
 
+#include <winioctl.h>
+
 namespace plt {
 
 namespace {
@@ -13,6 +15,30 @@ std::wstring NameOf(HANDLE h) {
 }
 
 }  // namespace
+
+// The link itself, its reparse data as it is: the copy leads where the source leads.
+HRESULT CopyFile2Double::CopyLink(HANDLE in, PCWSTR to, DWORD flags) {
+  ++linksCopied;
+  std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  if (!DeviceIoControl(in, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                       static_cast<DWORD>(data.size()), &got, nullptr))
+    return HRESULT_FROM_WIN32(GetLastError());
+  HANDLE out = CreateFileW(to, GENERIC_WRITE | DELETE, 0, nullptr,
+                           (flags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  DWORD none = 0;
+  const BOOL set = DeviceIoControl(out, FSCTL_SET_REPARSE_POINT, data.data(), got, nullptr, 0,
+                                   &none, nullptr);
+  const DWORD err = set ? 0 : GetLastError();
+  if (!set) {
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(out, FileDispositionInfo, &gone, sizeof gone);
+  }
+  CloseHandle(out);
+  return set ? S_OK : HRESULT_FROM_WIN32(err);
+}
 
 pl::CopyCalls CopyFile2Double::Calls() {
   pl::CopyCalls calls;
@@ -36,8 +62,20 @@ HRESULT CopyFile2Double::Copy(PCWSTR from, PCWSTR to, COPYFILE2_EXTENDED_PARAMET
   ++copies;
   if (!params || params->dwSize != sizeof *params) return E_INVALIDARG;
   sawFailIfExists = sawFailIfExists && (params->dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS);
-  HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool linkAsLink = (params->dwCopyFlags & COPY_FILE_COPY_SYMLINK) != 0;
+  sawCopySymlink = sawCopySymlink && linkAsLink;
+  // As the system's copy opens its source: read by anyone, deleted or renamed by anyone; a
+  // link opened as itself when it is to be copied as a link.
+  HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, linkAsLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0, nullptr);
   if (in == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (linkAsLink && GetFileInformationByHandleEx(in, FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && tag.ReparseTag == IO_REPARSE_TAG_SYMLINK) {
+    const HRESULT made = CopyLink(in, to, params->dwCopyFlags);
+    CloseHandle(in);
+    return made;
+  }
   const DWORD disposition = (params->dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;
   HANDLE out = CreateFileW(to, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
                            nullptr, disposition, 0, nullptr);
