@@ -1,14 +1,13 @@
 #include "platform/fs/copy.h"
 
 #include <atomic>
-#include <cstring>
 #include <vector>
 
 #include "platform/fs/folders.h"
 #include "platform/fs/partial.h"
 #include "platform/fs/pathtext.h"
-#include "platform/numbers.h"
 #include "platform/system_functions.h"
+#include "rules/pathrules.h"
 
 namespace pl {
 
@@ -114,38 +113,32 @@ bool SetAttributesThrough(HANDLE h, DWORD attributes) {
   return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
-// A file's volume and id, as one: 128 bits where the system gives them (FILE_ID_INFO,
-// Windows 8 and later; declared here, as the build targets Windows 7), the file index where
-// it does not. False when neither can be read.
-struct VolumeFileId {
-  ULONGLONG VolumeSerialNumber;
+// The serial number of a file's volume: the 64-bit one of FILE_ID_INFO where the system
+// gives it (Windows 8 and later; declared here, as the build targets Windows 7), the 32-bit
+// one where it does not. False when neither can be read.
+bool VolumeOf(HANDLE h, ULONGLONG& volume) {
   struct {
-    BYTE Identifier[16];
-  } FileId;
-};
-
-bool VolumeAndId(HANDLE h, VolumeFileId& id) {
+    ULONGLONG VolumeSerialNumber;
+    BYTE FileId[16];
+  } idInfo;
   constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
-  if (GetFileInformationByHandleEx(h, kFileIdInfo, &id, sizeof id)) return true;
+  if (GetFileInformationByHandleEx(h, kFileIdInfo, &idInfo, sizeof idInfo)) {
+    volume = idInfo.VolumeSerialNumber;
+    return true;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return false;
-  id = {};
-  id.VolumeSerialNumber = info.dwVolumeSerialNumber;
-  const ULONGLONG index = Join64(info.nFileIndexHigh, info.nFileIndexLow);
-  std::memcpy(id.FileId.Identifier, &index, sizeof index);
+  volume = info.dwVolumeSerialNumber;
   return true;
 }
 
-bool SameFile(const VolumeFileId& a, const VolumeFileId& b) {
-  return a.VolumeSerialNumber == b.VolumeSerialNumber &&
-         std::memcmp(a.FileId.Identifier, b.FileId.Identifier, sizeof a.FileId.Identifier) == 0;
-}
-
-// Whether the name leads to that file (volume and id).
-bool NameLeadsTo(const std::wstring& path, const VolumeFileId& file) {
+// Whether the name leads to that file: the same id on the same volume.
+bool NameLeadsTo(const std::wstring& path, const FileNumber& id, ULONGLONG volume) {
   FileHandle named = OpenName(path);
-  VolumeFileId there;
-  return named && VolumeAndId(named.get(), there) && SameFile(there, file);
+  FileNumber there;
+  ULONGLONG thereVolume = 0;
+  return named && FileIndexOf(named.get(), there) && there == id &&
+         VolumeOf(named.get(), thereVolume) && thereVolume == volume;
 }
 
 // Deletes the temporary copy through its handle, or by its name where the handle cannot.
@@ -327,7 +320,8 @@ struct CopySource {
   FILE_BASIC_INFO basic{};
   LARGE_INTEGER size{};
   FileIdentity identity;  // as the walk knows files: id, size and last write
-  VolumeFileId where{};   // volume and id
+  FileNumber index;       // its number, as a name's is asked
+  ULONGLONG volume = 0;
 };
 
 // The bytes and streams onto the temporary name, by the system's copy where it has one.
@@ -409,13 +403,14 @@ DWORD DeleteThrough(HANDLE h, DWORD attributes) {
 MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandle& copy) {
   FileIdentity now;
   if (!IdentityOf(source.handle.get(), now) || !(now.stamp == source.identity.stamp) ||
-      !NameLeadsTo(from, source.where)) {
+      !NameLeadsTo(from, source.index, source.volume)) {
     TakeBack(copy);
     return MoveOutcome::Replaced;
   }
   DWORD failed = DeleteThrough(source.handle.get(), source.basic.FileAttributes);
   source.handle.reset();
-  if (!failed && FileAttributes(from) != INVALID_FILE_ATTRIBUTES && NameLeadsTo(from, source.where))
+  if (!failed && FileAttributes(from) != INVALID_FILE_ATTRIBUTES &&
+      NameLeadsTo(from, source.index, source.volume))
     failed = ERROR_ACCESS_DENIED;
   if (failed != 0) {
     TakeBack(copy);
@@ -425,7 +420,8 @@ MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandl
 }
 
 // The source opened for the move and read through that handle: 0, or why it could not be.
-DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked,
+// The files of one folder share its volume: it is asked of the first of them.
+DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked, MoveHint* hint,
                   CopySource& source) {
   source.handle = OpenSource(from, bySystem, checked ? checked->get() : nullptr);
   if (checked) checked->reset();  // its deletion would wait for this one too
@@ -434,8 +430,19 @@ DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked,
                                     sizeof source.basic) ||
       !GetFileSizeEx(source.handle.get(), &source.size) ||
       !IdentityOf(source.handle.get(), source.identity) ||
-      !VolumeAndId(source.handle.get(), source.where))
+      !FileIndexOf(source.handle.get(), source.index))
     return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_GEN_FAILURE);
+  const size_t folder = FilePathLength(from);
+  if (hint && hint->volumeFolder.compare(0, std::wstring::npos, from, 0, folder) == 0) {
+    source.volume = hint->folderVolume;
+    return 0;
+  }
+  if (!VolumeOf(source.handle.get(), source.volume))
+    return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_GEN_FAILURE);
+  if (hint) {
+    hint->volumeFolder.assign(from, 0, folder);
+    hint->folderVolume = source.volume;
+  }
   return 0;
 }
 
@@ -452,13 +459,14 @@ bool IsExpected(const CopySource& source, const FileIdentity* expected) {
 
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control, FileIdentity* copied,
-                              const FileIdentity* expected, FileHandle* checked) {
+                              const FileIdentity* expected, FileHandle* checked,
+                              MoveHint* hint) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (FileExists(to)) return MoveOutcome::TargetExists;
   const CopyCalls calls = CopySystem();
   const bool bySystem = static_cast<bool>(calls.copyFile2);
   CopySource source;
-  if (const DWORD opened = OpenAndRead(from, bySystem, checked, source))
+  if (const DWORD opened = OpenAndRead(from, bySystem, checked, hint, source))
     throw EInOutError(static_cast<int>(opened), from);
   if (!IsExpected(source, expected)) return MoveOutcome::Replaced;
   const std::wstring partial = PartialCopyName(to);
