@@ -5,6 +5,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/partial.h"
 #include "platform/text.h"
+#include "platform/uitext.h"
 #include "copyfile2_double.h"
 #include "testbed.h"
 
@@ -394,6 +395,9 @@ TEST_P(CrossVolumeTest, SourceRenamedAsideAndReplacedMidCopyStays) {
   EXPECT_NE(std::string::npos, ReadFile(form->RecordPath()).find(ToUtf8(
       L"\nexists\t" + (src / L"big.bin") + L"\t" + (vol / L"big.bin") + L"\treplaced\t0\r\n")));
   EXPECT_EQ(static_cast<TColor>(form->Label1.Color() ^ 0x00FFFFFF), form->Color());
+  EXPECT_NE(std::wstring::npos,
+            form->Label1.Hint().find(uitext::T(uitext::kWhyReplaced) + (src / L"big.bin")))
+      << ToUtf8(form->Label1.Hint());
 }
 
 // A symbolic link put at a walked file's name before its copy starts is neither followed

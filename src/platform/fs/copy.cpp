@@ -7,7 +7,6 @@
 #include "platform/fs/partial.h"
 #include "platform/fs/pathtext.h"
 #include "platform/system_functions.h"
-#include "rules/pathrules.h"
 
 namespace pl {
 
@@ -113,32 +112,45 @@ bool SetAttributesThrough(HANDLE h, DWORD attributes) {
   return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
-// The serial number of a file's volume: the 64-bit one of FILE_ID_INFO where the system
-// gives it (Windows 8 and later; declared here, as the build targets Windows 7), the 32-bit
-// one where it does not. False when neither can be read.
-bool VolumeOf(HANDLE h, ULONGLONG& volume) {
-  struct {
-    ULONGLONG VolumeSerialNumber;
-    BYTE FileId[16];
-  } idInfo;
-  constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
-  if (GetFileInformationByHandleEx(h, kFileIdInfo, &idInfo, sizeof idInfo)) {
-    volume = idInfo.VolumeSerialNumber;
-    return true;
+// The path a file has now, as the system gives it through a handle: links and short names
+// resolved, beginning with its volume (its drive, or the folder it is mounted at). Two names
+// of one path lead to one entry on one volume. False when it cannot be read.
+bool FinalPath(HANDLE h, std::wstring& path) {
+  path.resize(MAX_PATH);
+  DWORD n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), 0);
+  if (n >= path.size()) {
+    path.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), 0);
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return false;
-  volume = info.dwVolumeSerialNumber;
+  if (n == 0 || n >= path.size()) return false;
+  path.resize(n);
   return true;
 }
 
-// Whether the name leads to that file: the same id on the same volume.
-bool NameLeadsTo(const std::wstring& path, const FileNumber& id, ULONGLONG volume) {
-  FileHandle named = OpenName(path);
+// Where a file is: the path it has now, volume included, or, where the volume cannot give
+// paths, the volume's serial number.
+struct FilePlace {
+  std::wstring path;
+  DWORD volume = 0;
+  bool Read(HANDLE h) {
+    if (FinalPath(h, path)) return true;
+    path.clear();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    volume = info.dwVolumeSerialNumber;
+    return true;
+  }
+  bool operator==(const FilePlace& o) const { return path == o.path && volume == o.volume; }
+};
+
+// Whether the name leads to that file: the same number, where the file was when it was
+// opened (two names of one path lead to one entry on one volume).
+bool NameLeadsTo(const std::wstring& name, const FileNumber& id, const FilePlace& place) {
+  FileHandle named = OpenName(name);
   FileNumber there;
-  ULONGLONG thereVolume = 0;
-  return named && FileIndexOf(named.get(), there) && there == id &&
-         VolumeOf(named.get(), thereVolume) && thereVolume == volume;
+  FilePlace now;
+  return named && FileIndexOf(named.get(), there) && there == id && now.Read(named.get()) &&
+         now == place;
 }
 
 // Deletes the temporary copy through its handle, or by its name where the handle cannot.
@@ -321,7 +333,7 @@ struct CopySource {
   LARGE_INTEGER size{};
   FileIdentity identity;  // as the walk knows files: id, size and last write
   FileNumber index;       // its number, as a name's is asked
-  ULONGLONG volume = 0;
+  FilePlace place;        // where it was opened
 };
 
 // The bytes and streams onto the temporary name, by the system's copy where it has one.
@@ -403,14 +415,14 @@ DWORD DeleteThrough(HANDLE h, DWORD attributes) {
 MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandle& copy) {
   FileIdentity now;
   if (!IdentityOf(source.handle.get(), now) || !(now.stamp == source.identity.stamp) ||
-      !NameLeadsTo(from, source.index, source.volume)) {
+      !NameLeadsTo(from, source.index, source.place)) {
     TakeBack(copy);
     return MoveOutcome::Replaced;
   }
   DWORD failed = DeleteThrough(source.handle.get(), source.basic.FileAttributes);
   source.handle.reset();
   if (!failed && FileAttributes(from) != INVALID_FILE_ATTRIBUTES &&
-      NameLeadsTo(from, source.index, source.volume))
+      NameLeadsTo(from, source.index, source.place))
     failed = ERROR_ACCESS_DENIED;
   if (failed != 0) {
     TakeBack(copy);
@@ -420,8 +432,7 @@ MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandl
 }
 
 // The source opened for the move and read through that handle: 0, or why it could not be.
-// The files of one folder share its volume: it is asked of the first of them.
-DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked, MoveHint* hint,
+DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked,
                   CopySource& source) {
   source.handle = OpenSource(from, bySystem, checked ? checked->get() : nullptr);
   if (checked) checked->reset();  // its deletion would wait for this one too
@@ -430,19 +441,8 @@ DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked, 
                                     sizeof source.basic) ||
       !GetFileSizeEx(source.handle.get(), &source.size) ||
       !IdentityOf(source.handle.get(), source.identity) ||
-      !FileIndexOf(source.handle.get(), source.index))
+      !FileIndexOf(source.handle.get(), source.index) || !source.place.Read(source.handle.get()))
     return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_GEN_FAILURE);
-  const size_t folder = FilePathLength(from);
-  if (hint && hint->volumeFolder.compare(0, std::wstring::npos, from, 0, folder) == 0) {
-    source.volume = hint->folderVolume;
-    return 0;
-  }
-  if (!VolumeOf(source.handle.get(), source.volume))
-    return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_GEN_FAILURE);
-  if (hint) {
-    hint->volumeFolder.assign(from, 0, folder);
-    hint->folderVolume = source.volume;
-  }
   return 0;
 }
 
@@ -459,14 +459,13 @@ bool IsExpected(const CopySource& source, const FileIdentity* expected) {
 
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control, FileIdentity* copied,
-                              const FileIdentity* expected, FileHandle* checked,
-                              MoveHint* hint) {
+                              const FileIdentity* expected, FileHandle* checked) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (FileExists(to)) return MoveOutcome::TargetExists;
   const CopyCalls calls = CopySystem();
   const bool bySystem = static_cast<bool>(calls.copyFile2);
   CopySource source;
-  if (const DWORD opened = OpenAndRead(from, bySystem, checked, hint, source))
+  if (const DWORD opened = OpenAndRead(from, bySystem, checked, source))
     throw EInOutError(static_cast<int>(opened), from);
   if (!IsExpected(source, expected)) return MoveOutcome::Replaced;
   const std::wstring partial = PartialCopyName(to);

@@ -31,11 +31,10 @@ void SetCopyCalls(const CopyCalls* calls);
 // copy; the system's copies a link as a link) and deleted through it, only while its name
 // still leads to it unchanged; otherwise nothing moves (Replaced). `checked` (when given) is
 // a handle on the source that was checked already: the file is opened again through it,
-// never by its name, and it is closed. `hint` (when given) keeps the volume of the source's
-// folder from one file to the next.
+// never by its name, and it is closed.
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control, FileIdentity* copied,
                               const FileIdentity* expected = nullptr,
-                              FileHandle* checked = nullptr, MoveHint* hint = nullptr);
+                              FileHandle* checked = nullptr);
 
 }  // namespace pl

@@ -81,7 +81,7 @@ MoveOutcome AfterRename(DWORD err, const std::wstring& from, const std::wstring&
       hint->fromFolder = ExtractFilePath(from);
       hint->toFolder = ExtractFilePath(to);
     }
-    return CopyAcrossVolumes(from, to, control, copied, expected, file, hint);
+    return CopyAcrossVolumes(from, to, control, copied, expected, file);
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
   if (IsExistsError(err) && DirectoryExists(to)) return MoveOutcome::FolderInTheWay;
@@ -110,8 +110,7 @@ DWORD OpenFileToMove(const std::wstring& path, FileHandle& file, FileIdentity& i
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,
                           const MoveControl* control, FileIdentity* copied,
                           const FileIdentity* expected) {
-  if (KnownToCross(hint, from, to))
-    return CopyAcrossVolumes(from, to, control, copied, expected, nullptr, hint);
+  if (KnownToCross(hint, from, to)) return CopyAcrossVolumes(from, to, control, copied, expected);
   DWORD err = Rename(from, to, hint);
   if (RemadeTargetFolder(err, to)) err = Rename(from, to, hint);
   return AfterRename(err, from, to, hint, control, copied, expected, nullptr);
@@ -121,7 +120,7 @@ MoveOutcome MoveOpenFile(FileHandle& file, const std::wstring& from, const std::
                          MoveHint* hint, const MoveControl* control,
                          const FileIdentity* expected) {
   if (KnownToCross(hint, from, to))
-    return CopyAcrossVolumes(from, to, control, nullptr, expected, &file, hint);
+    return CopyAcrossVolumes(from, to, control, nullptr, expected, &file);
   DWORD err = RenameOpenFile(file.get(), to, hint);
   if (RemadeTargetFolder(err, to)) err = RenameOpenFile(file.get(), to, hint);
   return AfterRename(err, from, to, hint, control, nullptr, expected, &file);

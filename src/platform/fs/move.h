@@ -22,10 +22,6 @@ struct MoveHint {
   // The paths each rename is given, built in room kept from the move before.
   std::wstring longFrom, longTo;
   std::vector<char> renameInfo;
-  // The volume of the files of the folder the last copy across volumes took its source
-  // from, as the first of them gave it: asking costs a round trip to the volume's driver.
-  std::wstring volumeFolder;
-  ULONGLONG folderVolume = 0;
 };
 
 // What a move running on a worker thread is told and tells back.
