@@ -14,16 +14,25 @@ std::wstring NameOf(HANDLE h) {
   return path.substr(path.rfind(L'\\') + 1);
 }
 
+bool IsSymbolicLink(HANDLE h) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+}
+
 }  // namespace
 
-// The link itself, its reparse data as it is: the copy leads where the source leads.
+// The link itself, its reparse data as it is: the copy leads where the source leads. The
+// source's handle is closed.
 HRESULT CopyFile2Double::CopyLink(HANDLE in, PCWSTR to, DWORD flags) {
   ++linksCopied;
   std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
   DWORD got = 0;
-  if (!DeviceIoControl(in, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
-                       static_cast<DWORD>(data.size()), &got, nullptr))
-    return HRESULT_FROM_WIN32(GetLastError());
+  const BOOL read = DeviceIoControl(in, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                    static_cast<DWORD>(data.size()), &got, nullptr);
+  const DWORD readError = GetLastError();
+  CloseHandle(in);
+  if (!read) return HRESULT_FROM_WIN32(readError);
   HANDLE out = CreateFileW(to, GENERIC_WRITE | DELETE, 0, nullptr,
                            (flags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS,
                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -64,18 +73,11 @@ HRESULT CopyFile2Double::Copy(PCWSTR from, PCWSTR to, COPYFILE2_EXTENDED_PARAMET
   sawFailIfExists = sawFailIfExists && (params->dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS);
   const bool linkAsLink = (params->dwCopyFlags & COPY_FILE_COPY_SYMLINK) != 0;
   sawCopySymlink = sawCopySymlink && linkAsLink;
-  // As the system's copy opens its source: read by anyone, deleted or renamed by anyone; a
-  // link opened as itself when it is to be copied as a link.
+  // As the system's copy opens its source: sharing reading and deletion; a link as itself.
   HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, linkAsLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0, nullptr);
   if (in == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (linkAsLink && GetFileInformationByHandleEx(in, FileAttributeTagInfo, &tag, sizeof tag) &&
-      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && tag.ReparseTag == IO_REPARSE_TAG_SYMLINK) {
-    const HRESULT made = CopyLink(in, to, params->dwCopyFlags);
-    CloseHandle(in);
-    return made;
-  }
+  if (linkAsLink && IsSymbolicLink(in)) return CopyLink(in, to, params->dwCopyFlags);
   const DWORD disposition = (params->dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;
   HANDLE out = CreateFileW(to, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
                            nullptr, disposition, 0, nullptr);

@@ -19,7 +19,7 @@ class CopyFile2Double {
   // The calls to put in place: its copy, and the system's attribute call, recorded.
   pl::CopyCalls Calls();
   HRESULT Copy(PCWSTR from, PCWSTR to, COPYFILE2_EXTENDED_PARAMETERS* params);
-  HRESULT CopyLink(HANDLE in, PCWSTR to, DWORD flags);
+  HRESULT CopyLink(HANDLE in, PCWSTR to, DWORD flags);  // closes `in`
 
   DWORD chunk = 256 * 1024;
   int copies = 0;      // calls of the copy
