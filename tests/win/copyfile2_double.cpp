@@ -2,6 +2,8 @@
 
 #include <winioctl.h>
 
+#include <utility>
+
 namespace plt {
 
 namespace {
@@ -73,6 +75,7 @@ HRESULT CopyFile2Double::Copy(PCWSTR from, PCWSTR to, COPYFILE2_EXTENDED_PARAMET
   sawFailIfExists = sawFailIfExists && (params->dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS);
   const bool linkAsLink = (params->dwCopyFlags & COPY_FILE_COPY_SYMLINK) != 0;
   sawCopySymlink = sawCopySymlink && linkAsLink;
+  if (const DWORD refused = std::exchange(refuseSource, 0)) return HRESULT_FROM_WIN32(refused);
   // As the system's copy opens its source: sharing reading and deletion; a link as itself.
   HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, linkAsLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0, nullptr);

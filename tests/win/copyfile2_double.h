@@ -35,6 +35,9 @@ class CopyFile2Double {
   std::vector<AttributeCall> attributeCalls;
   // The attribute call with this number (from 1) fails with this error; 0: none fails.
   int failAttributeCall = 0;
+  // The next copy refuses its source with this error, as it refuses what it may not copy
+  // (a link, without the right to make links); 0: none does.
+  DWORD refuseSource = 0;
   DWORD attributeError = ERROR_ACCESS_DENIED;
 };
 

@@ -454,6 +454,34 @@ TEST_P(CrossVolumeTest, LinkPlantedOnceTheSourceIsOpenTakesTheCopyBack) {
   EXPECT_EQ(L"move:0 / no move:1", Status());
 }
 
+// The system's copy alone, which opens the source by its name.
+class SystemCopyTest : public CrossVolumeTest {};
+INSTANTIATE_TEST_SUITE_P(, SystemCopyTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "SystemCopy"; });
+
+// The system's copy refuses what it finds at the name (as it refuses a link it may not make
+// without the right to make links): where the name no longer leads to the file opened, that
+// is a source replaced, not a failed drop. Both files stay, and the drop goes on.
+TEST_P(SystemCopyTest, RefusalOverAReplacedSourceIsNoMove) {
+  src.Write(L"a.txt", "mine");
+  src.Write(L"b.txt", "b");
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"a.txt") != std::wstring::npos; },
+                       MoverStep::Copy);
+  plt::SendDrop(form->Handle(), {src / L"a.txt", src / L"b.txt"});
+  ASSERT_TRUE(hold.WaitReached());
+  ASSERT_TRUE(MoveFileExW((src / L"a.txt").c_str(), (src / L"aside.txt").c_str(), 0));
+  plt::WriteFileData(src / L"a.txt", "new");
+  system_.refuseSource = ERROR_PRIVILEGE_NOT_HELD;
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(2, system_.copies);
+  EXPECT_EQ("mine", ReadFile(src / L"aside.txt"));
+  EXPECT_EQ("new", ReadFile(src / L"a.txt"));
+  EXPECT_EQ((std::vector<std::wstring>{L"b.txt"}), ListFiles(vol.Path()));
+  EXPECT_EQ(L"move:1 / no move:1", Status());
+}
+
 // Undo across volumes copies back from the file it checked: one replaced at the target's
 // name between the check and the copy back stays, as does the file moved there (aside).
 TEST_P(CrossVolumeTest, UndoWithTheFileReplacedBeforeTheCopyBack) {

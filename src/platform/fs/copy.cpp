@@ -475,6 +475,10 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   bool readFailed = false;
   DWORD err = CopyContent(calls, source, from, to, partial, control, copy, readFailed);
   if (err == ERROR_REQUEST_ABORTED && bySystem) return MoveOutcome::Stopped;
+  // The system's copy opens the source by its name: a failure over what it found there (a
+  // link it may not make, say) is a source replaced, where the name no longer leads to it.
+  if (err != 0 && bySystem && !NameLeadsTo(from, source.index, source.place))
+    return MoveOutcome::Replaced;
   if (err != 0 && bySystem)
     throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
   if (err == 0) err = FinishCopy(calls, copy.get(), source.basic);
