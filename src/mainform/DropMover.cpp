@@ -163,9 +163,12 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   const bool known = result_.record && IdentifySource(root, listed, before);
   FileIdentity copied;
   copied.attributes = INVALID_FILE_ATTRIBUTES;  // stays so unless the move crossed volumes
-  switch (const MoveOutcome outcome = MoveFileWhole(source, target, &moveHint_, &control_, &copied)) {
+  // Across volumes the file copied must be the one the walk saw.
+  switch (const MoveOutcome outcome = MoveFileWhole(source, target, &moveHint_, &control_, &copied,
+                                                    known ? &before : nullptr)) {
     case MoveOutcome::TargetExists:
     case MoveOutcome::FolderInTheWay:
+    case MoveOutcome::Replaced:
       NotMoved(source, target, outcome);
       return false;
     case MoveOutcome::Stopped: throw EAbort();
@@ -239,14 +242,19 @@ void Mover::NoteNumber(const FileNumber* id) {
   moved_.noUniqueId = id && !id->Unique();
 }
 
-// A file or a folder at the target: the file stays, counted as not moved, with the notice.
+// A file or a folder at the target, or a source replaced while it was copied: the file
+// stays, counted as not moved, with the notice.
 void Mover::NotMoved(const std::wstring& source, const std::wstring& target, MoveOutcome why) {
   progress_.skipped.fetch_add(1, std::memory_order_relaxed);
   const bool folder = why == MoveOutcome::FolderInTheWay;
+  const bool replaced = why == MoveOutcome::Replaced;
+  const wchar_t* reason = replaced ? L"replaced" : folder ? L"folder" : L"exists";
   if (result_.notMoved.size() < DropResult::kNamedNotMoved)
-    result_.notMoved.emplace_back(source, folder ? L"folder" : L"exists");
-  Note(journal::ExistsLine{source, target, folder ? L"folder" : L"exists",
-                           static_cast<ULONGLONG>(folder ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS)});
+    result_.notMoved.emplace_back(source, reason);
+  Note(journal::ExistsLine{source, target, reason,
+                           static_cast<ULONGLONG>(replaced ? 0
+                                                  : folder ? ERROR_ALREADY_EXISTS
+                                                           : ERROR_FILE_EXISTS)});
 }
 
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that

@@ -45,8 +45,9 @@ struct Mover::UndoState {
   std::wstring root, targetDir, sourceDir;
   bool sourceFolderThere = false;  // the checks just found the source's folder there
   // The file now at the target, opened as it will be moved: the very file asked about is
-  // the one that goes, whatever happens at its name meanwhile.
+  // the one that goes, whatever happens at its name meanwhile; and what the check read of it.
   FileHandle file;
+  FileIdentity atTarget;
   // Its final line.
   journal::UndoneLine undone;
   journal::NotUndoneLine notUndone;
@@ -294,7 +295,7 @@ DWORD Mover::VolumeOf(const std::wstring& folder, DWORD& serial) {
 // The file at the target, opened: why it stays, or null when it is the very file moved
 // there (volume, id, size and last write).
 const wchar_t* Mover::WhatIsThere(UndoState& undo, DWORD& error) {
-  FileIdentity now;
+  FileIdentity& now = undo.atTarget;
   error = OpenFileToMove(undo.moved.target, undo.file, now, &moveHint_);
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
     error = 0;
@@ -341,10 +342,13 @@ const wchar_t* Mover::MoveBack(UndoState& undo, DWORD& error) {
           throw EInOutError(static_cast<int>(made), undo.sourceDir);
       undo.ensuredSource = undo.sourceDir;
     }
-    switch (MoveOpenFile(undo.file, undo.moved.target, undo.moved.source, &moveHint_, &control_)) {
+    // Across volumes the copy back is made from the very file checked, as it was checked.
+    switch (MoveOpenFile(undo.file, undo.moved.target, undo.moved.source, &moveHint_, &control_,
+                         &undo.atTarget)) {
       case MoveOutcome::Stopped: throw EAbort();
       case MoveOutcome::TargetExists: return L"exists";
       case MoveOutcome::FolderInTheWay: return L"folder";
+      case MoveOutcome::Replaced: return L"replaced";
       case MoveOutcome::Moved: break;
     }
   } catch (const EInOutError& e) {

@@ -1,5 +1,9 @@
 #include "copyfile2_double.h"
 
+#include <winioctl.h>
+
+#include <utility>
+
 namespace plt {
 
 namespace {
@@ -12,7 +16,40 @@ std::wstring NameOf(HANDLE h) {
   return path.substr(path.rfind(L'\\') + 1);
 }
 
+bool IsSymbolicLink(HANDLE h) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+}
+
 }  // namespace
+
+// The link itself, its reparse data as it is: the copy leads where the source leads. The
+// source's handle is closed.
+HRESULT CopyFile2Double::CopyLink(HANDLE in, PCWSTR to, DWORD flags) {
+  ++linksCopied;
+  std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  const BOOL read = DeviceIoControl(in, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                    static_cast<DWORD>(data.size()), &got, nullptr);
+  const DWORD readError = GetLastError();
+  CloseHandle(in);
+  if (!read) return HRESULT_FROM_WIN32(readError);
+  HANDLE out = CreateFileW(to, GENERIC_WRITE | DELETE, 0, nullptr,
+                           (flags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  DWORD none = 0;
+  const BOOL set = DeviceIoControl(out, FSCTL_SET_REPARSE_POINT, data.data(), got, nullptr, 0,
+                                   &none, nullptr);
+  const DWORD err = set ? 0 : GetLastError();
+  if (!set) {
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(out, FileDispositionInfo, &gone, sizeof gone);
+  }
+  CloseHandle(out);
+  return set ? S_OK : HRESULT_FROM_WIN32(err);
+}
 
 pl::CopyCalls CopyFile2Double::Calls() {
   pl::CopyCalls calls;
@@ -36,8 +73,14 @@ HRESULT CopyFile2Double::Copy(PCWSTR from, PCWSTR to, COPYFILE2_EXTENDED_PARAMET
   ++copies;
   if (!params || params->dwSize != sizeof *params) return E_INVALIDARG;
   sawFailIfExists = sawFailIfExists && (params->dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS);
-  HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool linkAsLink = (params->dwCopyFlags & COPY_FILE_COPY_SYMLINK) != 0;
+  sawCopySymlink = sawCopySymlink && linkAsLink;
+  if (const DWORD refused = std::exchange(refuseSource, 0)) return HRESULT_FROM_WIN32(refused);
+  // As the system's copy opens its source: sharing reading and deletion; a link as itself.
+  HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, linkAsLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0, nullptr);
   if (in == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  if (linkAsLink && IsSymbolicLink(in)) return CopyLink(in, to, params->dwCopyFlags);
   const DWORD disposition = (params->dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;
   HANDLE out = CreateFileW(to, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
                            nullptr, disposition, 0, nullptr);

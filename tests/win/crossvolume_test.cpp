@@ -5,6 +5,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/partial.h"
 #include "platform/text.h"
+#include "platform/uitext.h"
 #include "copyfile2_double.h"
 #include "testbed.h"
 
@@ -368,6 +369,141 @@ TEST_P(CrossVolumeTest, UndoBringsFilesBackAcrossVolumes) {
   const size_t undo = record.find("\nundo\t");
   ASSERT_NE(std::string::npos, undo);
   EXPECT_NE(std::string::npos, record.find("\npartial\t", undo));
+}
+
+// Another program renames the file aside and saves a new one under its name while the file
+// is being copied: the new file is not deleted, the old one stays aside, its copy is taken
+// back, and the drop goes on with the next file.
+TEST_P(CrossVolumeTest, SourceRenamedAsideAndReplacedMidCopyStays) {
+  const std::string old = Data(600 * 1024, 'o');
+  src.Write(L"big.bin", old);
+  src.Write(L"next.txt", "next");
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
+                       MoverStep::CopyMidway);
+  plt::SendDrop(form->Handle(), {src / L"big.bin", src / L"next.txt"});
+  ASSERT_TRUE(hold.WaitReached());
+  ASSERT_TRUE(MoveFileExW((src / L"big.bin").c_str(), (src / L"aside.bin").c_str(), 0));
+  plt::WriteFileData(src / L"big.bin", "new version");
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ("new version", ReadFile(src / L"big.bin"));
+  EXPECT_EQ(old, ReadFile(src / L"aside.bin"));
+  EXPECT_EQ((std::vector<std::wstring>{L"next.txt"}), ListFiles(vol.Path()));  // no copy of either
+  EXPECT_EQ("next", ReadFile(vol / L"next.txt"));
+  EXPECT_EQ(L"move:1 / no move:1", Status());
+  EXPECT_NE(std::string::npos, ReadFile(form->RecordPath()).find(ToUtf8(
+      L"\nexists\t" + (src / L"big.bin") + L"\t" + (vol / L"big.bin") + L"\treplaced\t0\r\n")));
+  EXPECT_EQ(static_cast<TColor>(form->Label1.Color() ^ 0x00FFFFFF), form->Color());
+  EXPECT_NE(std::wstring::npos,
+            form->Label1.Hint().find(uitext::T(uitext::kWhyReplaced) + (src / L"big.bin")))
+      << ToUtf8(form->Label1.Hint());
+}
+
+// A symbolic link put at a walked file's name before its copy starts is neither followed
+// nor deleted: the file opened is not the one the walk saw, so nothing is copied.
+TEST_P(CrossVolumeTest, LinkPlantedAtTheSourceNameIsNotFollowed) {
+  TempDir outside(L"outside");
+  outside.Write(L"secret.txt", "secret");
+  src.Write(L"t\\a.txt", "walked");
+  src.Write(L"t\\b.txt", "b");
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"a.txt") != std::wstring::npos; },
+                       MoverStep::Move);
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  ASSERT_TRUE(MoveFileExW((src / L"t\\a.txt").c_str(), (src / L"t\\aside.txt").c_str(), 0));
+  ASSERT_EQ(0, plt::RunUnix("/bin/ln -s " + plt::UnixPath(outside / L"secret.txt") + " " +
+                            plt::UnixPath(src / L"t\\a.txt")));
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(0, plt::RunUnix("/usr/bin/test -L " + plt::UnixPath(src / L"t\\a.txt")));
+  EXPECT_EQ("secret", ReadFile(outside / L"secret.txt"));
+  EXPECT_EQ("walked", ReadFile(src / L"t\\aside.txt"));
+  EXPECT_EQ((std::vector<std::wstring>{L"t\\b.txt"}), ListFiles(vol.Path()));
+  EXPECT_EQ(L"move:1 / no move:1", Status());
+  EXPECT_NE(std::string::npos, ReadFile(form->RecordPath()).find(ToUtf8(
+      L"\nexists\t" + (src / L"t\\a.txt") + L"\t" + (vol / L"t\\a.txt") + L"\treplaced\t0\r\n")));
+  EXPECT_EQ(BySystem() ? 1 : 0, system_.copies);  // b.txt alone
+  EXPECT_TRUE(system_.sawCopySymlink);
+}
+
+// A link put at the name once the source is open, just before its copy: the program's own
+// copy reads the file it opened; the system's, which opens the source by its name, copies
+// the link as a link. Either copy is taken back, as the name no longer leads to the file
+// opened, and the file, the link and the link's target stay as they were.
+TEST_P(CrossVolumeTest, LinkPlantedOnceTheSourceIsOpenTakesTheCopyBack) {
+  TempDir outside(L"outside");
+  outside.Write(L"secret.txt", "secret");
+  src.Write(L"a.txt", "mine");
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"a.txt") != std::wstring::npos; },
+                       MoverStep::Copy);
+  plt::SendDrop(form->Handle(), {src / L"a.txt"});
+  ASSERT_TRUE(hold.WaitReached());
+  ASSERT_TRUE(MoveFileExW((src / L"a.txt").c_str(), (src / L"aside.txt").c_str(), 0));
+  ASSERT_EQ(0, plt::RunUnix("/bin/ln -s " + plt::UnixPath(outside / L"secret.txt") + " " +
+                            plt::UnixPath(src / L"a.txt")));
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(BySystem() ? 1 : 0, system_.copies);
+  EXPECT_EQ("mine", ReadFile(src / L"aside.txt"));
+  EXPECT_EQ(0, plt::RunUnix("/usr/bin/test -L " + plt::UnixPath(src / L"a.txt")));
+  EXPECT_EQ("secret", ReadFile(outside / L"secret.txt"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());
+  EXPECT_EQ(L"move:0 / no move:1", Status());
+}
+
+// The system's copy alone, which opens the source by its name.
+class SystemCopyTest : public CrossVolumeTest {};
+INSTANTIATE_TEST_SUITE_P(, SystemCopyTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "SystemCopy"; });
+
+// The system's copy refuses what it finds at the name (as it refuses a link it may not make
+// without the right to make links): where the name no longer leads to the file opened, that
+// is a source replaced, not a failed drop. Both files stay, and the drop goes on.
+TEST_P(SystemCopyTest, RefusalOverAReplacedSourceIsNoMove) {
+  src.Write(L"a.txt", "mine");
+  src.Write(L"b.txt", "b");
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"a.txt") != std::wstring::npos; },
+                       MoverStep::Copy);
+  plt::SendDrop(form->Handle(), {src / L"a.txt", src / L"b.txt"});
+  ASSERT_TRUE(hold.WaitReached());
+  ASSERT_TRUE(MoveFileExW((src / L"a.txt").c_str(), (src / L"aside.txt").c_str(), 0));
+  plt::WriteFileData(src / L"a.txt", "new");
+  system_.refuseSource = ERROR_PRIVILEGE_NOT_HELD;
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(2, system_.copies);
+  EXPECT_EQ("mine", ReadFile(src / L"aside.txt"));
+  EXPECT_EQ("new", ReadFile(src / L"a.txt"));
+  EXPECT_EQ((std::vector<std::wstring>{L"b.txt"}), ListFiles(vol.Path()));
+  EXPECT_EQ(L"move:1 / no move:1", Status());
+}
+
+// Undo across volumes copies back from the file it checked: one replaced at the target's
+// name between the check and the copy back stays, as does the file moved there (aside).
+TEST_P(CrossVolumeTest, UndoWithTheFileReplacedBeforeTheCopyBack) {
+  const std::string old = Data(600 * 1024, 'u');
+  src.Write(L"t\\big.bin", old);
+  Drop({src / L"t"});
+  ASSERT_EQ(L"move:1 / no move:0", Status());
+  const std::wstring target = vol / L"t\\big.bin";
+  plt::WorkerHold hold([&](const std::wstring& source) { return source == target; }, MoverStep::Copy);
+  plt::PressKey(form->Handle(), 'Z');
+  ASSERT_TRUE(hold.WaitReached());
+  ASSERT_TRUE(MoveFileExW(target.c_str(), (vol / L"t\\aside.bin").c_str(), 0));
+  plt::WriteFileData(target, "newer");
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"undo:0 / no undo:1", Status());
+  EXPECT_EQ("newer", ReadFile(target));
+  EXPECT_EQ(old, ReadFile(vol / L"t\\aside.bin"));
+  EXPECT_TRUE(ListFiles(src.Path()).empty());  // no copy back, hidden or not
+  EXPECT_NE(std::string::npos, ReadFile(form->RecordPath()).find(ToUtf8(
+      L"\nnotundone\t" + target + L"\t" + (src / L"t\\big.bin") + L"\treplaced\t0\t0\r\n")));
 }
 
 // Links and the destination reached by other ways, on one volume.

@@ -37,23 +37,6 @@ void RemovePartial(const std::wstring& partial) {
   DeleteFileW(p.c_str());
 }
 
-// A read-only file can be renamed, so it can be moved across volumes too: its attribute
-// must not keep the source from going once its copy is in place.
-DWORD DeleteSource(const std::wstring& from) {
-  const std::wstring p = LongPath(from);
-  if (DeleteFileW(p.c_str())) return 0;
-  DWORD err = GetLastError();
-  DWORD attrs = GetFileAttributesW(p.c_str());
-  if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_READONLY)) return err;
-  SetFileAttributesW(p.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
-  if (DeleteFileW(p.c_str())) return 0;
-  err = GetLastError();
-  SetFileAttributesW(p.c_str(), attrs);
-  return err;
-}
-
-// A target folder that went away since it was made is made again for the file that found
-
 constexpr DWORD kCopyChunk = 256 * 1024;
 // What a file may be given back once its copy is in place; the rest the volume decides.
 constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
@@ -61,26 +44,24 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
                                       FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The source, read whole and kept open until it is deleted: no one may write to it while
-// it is copied.
-FileHandle OpenSource(const std::wstring& from) {
-  return FileHandle(CreateFileW(LongPath(from).c_str(), GENERIC_READ | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+// The source, opened once for the whole move: read through it (the program's own copy),
+// deleted through it, and kept closed to writers while it is copied. A link is opened as
+// itself, never followed. Another program may still rename it aside meanwhile. A handle
+// that was checked before (undo's) is opened again as the same file, with no name lookup.
+FileHandle OpenSource(const std::wstring& from, bool bySystem, HANDLE checked) {
+  const DWORD access = (bySystem ? FILE_READ_ATTRIBUTES | SYNCHRONIZE : GENERIC_READ) | DELETE;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
+  const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN;
+  if (checked) return FileHandle(ReOpenFile(checked, access, share, flags));
+  return FileHandle(CreateFileW(LongPath(from).c_str(), access, share, nullptr, OPEN_EXISTING,
+                                flags, nullptr));
 }
 
-// The source held while the system copies it: no one may write to it meanwhile, and the
-// system's copy, which opens it itself, is not kept out by a right this handle holds.
-FileHandle HoldSource(const std::wstring& from) {
-  return FileHandle(CreateFileW(LongPath(from).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                nullptr));
-}
-
-FileHandle OpenToDelete(const std::wstring& path) {
-  return FileHandle(CreateFileW(LongPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+// A name looked up only to ask which file it leads to: the entry itself, a link not followed.
+FileHandle OpenName(const std::wstring& path) {
+  return FileHandle(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 // The temporary copy (or one of its streams), hidden from its first byte and never taking
@@ -110,10 +91,66 @@ bool SetTimesAndAttributes(const CopyCalls& calls, HANDLE h, const FILE_BASIC_IN
   return calls.setFileInformation(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
+// Where the system has it (Windows 10), the name goes at once, whoever else has the file
+// open; elsewhere the file goes as its last handle closes. Asked on each call: a volume
+// that lacks it answers so at once.
 bool MarkForDeletion(HANDLE h) {
+  constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+  FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+  if (SetFileInformationByHandle(h, kDispositionInfoEx, &now, sizeof now)) return true;
+  const DWORD err = GetLastError();
+  if (err != ERROR_INVALID_PARAMETER && err != ERROR_NOT_SUPPORTED && err != ERROR_INVALID_FUNCTION)
+    return false;
   FILE_DISPOSITION_INFO disposition{TRUE};
   return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) !=
          FALSE;
+}
+
+bool SetAttributesThrough(HANDLE h, DWORD attributes) {
+  FILE_BASIC_INFO basic{};  // times 0: as they are
+  basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+// The path a file has now, as the system gives it through a handle: links and short names
+// resolved, beginning with its volume (its drive, or the folder it is mounted at). Two names
+// of one path lead to one entry on one volume. False when it cannot be read.
+bool FinalPath(HANDLE h, std::wstring& path) {
+  path.resize(MAX_PATH);
+  DWORD n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), 0);
+  if (n >= path.size()) {
+    path.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), 0);
+  }
+  if (n == 0 || n >= path.size()) return false;
+  path.resize(n);
+  return true;
+}
+
+// Where a file is: the path it has now, volume included, or, where the volume cannot give
+// paths, the volume's serial number.
+struct FilePlace {
+  std::wstring path;
+  DWORD volume = 0;
+  bool Read(HANDLE h) {
+    if (FinalPath(h, path)) return true;
+    path.clear();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    volume = info.dwVolumeSerialNumber;
+    return true;
+  }
+  bool operator==(const FilePlace& o) const { return path == o.path && volume == o.volume; }
+};
+
+// Whether the name leads to that file: the same number, where the file was when it was
+// opened (two names of one path lead to one entry on one volume).
+bool NameLeadsTo(const std::wstring& name, const FileNumber& id, const FilePlace& place) {
+  FileHandle named = OpenName(name);
+  FileNumber there;
+  FilePlace now;
+  return named && FileIndexOf(named.get(), there) && there == id && now.Read(named.get()) &&
+         now == place;
 }
 
 // Deletes the temporary copy through its handle, or by its name where the handle cannot.
@@ -125,18 +162,11 @@ void Discard(FileHandle& copy, const std::wstring& partial) {
 
 // Deletes the copy that has already taken the target's name, through its handle: that
 // name may be another file's by the time it could be looked up again. A read-only mark,
-// which keeps a file from being deleted, goes first.
-void TakeBack(FileHandle& copy, const std::wstring& to) {
-  if (!MarkForDeletion(copy.get())) {
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic, sizeof basic);
-    if (!MarkForDeletion(copy.get())) {
-      copy.reset();
-      RemovePartial(to);
-      return;
-    }
-  }
+// which keeps a file from being deleted, goes first. A copy that will not go stays: the
+// file is then at both places, never at none.
+void TakeBack(FileHandle& copy) {
+  if (!MarkForDeletion(copy.get()) && SetAttributesThrough(copy.get(), FILE_ATTRIBUTE_NORMAL))
+    MarkForDeletion(copy.get());
   copy.reset();
 }
 
@@ -266,7 +296,9 @@ DWORD SystemCopy(const CopyCalls& calls, const std::wstring& from, const std::ws
   SystemCopyProgress progress{control, control ? control->percent : nullptr, from};
   COPYFILE2_EXTENDED_PARAMETERS params{};
   params.dwSize = sizeof params;
-  params.dwCopyFlags = COPY_FILE_FAIL_IF_EXISTS;
+  // A link put at the source's name meanwhile is copied as a link, never followed; the
+  // name's check before the deletion then takes it back.
+  params.dwCopyFlags = COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_COPY_SYMLINK;
   params.pProgressRoutine = &OnSystemCopy;
   params.pvCallbackContext = &progress;
   const std::wstring target = LongPath(partial);
@@ -299,6 +331,9 @@ struct CopySource {
   FileHandle handle;
   FILE_BASIC_INFO basic{};
   LARGE_INTEGER size{};
+  FileIdentity identity;  // as the walk knows files: id, size and last write
+  FileNumber index;       // its number, as a name's is asked
+  FilePlace place;        // where it was opened
 };
 
 // The bytes and streams onto the temporary name, by the system's copy where it has one.
@@ -352,47 +387,87 @@ DWORD FinishCopy(const CopyCalls& calls, HANDLE copy, const FILE_BASIC_INFO& bas
   return 0;
 }
 
-// The source goes only once its copy has the target's name. A deletion through a handle
-// takes effect when the handle closes, and a volume may quietly refuse it then (a read-only
-// mount): the source is looked for after, and where it stays its copy is taken back, so
+// The source deleted through its handle alone, so that only the file copied can go. A
+// read-only mark, which keeps a file from being deleted, goes first, and comes back when the
+// file stays: through the same file opened again for the right to change it (asked for only
+// here, as a volume mounted read-only refuses it at the open), or, where the system refuses
+// that right on a read-only file (Wine), through the source's own handle. 0, or why it could
+// not be marked.
+DWORD DeleteThrough(HANDLE h, DWORD attributes) {
+  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return MarkForDeletion(h) ? 0 : GetLastError();
+  FileHandle marks(ReOpenFile(h, FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              FILE_FLAG_OPEN_REPARSE_POINT));
+  const HANDLE through = marks ? marks.get() : h;
+  if (!SetAttributesThrough(through, attributes & ~FILE_ATTRIBUTE_READONLY)) return GetLastError();
+  if (MarkForDeletion(h)) return 0;
+  const DWORD err = GetLastError();
+  SetAttributesThrough(through, attributes);
+  return err ? err : static_cast<DWORD>(ERROR_ACCESS_DENIED);
+}
+
+// The source goes only once its copy has the target's name, and only while its name still
+// leads to the file copied, unchanged: a file renamed aside and replaced meanwhile is
+// never deleted, and its copy is taken back (Replaced). A deletion through a handle may take
+// effect only as the handle closes, and a volume may quietly refuse it then (a read-only
+// mount): where the file is still at its name afterwards its copy is taken back too, so
 // that the file is never at both places.
-void RemoveSource(FileHandle& source, bool bySystem, const std::wstring& from,
-                  FileHandle& copy, const std::wstring& to) {
-  if (bySystem) {
-    FileHandle deletion = OpenToDelete(from);
-    source.reset();
-    source = std::move(deletion);
+MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandle& copy) {
+  FileIdentity now;
+  if (!IdentityOf(source.handle.get(), now) || !(now.stamp == source.identity.stamp) ||
+      !NameLeadsTo(from, source.index, source.place)) {
+    TakeBack(copy);
+    return MoveOutcome::Replaced;
   }
-  const bool marked = source && MarkForDeletion(source.get());
-  source.reset();
-  DWORD failed = 0;
-  if (!marked || FileAttributes(from) != INVALID_FILE_ATTRIBUTES) {
-    failed = DeleteSource(from);
-    if (failed == ERROR_FILE_NOT_FOUND) failed = 0;  // gone after all
-    else if (failed == 0 && FileAttributes(from) != INVALID_FILE_ATTRIBUTES)
-      failed = ERROR_ACCESS_DENIED;
-  }
+  DWORD failed = DeleteThrough(source.handle.get(), source.basic.FileAttributes);
+  source.handle.reset();
+  if (!failed && FileAttributes(from) != INVALID_FILE_ATTRIBUTES &&
+      NameLeadsTo(from, source.index, source.place))
+    failed = ERROR_ACCESS_DENIED;
   if (failed != 0) {
-    TakeBack(copy, to);
+    TakeBack(copy);
     throw EInOutError(static_cast<int>(failed), from);
   }
+  return MoveOutcome::Moved;
+}
+
+// The source opened for the move and read through that handle: 0, or why it could not be.
+DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked,
+                  CopySource& source) {
+  source.handle = OpenSource(from, bySystem, checked ? checked->get() : nullptr);
+  if (checked) checked->reset();  // its deletion would wait for this one too
+  if (!source.handle ||
+      !GetFileInformationByHandleEx(source.handle.get(), FileBasicInfo, &source.basic,
+                                    sizeof source.basic) ||
+      !GetFileSizeEx(source.handle.get(), &source.size) ||
+      !IdentityOf(source.handle.get(), source.identity) ||
+      !FileIndexOf(source.handle.get(), source.index) || !source.place.Read(source.handle.get()))
+    return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_GEN_FAILURE);
+  return 0;
+}
+
+// Whether the file opened is the one expected (what the walk, or undo's check, knew of it):
+// a link or a folder never is.
+bool IsExpected(const CopySource& source, const FileIdentity* expected) {
+  if (source.basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  return !expected || ((!expected->id.Known() || source.identity.id == expected->id) &&
+                       source.identity.stamp == expected->stamp);
 }
 
 }  // namespace
 
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
-                              const MoveControl* control, FileIdentity* copied) {
+                              const MoveControl* control, FileIdentity* copied,
+                              const FileIdentity* expected, FileHandle* checked) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (FileExists(to)) return MoveOutcome::TargetExists;
   const CopyCalls calls = CopySystem();
   const bool bySystem = static_cast<bool>(calls.copyFile2);
   CopySource source;
-  source.handle = bySystem ? HoldSource(from) : OpenSource(from);
-  if (!source.handle ||
-      !GetFileInformationByHandleEx(source.handle.get(), FileBasicInfo, &source.basic,
-                                    sizeof source.basic) ||
-      !GetFileSizeEx(source.handle.get(), &source.size))
-    throw EInOutError(static_cast<int>(GetLastError()), from);
+  if (const DWORD opened = OpenAndRead(from, bySystem, checked, source))
+    throw EInOutError(static_cast<int>(opened), from);
+  if (!IsExpected(source, expected)) return MoveOutcome::Replaced;
   const std::wstring partial = PartialCopyName(to);
   if (control && control->beforeCopy) control->beforeCopy(from, partial);
   if (control && control->Stopping()) return MoveOutcome::Stopped;
@@ -400,6 +475,10 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   bool readFailed = false;
   DWORD err = CopyContent(calls, source, from, to, partial, control, copy, readFailed);
   if (err == ERROR_REQUEST_ABORTED && bySystem) return MoveOutcome::Stopped;
+  // The system's copy opens the source by its name: a failure over what it found there (a
+  // link it may not make, say) is a source replaced, where the name no longer leads to it.
+  if (err != 0 && bySystem && !NameLeadsTo(from, source.index, source.place))
+    return MoveOutcome::Replaced;
   if (err != 0 && bySystem)
     throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
   if (err == 0) err = FinishCopy(calls, copy.get(), source.basic);
@@ -423,9 +502,9 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
     copied->stamp = {static_cast<ULONGLONG>(source.size.QuadPart),
                      static_cast<ULONGLONG>(source.basic.LastWriteTime.QuadPart)};
   }
-  RemoveSource(source.handle, bySystem, from, copy, to);
+  const MoveOutcome outcome = RemoveSource(source, from, copy);
   copy.reset();
-  return MoveOutcome::Moved;
+  return outcome;
 }
 
 }  // namespace pl

@@ -70,10 +70,10 @@ bool KnownToCross(const MoveHint* hint, const std::wstring& from, const std::wst
 }
 
 // What a rename's answer means; across volumes the file is copied. `file` (when given) is
-// the rename's own handle on the source, closed before a copy opens it again.
+// the rename's own handle on the source, through which the copy opens it again.
 MoveOutcome AfterRename(DWORD err, const std::wstring& from, const std::wstring& to,
                         MoveHint* hint, const MoveControl* control, FileIdentity* copied,
-                        FileHandle* file) {
+                        const FileIdentity* expected, FileHandle* file) {
   if (err == 0) return MoveOutcome::Moved;
   if (err == ERROR_NOT_SAME_DEVICE) {
     if (hint) {
@@ -81,8 +81,7 @@ MoveOutcome AfterRename(DWORD err, const std::wstring& from, const std::wstring&
       hint->fromFolder = ExtractFilePath(from);
       hint->toFolder = ExtractFilePath(to);
     }
-    if (file) file->reset();
-    return CopyAcrossVolumes(from, to, control, copied);
+    return CopyAcrossVolumes(from, to, control, copied, expected, file);
   }
   if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
   if (IsExistsError(err) && DirectoryExists(to)) return MoveOutcome::FolderInTheWay;
@@ -109,22 +108,22 @@ DWORD OpenFileToMove(const std::wstring& path, FileHandle& file, FileIdentity& i
 }
 
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to, MoveHint* hint,
-                          const MoveControl* control, FileIdentity* copied) {
-  if (KnownToCross(hint, from, to)) return CopyAcrossVolumes(from, to, control, copied);
+                          const MoveControl* control, FileIdentity* copied,
+                          const FileIdentity* expected) {
+  if (KnownToCross(hint, from, to)) return CopyAcrossVolumes(from, to, control, copied, expected);
   DWORD err = Rename(from, to, hint);
   if (RemadeTargetFolder(err, to)) err = Rename(from, to, hint);
-  return AfterRename(err, from, to, hint, control, copied, nullptr);
+  return AfterRename(err, from, to, hint, control, copied, expected, nullptr);
 }
 
 MoveOutcome MoveOpenFile(FileHandle& file, const std::wstring& from, const std::wstring& to,
-                         MoveHint* hint, const MoveControl* control) {
-  if (KnownToCross(hint, from, to)) {
-    file.reset();
-    return CopyAcrossVolumes(from, to, control, nullptr);
-  }
+                         MoveHint* hint, const MoveControl* control,
+                         const FileIdentity* expected) {
+  if (KnownToCross(hint, from, to))
+    return CopyAcrossVolumes(from, to, control, nullptr, expected, &file);
   DWORD err = RenameOpenFile(file.get(), to, hint);
   if (RemadeTargetFolder(err, to)) err = RenameOpenFile(file.get(), to, hint);
-  return AfterRename(err, from, to, hint, control, nullptr, &file);
+  return AfterRename(err, from, to, hint, control, nullptr, expected, &file);
 }
 
 }  // namespace pl

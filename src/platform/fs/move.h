@@ -38,8 +38,10 @@ struct MoveControl {
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 
-// FolderInTheWay: a folder stands where the file would go; nothing was moved.
-enum class MoveOutcome { Moved, TargetExists, FolderInTheWay, Stopped };
+// FolderInTheWay: a folder stands where the file would go; nothing was moved. Replaced:
+// across volumes, the source was not the file expected, or its name came to lead to another
+// file (or a link) while it was copied: nothing was moved, and its copy was taken back.
+enum class MoveOutcome { Moved, TargetExists, FolderInTheWay, Stopped, Replaced };
 
 // Moves a file whole or not at all, never replacing one. On one volume: one rename. Onto
 // another: a hidden temporary copy beside the target (made by the system's copy where it
@@ -48,20 +50,23 @@ enum class MoveOutcome { Moved, TargetExists, FolderInTheWay, Stopped };
 // target gives TargetExists, with no byte copied; a stop during a copy gives Stopped, with
 // the source untouched and no copy left. Every other failure raises EInOutError naming the
 // file, and leaves nothing new under the target's name.
-// Across volumes, `copied` (when given) gets the identity of the copy now at the target.
+// Across volumes, `copied` (when given) gets the identity of the copy now at the target,
+// and `expected` (when given) is what the source must be (CopyAcrossVolumes).
 MoveOutcome MoveFileWhole(const std::wstring& from, const std::wstring& to,
                           MoveHint* hint = nullptr, const MoveControl* control = nullptr,
-                          FileIdentity* copied = nullptr);
+                          FileIdentity* copied = nullptr, const FileIdentity* expected = nullptr);
 
 // A file opened to be moved as the very file it is: `identity` is read through the handle
 // the move then renames through, so nothing can take its place in between. 0, or why it
 // could not be opened or read. A link is opened as itself, a folder as a folder.
 DWORD OpenFileToMove(const std::wstring& path, FileHandle& file, FileIdentity& identity,
                      MoveHint* hint);
-// The file so opened moved as MoveFileWhole moves `from`; across volumes the handle is
-// closed and the file copied.
+// The file so opened moved as MoveFileWhole moves `from`; across volumes it is copied from
+// that very file, opened again through the handle (which is then closed), and must still be
+// `expected` (when given).
 MoveOutcome MoveOpenFile(FileHandle& file, const std::wstring& from, const std::wstring& to,
-                         MoveHint* hint, const MoveControl* control);
+                         MoveHint* hint, const MoveControl* control,
+                         const FileIdentity* expected = nullptr);
 
 // The steps the rename and the copy across volumes share.
 namespace movestep {
