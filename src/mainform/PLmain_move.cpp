@@ -81,9 +81,9 @@ void TForm1::ShowStatus(const std::wstring& text) {
 void TForm1::WMDropFiles(HDROP drop) {
   DropHandleGuard guard{drop};
   DoingScope doing(uitext::kWhileTakingDrop);
-  // While a dialog or box of ours is open the window takes no drops: it may be choosing
-  // another destination this very moment.
-  if (ModalOpen()) return RefuseDrop();
+  // While a dialog or box of ours is open, or a folder is being made, the window takes no
+  // drops: it may be choosing another destination this very moment.
+  if (!CanTakeDrop()) return RefuseDrop();
   TakeDrop(shell::DroppedPaths(drop));
 }
 
