@@ -40,4 +40,15 @@ std::wstring BoxText(const EInOutError& e, bool restRemains) {
   return WithFinalPeriod(e.Message()) + L"\n" + ExplainedDetail(e, restRemains);
 }
 
+std::wstring InternalDetail(bool restRemains) {
+  std::wstring detail = uitext::T(uitext::kWhileMoving);
+  if (restRemains) detail += L"\n" + std::wstring(uitext::T(uitext::kRestNotMoved));
+  return detail;
+}
+
+std::wstring InternalBoxText(bool restRemains) {
+  return WithFinalPeriod(std::wstring(uitext::T(uitext::kInternalError))) + L"\n" +
+         InternalDetail(restRemains);
+}
+
 }  // namespace pl

@@ -117,5 +117,9 @@ std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone);
 // explanation, and whether the rest of the drop was left; and the whole box's text.
 std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);
 std::wstring BoxText(const EInOutError& e, bool restRemains);
+// The same for a failure of the library's own checks on the worker: no message for a user,
+// but what was being done, and whether the rest of the drop was left.
+std::wstring InternalDetail(bool restRemains);
+std::wstring InternalBoxText(bool restRemains);
 
 }  // namespace pl

@@ -378,8 +378,13 @@ void Mover::RunDrop() {
   } catch (const EInOutError& e) {
     result_.failure = std::current_exception();
     Note(journal::FailedLine{L"refused", e.ErrorCode, BoxText(e, result_.restRemains)});
-  } catch (...) {
+  } catch (const Exception&) {
     result_.failure = std::current_exception();
+  } catch (...) {
+    // The library's own checks failed: the program's fault, ending the drop as a refusal
+    // does, on record in the words its box shows.
+    result_.failure = std::current_exception();
+    Note(journal::FailedLine{L"internal", 0, InternalBoxText(result_.restRemains)});
   }
   CloseRecord(journal::EndLine{id_, Count(progress_.moved), Count(progress_.skipped),
                                Count(progress_.leftBehind), Elapsed()});

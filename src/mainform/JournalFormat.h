@@ -64,7 +64,7 @@ struct PartialLine {
   std::wstring path;
 };
 
-// A refused move ended the drop.
+// A refused move ("refused") or a failure of the library's checks ("internal") ended the drop.
 struct FailedLine {
   std::wstring reason;
   long long error = 0;  // as the exception carried it

@@ -211,6 +211,11 @@ void TForm1::OnDropDone(unsigned serial) {
       } catch (const EInOutError& e) {
         // Under the message and the file: why, in the system's words, and what was not done.
         throw EInOutError(e.ErrorCode, e.Message(), ExplainedDetail(e, restRemains));
+      } catch (const Exception&) {
+        throw;
+      } catch (...) {
+        // The library's own checks on the worker: in plain words, with the rest's fate.
+        Application.ShowException(uitext::T(uitext::kInternalError), InternalDetail(restRemains));
       }
     });
   }
