@@ -321,18 +321,21 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
 }
 
 void Mover::RunDrop() {
+  // The names of a drop that came as a list are read here, in one pass, before anything.
+  ReadDropItems(request_, result_);
+  const std::vector<DropRequest::Item>& items = DropItems(request_, result_);
   OpenRecord();
   // First the walk, with nothing moved: every dropped tree is listed, so that the total is
   // known before the first move. Links, and what lies in the destination (it would only go
   // one level deeper on every drop), stay where they are.
   enum class Way { Stay, File, Tree };
-  std::vector<Way> ways(request_.items.size(), Way::Stay);
-  std::vector<bool> folders(request_.items.size(), false);
-  std::vector<TreePlan> plans(request_.items.size());
+  std::vector<Way> ways(items.size(), Way::Stay);
+  std::vector<bool> folders(items.size(), false);
+  std::vector<TreePlan> plans(items.size());
   try {
     int64_t total = 0;
-    for (size_t i = 0; i < request_.items.size(); ++i) {
-      const DropRequest::Item& item = request_.items[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DropRequest::Item& item = items[i];
       if (control_.Stopping()) throw EAbort();
       const DWORD attributes = EntryAttributes(item.path);
       folders[i] = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -351,13 +354,13 @@ void Mover::RunDrop() {
       }
     }
     progress_.total.store(total + progress_.leftBehind.load());
-    for (size_t i = 0; i < request_.items.size(); ++i) {
-      const DropRequest::Item& item = request_.items[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DropRequest::Item& item = items[i];
       if (control_.Stopping()) throw EAbort();
       ++result_.itemsStarted;
       // Whatever stops the drop from here leaves the rest of it unmoved, unless this is
       // its last item and a single file.
-      result_.restRemains = folders[i] || result_.itemsStarted < request_.items.size();
+      result_.restRemains = folders[i] || result_.itemsStarted < items.size();
       if (ways[i] == Way::Tree) {
         MovePlan(item.root, plans[i]);
         plans[i] = TreePlan();  // its memory goes back as the drop goes on

@@ -172,9 +172,10 @@ void TForm1::OnDropDone(unsigned serial) {
   FitWindow();  // the room kept for the counts goes
   MovedCount = progress.moved.load();
   SkippedCount = progress.skipped.load();
+  const std::vector<DropRequest::Item>& items = finished.Items();
   for (size_t i = 0; i < result.itemsStarted; ++i) {
-    DropName = request.items[i].path;
-    if (request.items[i].outside) DropRoot = request.items[i].root;
+    DropName = items[i].path;
+    if (items[i].outside) DropRoot = items[i].root;
   }
   if (!result.lastTargetDir.empty()) LastTargetDir = result.lastTargetDir;
   if (progress.collided && !noticeShown_) FormColorNotice();
@@ -188,7 +189,7 @@ void TForm1::OnDropDone(unsigned serial) {
     ShowStatus(counts + uitext::T(uitext::kStoppedSuffix));
   else if (result.failure)
     ShowStatus(counts + uitext::T(uitext::kFailedSuffix));
-  else if (request.kind == DropRequest::Undo || !request.items.empty())
+  else if (request.kind == DropRequest::Undo || !items.empty())
     ShowStatus(counts);
   else if (progressShown_)
     ShowStatus(statusBefore_);
