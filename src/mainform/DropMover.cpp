@@ -332,6 +332,7 @@ void Mover::RunDrop() {
   std::vector<Way> ways(items.size(), Way::Stay);
   std::vector<bool> folders(items.size(), false);
   std::vector<TreePlan> plans(items.size());
+  result_.restRemains = !items.empty();  // whatever fails in the walk, nothing has moved
   try {
     int64_t total = 0;
     for (size_t i = 0; i < items.size(); ++i) {

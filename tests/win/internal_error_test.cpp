@@ -191,3 +191,25 @@ TEST_F(WorkerInternalErrorTest, StopsTheDropAndIsShownAndRecordedInPlainWords) {
     for (const std::wstring& f : plt::ListFiles(dst.Path())) DeleteFileW((dst / f).c_str());
   }
 }
+
+// In the walk, before anything moved: the drop ends with nothing moved, and says so.
+TEST_F(WorkerInternalErrorTest, InTheWalkNothingMoves) {
+  src.Write(L"a.txt", "a");
+  src.Write(L"t\\b.txt", "b");
+  StartOnFolders();
+  const std::wstring failing = src / L"t\\";
+  MoverHook = [failing](const std::wstring& folder, MoverStep step) {
+    if (step == MoverStep::List && folder == failing) throw std::length_error("vector::reserve");
+  };
+  Drop({src / L"a.txt", src / L"t"});
+  MoverHook = nullptr;
+  const std::wstring box =
+      L"プログラムの内部エラーです.\nドロップされた項目を移動しているときに起きました。\n"
+      L"この後の項目は移動していません。";
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_EQ(box, ui.boxes[0].text);
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  EXPECT_TRUE(plt::ListFiles(dst.Path()).empty());
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"t\\b.txt"}), plt::ListFiles(src.Path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"failed", L"internal", L"0", box}), FailedLine());
+}
