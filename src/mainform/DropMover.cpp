@@ -230,6 +230,16 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
                            static_cast<ULONGLONG>(folder ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS)});
 }
 
+// A dropped item that is the destination or lies below it would only go one level deeper
+// on every drop: it stays, counted as not moved, with the notice and why.
+void Mover::NotMovedInside(const std::wstring& path) {
+  progress_.skipped.fetch_add(1, std::memory_order_relaxed);
+  progress_.collided.store(true, std::memory_order_relaxed);
+  if (result_.notMoved.size() < DropResult::kNamedNotMoved)
+    result_.notMoved.emplace_back(path, L"inside");
+  Note(journal::ExistsLine{path, request_.destination, L"inside", 0});
+}
+
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that
 // cannot be listed. They stay where they are, are counted and go to the record.
 void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error) {
@@ -326,9 +336,9 @@ void Mover::RunDrop() {
   const std::vector<DropRequest::Item>& items = DropItems(request_, result_);
   OpenRecord();
   // First the walk, with nothing moved: every dropped tree is listed, so that the total is
-  // known before the first move. Links, and what lies in the destination (it would only go
-  // one level deeper on every drop), stay where they are.
-  enum class Way { Stay, File, Tree };
+  // known before the first move. Links stay where they are, and so does what lies in the
+  // destination, counted as not moved.
+  enum class Way { Stay, File, Tree, Inside };
   std::vector<Way> ways(items.size(), Way::Stay);
   std::vector<bool> folders(items.size(), false);
   std::vector<TreePlan> plans(items.size());
@@ -342,13 +352,16 @@ void Mover::RunDrop() {
       folders[i] = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         LeaveBehind(item.path, L"link");
+      } else if (LiesInDestination(folders[i] ? AddTrailingDelim(item.path)
+                                              : ExtractFilePath(item.path))) {
+        ways[i] = Way::Inside;
+        ++total;
+        progress_.counted.fetch_add(1, std::memory_order_relaxed);
       } else if (folders[i]) {
-        if (!LiesInDestination(AddTrailingDelim(item.path))) {
-          ways[i] = Way::Tree;
-          PlanTree(AddTrailingDelim(item.path), plans[i]);
-          total += static_cast<int64_t>(plans[i].files.size());
-        }
-      } else if (!LiesInDestination(ExtractFilePath(item.path))) {
+        ways[i] = Way::Tree;
+        PlanTree(AddTrailingDelim(item.path), plans[i]);
+        total += static_cast<int64_t>(plans[i].files.size());
+      } else {
         ways[i] = Way::File;
         ++total;
         progress_.counted.fetch_add(1, std::memory_order_relaxed);
@@ -369,6 +382,8 @@ void Mover::RunDrop() {
         const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
         if (!MoveFileOfDrop(item.root, relative, nullptr))
           progress_.collided.store(true, std::memory_order_relaxed);
+      } else if (ways[i] == Way::Inside) {
+        NotMovedInside(item.path);
       }
       if (folders[i]) {
         const std::wstring path = AddTrailingDelim(item.path);

@@ -42,7 +42,8 @@ struct MovedLine {
   ULONGLONG sourceVolume = 0;      // of the root it came from
 };
 
-// Not moved: "exists" (a file at the target) or "folder" (a folder in the way).
+// Not moved: "exists" (a file at the target), "folder" (a folder in the way) or "inside"
+// (a dropped item in the destination; the target is the destination).
 struct ExistsLine {
   std::wstring source, target, reason;
   ULONGLONG error = 0;

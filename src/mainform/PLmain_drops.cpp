@@ -47,6 +47,7 @@ std::wstring NotMovedLines(const DropProgress& progress, const DropResult& resul
                           : why == L"dot"    ? t::kWhyDot
                           : why == L"hidden" ? t::kWhyHidden
                           : why == L"link"   ? t::kWhyLink
+                          : why == L"inside" ? t::kWhyInside
                                              : t::kWhyUnlistable;
     lines += L"\n" + std::wstring(t::T(text)) + path;
   }
