@@ -94,14 +94,18 @@ bool Mover::MayBeDestination(const std::wstring& name) {
 
 // Each folder on the way up is opened for its identity; the items of one drop mostly share
 // their parent, so a folder found outside the destination, with every folder above it, is
-// not asked about again in this drop.
+// not asked about again in this drop. The way ends at the root of the drive or share, asked
+// with its backslash: "C:" alone is the drive's current folder, "\\server" no folder.
 bool Mover::LiesInDestination(const std::wstring& folder) {
   std::vector<std::wstring> walked;
-  for (std::wstring f = ExcludeTrailingDelim(FullPath(folder));;) {
+  const std::wstring full = FullPath(folder);
+  const size_t root = ExtractFileDrive(full).size();
+  for (std::wstring f = ExcludeTrailingDelim(full);;) {
     if (outsideDestination_.count(f)) break;
-    if (IsDestination(f)) return true;
+    const bool atRoot = root && f.size() <= root;
+    if (IsDestination(atRoot ? AddTrailingDelim(f) : f)) return true;
     std::wstring parent = ExcludeTrailingDelim(ExtractFilePath(f));
-    const bool top = parent.empty() || parent.size() >= f.size();
+    const bool top = atRoot || parent.empty() || parent.size() >= f.size();
     walked.push_back(std::move(f));
     if (top) break;
     f = std::move(parent);
