@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of the mover against the platform's limit (see README). Not part of the tests.
 #   scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MIB] [--undo FILES]
-#                    [--kept DROPS] [--calibrate] [--loop-in-window] [FILES[:PER-FOLDER] ...]
+#                    [--kept DROPS] [--calibrate] [--loop-in-window] [--data-object FILES]
+#                    [FILES[:PER-FOLDER] ...]
 #   scripts/bench.sh --check    (run by scripts/test.sh: fails when a drop's requests grow)
 # Where mounting is allowed (root), the trees are made on a tmpfs, so that the disk's
 # write-back does not blur the figures, and a second tmpfs takes the cross-volume row.
@@ -12,7 +13,8 @@ case "${1:-}" in
     cat <<'EOF'
 usage: bash scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MIB]
                              [--undo FILES] [--kept DROPS] [--calibrate]
-                             [--loop-in-window] [FILES[:PER-FOLDER] ...]
+                             [--loop-in-window] [--data-object FILES]
+                             [FILES[:PER-FOLDER] ...]
        bash scripts/bench.sh --check
   FILES[:PER-FOLDER]  trees to move by a drop and by the bare loop (default: 2000 20000
                       100000, ten files per folder, and 20000:1000)
@@ -26,6 +28,11 @@ usage: bash scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MI
                       ratios' spread is what the machine lets the benchmark tell apart
   --loop-in-window    the loop beside each row on one volume runs in a process with the
                       program's window up, as the drop's process has it
+  --data-object FILES after the rows: a drop of that many files (a thousand to a folder)
+                      from a data object, as a file manager hands it over, held over a real
+                      window, dropped through its drop target and moved, the window pinged
+                      from another thread every 10 ms: the time from the drop to the first
+                      file moved and the window's slowest answer (default 100000; 0: none)
   --requests          instead of timing: one round of each row with the wineserver's trace
                       on, counting the requests each run made of it while it moved (every
                       file operation under Wine is such a round trip): a count that the
@@ -44,7 +51,7 @@ usage: bash scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MI
 EOF
     exit 0 ;;
 esac
-requests=false check=false
+requests=false check=false dataObject=100000
 case "${1:-}" in
   --requests) requests=true; shift ;;
   --check)
@@ -160,6 +167,15 @@ if $check; then
     }' "$out/runs" "$out/rows"
   exit
 fi
+# Taken out of the mover's arguments wherever it stands.
+rest=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --data-object) dataObject="${2:?--data-object takes a count}"; shift 2 ;;
+    *) rest+=("$1"); shift ;;
+  esac
+done
+set -- ${rest[@]+"${rest[@]}"}
 export WINEPREFIX="$PWD/build/wineprefix"
 work="$PWD/build/bench-work" vol="$PWD/build/bench-volume"
 cleanup() {
@@ -175,6 +191,13 @@ else
 fi
 if ! $requests; then
   xvfb-run -a ./cmake/wine-run.sh build/win64/bench_mover.exe "${args[@]}" "$@"
+  if [ "$dataObject" -gt 0 ]; then
+    cmake --build --preset win64 -j4 --target drop_measure
+    echo
+    echo "a drop of $dataObject files from a data object (tests/win/drop_measure.cpp):"
+    xvfb-run -a ./cmake/wine-run.sh build/win64/drop_measure.exe --drop-only \
+        --drop "$dataObject" ${args[1]+--work "${args[1]}"}
+  fi
   exit
 fi
 # The trace is the wineserver's, so a fresh one is started with it on. Each run marks its

@@ -1,6 +1,9 @@
 // What a job carries, and what the window says of one.
 #include "mainform/DropJob.h"
 
+#include <algorithm>
+
+#include "common/MyCommon.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
@@ -22,6 +25,57 @@ void DropProgress::SetInHand(const std::wstring& path) {
   fileStart.store(GetTickCount(), std::memory_order_relaxed);
 }
 
+RootFinder::RootFinder(const std::wstring& source) : source_(source), lowerSource_(LowerCase(source)) {}
+
+std::wstring RootFinder::Of(const std::wstring& path, bool& outside) const {
+  // Spelt as the source folder is spelt, as most of a large drop is: below it, and no
+  // string made or case mapped to know it.
+  const size_t folder = source_.size() - 1;
+  if (source_.size() >= 2 && source_[folder] == L'\\' && source_[folder - 1] != L'\\' &&
+      path.compare(0, folder, source_, 0, folder) == 0 &&
+      (path.size() == folder || path[folder] == L'\\')) {
+    outside = false;
+    return source_;
+  }
+  // Otherwise as AddTrailingDelim and LowerCase would spell its start, in one buffer kept
+  // for the drop.
+  prefix_.assign(path, 0, source_.size());
+  while (!prefix_.empty() && prefix_.back() == L'\\') prefix_.pop_back();
+  prefix_ += L'\\';
+  prefix_ = LowerCase(std::move(prefix_));
+  outside = lowerSource_ != prefix_;
+  return outside ? AddTrailingDelim(ExtractFileDrive(path)) : source_;
+}
+
+std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside) {
+  return RootFinder(source).Of(path, outside);
+}
+
+std::wstring BelowRoot(const std::wstring& path, const std::wstring& root) {
+  return path.substr(std::min(root.size(), path.size()));
+}
+
+void ReadDropItems(const DropRequest& request, DropResult& result) {
+  if (request.list.Empty()) return;
+  std::vector<std::wstring> paths = request.list.Names();
+  const RootFinder roots(request.source);
+  result.items.reserve(paths.size());
+  for (std::wstring& path : paths) {
+    DropRequest::Item item;
+    item.root = roots.Of(path, item.outside);
+    item.path = std::move(path);
+    result.items.push_back(std::move(item));
+  }
+}
+
+const std::vector<DropRequest::Item>& DropItems(const DropRequest& request, const DropResult& result) {
+  return request.list.Empty() ? request.items : result.items;
+}
+
+const std::vector<DropRequest::Item>& FinishedJob::Items() const {
+  return DropItems(job_->request, job_->result_);
+}
+
 std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone) {
   const bool undo = kind == DropRequest::Undo;
   return (undo ? L"undo:" : L"move:") + DecimalText<wchar_t>(done) +
@@ -38,6 +92,17 @@ std::wstring ExplainedDetail(const EInOutError& e, bool restRemains) {
 
 std::wstring BoxText(const EInOutError& e, bool restRemains) {
   return WithFinalPeriod(e.Message()) + L"\n" + ExplainedDetail(e, restRemains);
+}
+
+std::wstring InternalDetail(bool restRemains) {
+  std::wstring detail = uitext::T(uitext::kWhileMoving);
+  if (restRemains) detail += L"\n" + std::wstring(uitext::T(uitext::kRestNotMoved));
+  return detail;
+}
+
+std::wstring InternalBoxText(bool restRemains) {
+  return WithFinalPeriod(std::wstring(uitext::T(uitext::kInternalError))) + L"\n" +
+         InternalDetail(restRemains);
 }
 
 }  // namespace pl

@@ -15,10 +15,28 @@
 #include <vector>
 
 #include "platform/record.h"
+#include "platform/shell.h"
 
 namespace pl {
 
 class EInOutError;
+
+// The root a dropped path keeps its place below: the source folder, or for a path outside
+// it (`outside`) the root of its own drive or share.
+std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside);
+// The same for every path of one drop, the source folder's case mapped once.
+class RootFinder {
+ public:
+  explicit RootFinder(const std::wstring& source);
+  std::wstring Of(const std::wstring& path, bool& outside) const;
+
+ private:
+  std::wstring source_, lowerSource_;
+  mutable std::wstring prefix_;
+};
+// The part of a dropped path below its root, as the mover takes it: empty for the root
+// itself, spelt with or without its backslash (the source folder, a drive or share root).
+std::wstring BelowRoot(const std::wstring& path, const std::wstring& root);
 
 // What Ctrl+Z would take back next, as the menu names it.
 struct UndoOffer {
@@ -40,6 +58,9 @@ struct DropRequest {
     bool outside = false;  // not in the source folder: its root is its drive's
   };
   std::vector<Item> items;
+  // A drop's list as it came, its names not yet read: the worker reads them into the
+  // result's items. Empty: the items above are the drop's.
+  shell::DropList list;
   std::wstring source, destination;  // as shown when it was dropped
 };
 
@@ -66,6 +87,7 @@ class DropProgress {
 // What the job leaves, written by the worker alone.
 struct DropResult {
   std::unique_ptr<RecordWriter> record;  // the job's record, when it keeps one
+  std::vector<DropRequest::Item> items;  // a drop's items, as read from its list
   size_t itemsStarted = 0;
   std::wstring lastTargetDir;
   bool stopped = false;
@@ -113,6 +135,7 @@ class FinishedJob {
   const DropRequest& Request() const { return job_->request; }
   const DropProgress& Progress() const { return job_->progress; }
   const DropResult& Result() const { return job_->result_; }
+  const std::vector<DropRequest::Item>& Items() const;
 
  private:
   friend class DropWorker;
@@ -120,11 +143,20 @@ class FinishedJob {
   std::unique_ptr<DropJob> job_;
 };
 
+// A drop's items: ReadDropItems reads its list, if it has one, into the result's items,
+// each with its root; DropItems gives those, or the request's own.
+void ReadDropItems(const DropRequest& request, DropResult& result);
+const std::vector<DropRequest::Item>& DropItems(const DropRequest& request, const DropResult& result);
+
 // "move:N / no move:M", or for an undo "undo:N / no undo:M".
 std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone);
 // What the error box says below a refused move's message: the file, the system's own
 // explanation, and whether the rest of the drop was left; and the whole box's text.
 std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);
 std::wstring BoxText(const EInOutError& e, bool restRemains);
+// The same for a failure of the library's own checks on the worker: no message for a user,
+// but what was being done, and whether the rest of the drop was left.
+std::wstring InternalDetail(bool restRemains);
+std::wstring InternalBoxText(bool restRemains);
 
 }  // namespace pl

@@ -93,14 +93,18 @@ bool Mover::MayBeDestination(const std::wstring& name) {
 
 // Each folder on the way up is opened for its identity; the items of one drop mostly share
 // their parent, so a folder found outside the destination, with every folder above it, is
-// not asked about again in this drop.
+// not asked about again in this drop. The way ends at the root of the drive or share, asked
+// with its backslash: "C:" alone is the drive's current folder, "\\server" no folder.
 bool Mover::LiesInDestination(const std::wstring& folder) {
   std::vector<std::wstring> walked;
-  for (std::wstring f = ExcludeTrailingDelim(FullPath(folder));;) {
+  const std::wstring full = FullPath(folder);
+  const size_t root = ExtractFileDrive(full).size();
+  for (std::wstring f = ExcludeTrailingDelim(full);;) {
     if (outsideDestination_.count(f)) break;
-    if (IsDestination(f)) return true;
+    const bool atRoot = root && f.size() <= root;
+    if (IsDestination(atRoot ? AddTrailingDelim(f) : f)) return true;
     std::wstring parent = ExcludeTrailingDelim(ExtractFilePath(f));
-    const bool top = parent.empty() || parent.size() >= f.size();
+    const bool top = atRoot || parent.empty() || parent.size() >= f.size();
     walked.push_back(std::move(f));
     if (top) break;
     f = std::move(parent);
@@ -257,6 +261,16 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
                                                            : ERROR_FILE_EXISTS)});
 }
 
+// A dropped item that is the destination or lies below it would only go one level deeper
+// on every drop: it stays, counted as not moved, with the notice and why.
+void Mover::NotMovedInside(const std::wstring& path) {
+  progress_.skipped.fetch_add(1, std::memory_order_relaxed);
+  progress_.collided.store(true, std::memory_order_relaxed);
+  if (result_.notMoved.size() < DropResult::kNamedNotMoved)
+    result_.notMoved.emplace_back(path, L"inside");
+  Note(journal::ExistsLine{path, request_.destination, L"inside", 0});
+}
+
 // An entry the walk passes over: dot names, hidden and system folders, links, folders that
 // cannot be listed. They stay where they are, are counted and go to the record.
 void Mover::LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error) {
@@ -350,48 +364,55 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
 }
 
 void Mover::RunDrop() {
+  // The names of a drop that came as a list are read here, in one pass, before anything.
+  ReadDropItems(request_, result_);
+  const std::vector<DropRequest::Item>& items = DropItems(request_, result_);
   OpenRecord();
   // The destination's file system, asked once: every target lies on its volume.
   const VolumeRules rules = GetVolumeRules(request_.destination);
   destinationKeepsNumbers_ = rules.movesKeepNumbers;
   NarrowNumbersScope width(rules.numbersFit64);
   // First the walk, with nothing moved: every dropped tree is listed, so that the total is
-  // known before the first move. Links, and what lies in the destination (it would only go
-  // one level deeper on every drop), stay where they are.
-  enum class Way { Stay, File, Tree };
-  std::vector<Way> ways(request_.items.size(), Way::Stay);
-  std::vector<bool> folders(request_.items.size(), false);
-  std::vector<TreePlan> plans(request_.items.size());
+  // known before the first move. Links stay where they are, and so does what lies in the
+  // destination, counted as not moved.
+  enum class Way { Stay, File, Tree, Inside };
+  std::vector<Way> ways(items.size(), Way::Stay);
+  std::vector<bool> folders(items.size(), false);
+  std::vector<TreePlan> plans(items.size());
+  result_.restRemains = !items.empty();  // whatever fails in the walk, nothing has moved
   try {
     int64_t total = 0;
-    for (size_t i = 0; i < request_.items.size(); ++i) {
-      const DropRequest::Item& item = request_.items[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DropRequest::Item& item = items[i];
       if (control_.Stopping()) throw EAbort();
       const DWORD attributes = EntryAttributes(item.path);
       folders[i] = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         LeaveBehind(item.path, L"link");
+      } else if (LiesInDestination(folders[i] ? AddTrailingDelim(item.path)
+                                              : ExtractFilePath(item.path))) {
+        ways[i] = Way::Inside;
+        ++total;
+        progress_.counted.fetch_add(1, std::memory_order_relaxed);
       } else if (folders[i]) {
-        if (!LiesInDestination(AddTrailingDelim(item.path))) {
-          ways[i] = Way::Tree;
-          listingHint_ = ListingHint();  // each dropped tree may lie on a volume of its own
-          PlanTree(AddTrailingDelim(item.path), plans[i]);
-          total += static_cast<int64_t>(plans[i].files.size());
-        }
-      } else if (!LiesInDestination(ExtractFilePath(item.path))) {
+        ways[i] = Way::Tree;
+        listingHint_ = ListingHint();  // each dropped tree may lie on a volume of its own
+        PlanTree(AddTrailingDelim(item.path), plans[i]);
+        total += static_cast<int64_t>(plans[i].files.size());
+      } else {
         ways[i] = Way::File;
         ++total;
         progress_.counted.fetch_add(1, std::memory_order_relaxed);
       }
     }
     progress_.total.store(total + progress_.leftBehind.load());
-    for (size_t i = 0; i < request_.items.size(); ++i) {
-      const DropRequest::Item& item = request_.items[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DropRequest::Item& item = items[i];
       if (control_.Stopping()) throw EAbort();
       ++result_.itemsStarted;
       // Whatever stops the drop from here leaves the rest of it unmoved, unless this is
       // its last item and a single file.
-      result_.restRemains = folders[i] || result_.itemsStarted < request_.items.size();
+      result_.restRemains = folders[i] || result_.itemsStarted < items.size();
       if (ways[i] == Way::Tree) {
         MovePlan(item.root, plans[i]);
         plans[i] = TreePlan();  // its memory goes back as the drop goes on
@@ -399,6 +420,8 @@ void Mover::RunDrop() {
         const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
         if (!MoveFileOfDrop(item.root, relative, nullptr))
           progress_.collided.store(true, std::memory_order_relaxed);
+      } else if (ways[i] == Way::Inside) {
+        NotMovedInside(item.path);
       }
       if (folders[i]) {
         const std::wstring path = AddTrailingDelim(item.path);
@@ -412,8 +435,13 @@ void Mover::RunDrop() {
   } catch (const EInOutError& e) {
     result_.failure = std::current_exception();
     Note(journal::FailedLine{L"refused", e.ErrorCode, BoxText(e, result_.restRemains)});
-  } catch (...) {
+  } catch (const Exception&) {
     result_.failure = std::current_exception();
+  } catch (...) {
+    // The library's own checks failed: the program's fault, ending the drop as a refusal
+    // does, on record in the words its box shows.
+    result_.failure = std::current_exception();
+    Note(journal::FailedLine{L"internal", 0, InternalBoxText(result_.restRemains)});
   }
   CloseRecord(journal::EndLine{id_, Count(progress_.moved), Count(progress_.skipped),
                                Count(progress_.leftBehind), Elapsed()});

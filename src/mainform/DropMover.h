@@ -76,6 +76,7 @@ class Mover {
   // Why an entry stays: a stable word and the system's error number (0: none).
   void LeaveBehind(const std::wstring& path, const wchar_t* why, DWORD error = 0);
   void NotMoved(const std::wstring& source, const std::wstring& target, MoveOutcome why);
+  void NotMovedInside(const std::wstring& path);
   void EnsureTargetFolder(const std::wstring& target);
   bool MoveFileOfDrop(const std::wstring& root, const std::wstring& relative,
                       const Listed* listed);

@@ -47,7 +47,8 @@ struct MovedLine {
   bool noUniqueId = false;  // the volume gave no unique id ("nouniqueid")
 };
 
-// Not moved: "exists" (a file at the target) or "folder" (a folder in the way).
+// Not moved: "exists" (a file at the target), "folder" (a folder in the way) or "inside"
+// (a dropped item in the destination; the target is the destination).
 struct ExistsLine {
   std::wstring source, target, reason;
   ULONGLONG error = 0;
@@ -69,7 +70,7 @@ struct PartialLine {
   std::wstring path;
 };
 
-// A refused move ended the drop.
+// A refused move ("refused") or a failure of the library's checks ("internal") ended the drop.
 struct FailedLine {
   std::wstring reason;
   long long error = 0;  // as the exception carried it

@@ -68,9 +68,9 @@ TForm1::TForm1() {
         DoingScope doing(uitext::kWhileHolding);
         GuardedCall([&] { HideHeld(); });
       },
-      [this](std::vector<std::wstring> paths) {
+      [this](shell::DropList list) {
         DoingScope doing(uitext::kWhileTakingDrop);
-        GuardedCall([&] { TakeDrop(std::move(paths)); });
+        GuardedCall([&] { TakeDrop(std::move(list)); });
       },
       [this] { GuardedCall([&] { RefuseDrop(); }); }});
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });

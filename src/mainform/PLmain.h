@@ -29,23 +29,6 @@ enum TBorderStyle { bsNone, bsSingle };
 // The system command that drags a window: move (SC_MOVE) from the caption (HTCAPTION).
 constexpr WPARAM kScDragMove = SC_MOVE | HTCAPTION;
 
-// The root a dropped path keeps its place below: the source folder, or for a path outside
-// it (`outside`) the root of its own drive or share.
-std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside);
-// The same for every path of one drop, the source folder's case mapped once.
-class RootFinder {
- public:
-  explicit RootFinder(const std::wstring& source);
-  std::wstring Of(const std::wstring& path, bool& outside) const;
-
- private:
-  std::wstring source_, lowerSource_;
-  mutable std::wstring prefix_;
-};
-// The part of a dropped path below its root, as the mover takes it: empty for the root
-// itself, spelt with or without its backslash (the source folder, a drive or share root).
-std::wstring BelowRoot(const std::wstring& path, const std::wstring& root);
-
 class TForm1 : public TWindow {
  public:
   TForm1();  // creates the window from its layout definition, then runs FormCreate
@@ -84,7 +67,7 @@ class TForm1 : public TWindow {
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
   // The files of a drop, however it came, become a job.
-  void TakeDrop(std::vector<std::wstring> paths);
+  void TakeDrop(shell::DropList list);
   // The window as an OLE drop target: registered once the window is up.
   IDropTarget* DropTarget() { return dropTarget_.get(); }
   // Drops run one at a time on the worker, in the order they came.

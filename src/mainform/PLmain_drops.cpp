@@ -48,6 +48,7 @@ std::wstring NotMovedLines(const DropProgress& progress, const DropResult& resul
                           : why == L"hidden" ? t::kWhyHidden
                           : why == L"link"   ? t::kWhyLink
                           : why == L"replaced" ? t::kWhyReplaced
+                          : why == L"inside" ? t::kWhyInside
                                              : t::kWhyUnlistable;
     lines += L"\n" + std::wstring(t::T(text)) + path;
   }
@@ -173,9 +174,10 @@ void TForm1::OnDropDone(unsigned serial) {
   FitWindow();  // the room kept for the counts goes
   MovedCount = progress.moved.load();
   SkippedCount = progress.skipped.load();
+  const std::vector<DropRequest::Item>& items = finished.Items();
   for (size_t i = 0; i < result.itemsStarted; ++i) {
-    DropName = request.items[i].path;
-    if (request.items[i].outside) DropRoot = request.items[i].root;
+    DropName = items[i].path;
+    if (items[i].outside) DropRoot = items[i].root;
   }
   if (!result.lastTargetDir.empty()) LastTargetDir = result.lastTargetDir;
   if (progress.collided && !noticeShown_) FormColorNotice();
@@ -188,7 +190,7 @@ void TForm1::OnDropDone(unsigned serial) {
     ShowStatus(counts + uitext::T(uitext::kStoppedSuffix));
   else if (result.failure)
     ShowStatus(counts + uitext::T(uitext::kFailedSuffix));
-  else if (request.kind == DropRequest::Undo || !request.items.empty())
+  else if (request.kind == DropRequest::Undo || !items.empty())
     ShowStatus(counts);
   else if (progressShown_)
     ShowStatus(statusBefore_);
@@ -216,6 +218,11 @@ void TForm1::OnDropDone(unsigned serial) {
       } catch (const EInOutError& e) {
         // Under the message and the file: why, in the system's words, and what was not done.
         throw EInOutError(e.ErrorCode, e.Message(), ExplainedDetail(e, restRemains));
+      } catch (const Exception&) {
+        throw;
+      } catch (...) {
+        // The library's own checks on the worker: in plain words, with the rest's fate.
+        Application.ShowException(uitext::T(uitext::kInternalError), InternalDetail(restRemains));
       }
     });
   }

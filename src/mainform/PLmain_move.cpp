@@ -1,7 +1,5 @@
 // The window's side of moving: drops become jobs for the worker; a move asked for here
 // runs at once on this thread.
-#include <algorithm>
-
 #include "common/MyCommon.h"
 #include "mainform/PLmain.h"
 #include "platform/application.h"
@@ -76,65 +74,28 @@ void TForm1::ShowStatus(const std::wstring& text) {
   FitStatusText();
 }
 
-// The drop becomes a job: its paths read whole, its folders as shown at this moment. The
+// The drop becomes a job: its list copied whole, its folders as shown at this moment. The
 // handle goes back to the shell at once, so the next drag is taken while this one runs.
 void TForm1::WMDropFiles(HDROP drop) {
   DropHandleGuard guard{drop};
   DoingScope doing(uitext::kWhileTakingDrop);
-  // While a dialog or box of ours is open the window takes no drops: it may be choosing
-  // another destination this very moment.
-  if (ModalOpen()) return RefuseDrop();
-  TakeDrop(shell::DroppedPaths(drop));
+  // While a dialog or box of ours is open, or a folder is being made, the window takes no
+  // drops: it may be choosing another destination this very moment.
+  if (!CanTakeDrop()) return RefuseDrop();
+  TakeDrop(shell::DropList::Copy(drop));
 }
 
 void TForm1::RefuseDrop() { ShowStatus(uitext::T(uitext::kCloseDialogFirst)); }
 
-void TForm1::TakeDrop(std::vector<std::wstring> paths) {
+void TForm1::TakeDrop(shell::DropList list) {
   DropRequest request = NewRequest(DropRequest::Drop);
   request.source = Caption();
   request.destination = Label1.Caption();
-  // A hundred thousand names are taken on the window's thread: each is moved, not copied.
-  const RootFinder roots(request.source);
-  request.items.reserve(paths.size());
-  for (std::wstring& path : paths) {
-    DropRequest::Item item;
-    item.root = roots.Of(path, item.outside);
-    item.path = std::move(path);
-    request.items.push_back(std::move(item));
-  }
+  // A hundred thousand names are read on the worker, not here: the list goes over whole.
+  request.list = std::move(list);
   QueueTidy();
   worker_->Add(std::move(request));
   StartNextDrop();
-}
-
-RootFinder::RootFinder(const std::wstring& source) : source_(source), lowerSource_(LowerCase(source)) {}
-
-std::wstring RootFinder::Of(const std::wstring& path, bool& outside) const {
-  // Spelt as the source folder is spelt, as most of a large drop is: below it, and no
-  // string made or case mapped to know it.
-  const size_t folder = source_.size() - 1;
-  if (source_.size() >= 2 && source_[folder] == L'\\' && source_[folder - 1] != L'\\' &&
-      path.compare(0, folder, source_, 0, folder) == 0 &&
-      (path.size() == folder || path[folder] == L'\\')) {
-    outside = false;
-    return source_;
-  }
-  // Otherwise as AddTrailingDelim and LowerCase would spell its start, in one buffer kept
-  // for the drop.
-  prefix_.assign(path, 0, source_.size());
-  while (!prefix_.empty() && prefix_.back() == L'\\') prefix_.pop_back();
-  prefix_ += L'\\';
-  prefix_ = LowerCase(std::move(prefix_));
-  outside = lowerSource_ != prefix_;
-  return outside ? AddTrailingDelim(ExtractFileDrive(path)) : source_;
-}
-
-std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside) {
-  return RootFinder(source).Of(path, outside);
-}
-
-std::wstring BelowRoot(const std::wstring& path, const std::wstring& root) {
-  return path.substr(std::min(root.size(), path.size()));
 }
 
 }  // namespace pl

@@ -23,10 +23,10 @@ bool WithDrop(IDataObject* data, Read read) {
 
 }  // namespace
 
-std::vector<std::wstring> DroppedFiles(IDataObject* data) {
-  std::vector<std::wstring> paths;
-  WithDrop(data, [&](HDROP drop) { paths = shell::DroppedPaths(drop); });
-  return paths;
+shell::DropList DroppedList(IDataObject* data) {
+  shell::DropList list;
+  WithDrop(data, [&](HDROP drop) { list = shell::DropList::Copy(drop); });
+  return list;
 }
 
 HRESULT FileDropTarget::QueryInterface(REFIID iid, void** out) {
@@ -92,9 +92,10 @@ HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   files_ = false;
   first_.clear();
   if (held && !calls_.canTake()) calls_.refused();
+  // The list is copied, not read: a hundred thousand names are read on the worker.
   if (answer != DROPEFFECT_NONE) {
-    std::vector<std::wstring> paths = DroppedFiles(data);
-    if (!paths.empty()) calls_.dropped(std::move(paths));
+    shell::DropList list = DroppedList(data);
+    if (!list.Empty()) calls_.dropped(std::move(list));
   }
   // The move is the window's, in the background, and may not have begun: a source told
   // that its files were moved could delete what it still holds. Told they were copied, or

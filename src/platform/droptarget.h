@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell.h"
+
 namespace pl {
 
 class FileDropTarget : public IDropTarget {
@@ -21,7 +23,8 @@ class FileDropTarget : public IDropTarget {
     std::function<void(size_t count, const std::wstring& first, bool takes)> held;
     // They left without a drop, or were dropped: what the window showed comes back.
     std::function<void()> gone;
-    std::function<void(std::vector<std::wstring> paths)> dropped;
+    // Their list, copied whole: its names are read where the drop is carried out.
+    std::function<void(shell::DropList list)> dropped;
     // They were let go while no drop is taken: the window says why nothing happens.
     std::function<void()> refused;
   };
@@ -51,7 +54,7 @@ class FileDropTarget : public IDropTarget {
   bool takes_ = false;
 };
 
-// The paths a data object holds as files (CF_HDROP); empty when it holds none.
-std::vector<std::wstring> DroppedFiles(IDataObject* data);
+// The list of files a data object holds (CF_HDROP), copied; empty when it holds none.
+shell::DropList DroppedList(IDataObject* data);
 
 }  // namespace pl

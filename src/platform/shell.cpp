@@ -109,18 +109,47 @@ HeldNames DroppedSummary(HDROP drop) {
   return held;
 }
 
-std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit) {
+namespace {
+
+// Only where the list cannot be reached: by index, an empty name (a list with no names can
+// read as one) left out.
+std::vector<std::wstring> NamesByIndex(HDROP drop, size_t limit) {
   std::vector<std::wstring> paths;
-  if (WithList(drop, [&](const void* block, size_t size) { ReadDropList(block, size, limit, &paths); }))
-    return paths;
-  // Only where the list cannot be reached: by index, an empty name (a list with no names
-  // can read as one) left out.
   const UINT count = CountByIndex(drop);
   for (UINT i = 0; i < count && paths.size() < limit; ++i) {
     std::wstring path = NameByIndex(drop, i);
     if (!path.empty()) paths.push_back(std::move(path));
   }
   return paths;
+}
+
+}  // namespace
+
+std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit) {
+  std::vector<std::wstring> paths;
+  if (WithList(drop, [&](const void* block, size_t size) { ReadDropList(block, size, limit, &paths); }))
+    return paths;
+  return NamesByIndex(drop, limit);
+}
+
+DropList DropList::Copy(HDROP drop) {
+  DropList list;
+  // Not made zero first: every byte is copied over.
+  if (WithList(drop, [&list](const void* block, size_t size) {
+        list.block_.reset(new unsigned char[size]);
+        std::memcpy(list.block_.get(), block, size);
+        list.size_ = size;
+      }))
+    return list;
+  list.names_ = NamesByIndex(drop, SIZE_MAX);
+  return list;
+}
+
+std::vector<std::wstring> DropList::Names() const {
+  if (!block_) return names_;
+  std::vector<std::wstring> names;
+  ReadDropList(block_.get(), size_, SIZE_MAX, &names);
+  return names;
 }
 
 void FinishDrop(HDROP drop) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,23 @@ HeldNames DroppedSummary(HDROP drop);
 // The names of a drop, at most `limit`, read in one pass over its list.
 std::vector<std::wstring> DroppedPaths(HDROP drop, size_t limit = SIZE_MAX);
 void FinishDrop(HDROP drop);
+
+// A drop's list as the window hands it over, to be read where the work is done: the list's
+// memory copied whole, no name read; or, only where that memory cannot be reached, its
+// names as the system gives them by index.
+class DropList {
+ public:
+  DropList() = default;
+  static DropList Copy(HDROP drop);
+  bool Empty() const { return size_ == 0 && names_.empty(); }
+  // Its names, read in one pass over the copy.
+  std::vector<std::wstring> Names() const;
+
+ private:
+  std::unique_ptr<unsigned char[]> block_;
+  size_t size_ = 0;
+  std::vector<std::wstring> names_;
+};
 
 // The test bed's view of how drop lists are read: called once for each pass over a list in
 // memory with the names it counted, and once for each name asked of the system by its

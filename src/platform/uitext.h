@@ -127,6 +127,7 @@ inline constexpr Text kWhyHidden{L"隠しフォルダまたはシステムフォ
 inline constexpr Text kWhyLink{L"リンクです: ", L"A link: "};
 inline constexpr Text kWhyUnlistable{L"中身を一覧できません: ", L"Cannot be listed: "};
 inline constexpr Text kWhyReplaced{L"移動中に別のファイルに置き換えられました: ", L"Replaced by another file while it was moved: "};
+inline constexpr Text kWhyInside{L"移動先フォルダの中にあります: ", L"It is inside the destination folder: "};
 inline constexpr Text kMoreNotMovedPrefix{L"ほか ", L"and "};
 inline constexpr Text kMoreNotMovedSuffix{L" 件", L" more"};
 // The tooltip of a job that has run a while: the time it has left.

@@ -559,7 +559,8 @@ TEST_F(LinkTest, DestinationSpelledOtherwiseIsNeverWalked) {
 }
 
 // The items of one drop are each told apart, their shared parent asked about once: those
-// in the destination stay, their siblings outside it move, in whatever order they come.
+// in the destination stay, counted as not moved and named, their siblings outside it move,
+// in whatever order they come.
 TEST_F(LinkTest, OneDropOfItemsInsideAndOutsideTheDestination) {
   src.Write(L"a.txt", "a");
   src.Write(L"out\\old.txt", "old");
@@ -569,26 +570,48 @@ TEST_F(LinkTest, OneDropOfItemsInsideAndOutsideTheDestination) {
   Start(L"/F" + src.Path() + L" /T" + (src / L"out"));
   Drop({src / L"a.txt", src / L"out\\old.txt", src / L"out\\sub", src / L"b", src / L"z.txt"});
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(L"move:3 / no move:0", Status());
+  EXPECT_EQ(L"move:3 / no move:2", Status());
+  const std::wstring why = uitext::T(uitext::kWhyInside);
+  EXPECT_EQ(Status() + L"\n" + why + (src / L"out\\old.txt") + L"\n" + why + (src / L"out\\sub"),
+            form->Label1.Hint());
   EXPECT_EQ((std::vector<std::wstring>{L"out\\a.txt", L"out\\b\\c.txt", L"out\\old.txt",
                                        L"out\\sub\\deeper.txt", L"out\\z.txt"}),
             ListFiles(src.Path()));
+  const std::string record = ReadFile(form->RecordPath());
+  for (const wchar_t* item : {L"out\\old.txt", L"out\\sub"})
+    EXPECT_NE(std::string::npos, record.find("\nexists\t" + ToUtf8(src / item) + "\t" +
+                                             ToUtf8(src / L"out\\") + "\tinside\t0\r\n"))
+        << ToUtf8(item) << "\n" << record;
 }
 
 TEST_F(LinkTest, DroppingTheDestinationOrAFolderInItMovesNothing) {
   src.Write(L"out\\old.txt", "old");
   src.Write(L"out\\sub\\deeper.txt", "deeper");
   Start(L"/F" + src.Path() + L" /T" + (src / L"out"));
+  // Each is one item not moved, named with why, whatever lies in it.
+  const std::wstring why = uitext::T(uitext::kWhyInside);
   Drop({src / L"out"});
+  EXPECT_EQ(L"move:0 / no move:1", Status());
+  EXPECT_EQ(Status() + L"\n" + why + (src / L"out"), form->Label1.Hint());
   Drop({src / L"out\\sub"});
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(L"move:0 / no move:0", Status());
+  EXPECT_EQ(L"move:0 / no move:1", Status());
+  EXPECT_EQ(Status() + L"\n" + why + (src / L"out\\sub"), form->Label1.Hint());
   EXPECT_EQ((std::vector<std::wstring>{L"out\\old.txt", L"out\\sub\\deeper.txt"}),
             ListFiles(src.Path()));
-  // Outside the source too: the destination keeps its files where they are.
+  // Outside the source too, with or without its backslash: the destination keeps its files
+  // where they are.
   TempDir elsewhere(L"elsewhere");
   elsewhere.Write(L"kept.txt", "kept");
   form->Label1.SetCaption(elsewhere.Path());
-  Drop({plt::TrimLast(elsewhere.Path())});
+  for (const std::wstring& item : {plt::TrimLast(elsewhere.Path()), elsewhere.Path()}) {
+    Drop({item});
+    EXPECT_EQ(L"move:0 / no move:1", Status()) << ToUtf8(item);
+    EXPECT_EQ(Status() + L"\n" + why + item, form->Label1.Hint());
+    EXPECT_NE(std::string::npos, ReadFile(form->RecordPath())
+                                     .find("\nexists\t" + ToUtf8(item) + "\t" +
+                                           ToUtf8(elsewhere.Path()) + "\tinside\t0\r\n"))
+        << ToUtf8(item);
+  }
   EXPECT_EQ((std::vector<std::wstring>{L"kept.txt"}), ListFiles(elsewhere.Path()));
 }

@@ -4,7 +4,7 @@
 //       [--by-index-up-to N] [--drop FILES] [--outside] [--drop-only] [--work FOLDER]
 //       [NAMES ...]
 // NAMES: lists read (default 10000 20000 100000), each wide and in the ANSI code page, by
-// the program (one pass) and, up to --by-index-up-to names (default 20000: beyond, it takes
+// the program (one pass; a hold's count and first name; the window's copy of it) and, up to --by-index-up-to names (default 20000: beyond, it takes
 // minutes), name by name through DragQueryFileW, twice per name, as a reader by index does.
 // --drop FILES (default 100000, 0: none): that many files (a thousand to a folder), held
 // over a real window as one list, dropped through its drop target and moved, the window
@@ -83,8 +83,8 @@ double BestMs(int rounds, Read read) {
 }
 
 void ReadRows(const std::vector<int>& counts, int byIndexUpTo) {
-  std::printf("%-8s %-5s %14s %14s %14s\n", "names", "list", "one pass ms", "hold ms",
-              "by index ms");
+  std::printf("%-8s %-5s %14s %14s %14s %14s\n", "names", "list", "one pass ms", "hold ms",
+              "copy ms", "by index ms");
   for (const int n : counts) {
     std::vector<std::wstring> paths;
     paths.reserve(static_cast<size_t>(n));
@@ -94,13 +94,15 @@ void ReadRows(const std::vector<int>& counts, int byIndexUpTo) {
       size_t read = 0;
       const double pass = BestMs(5, [&] { read = pl::shell::DroppedPaths(drop).size(); });
       const double hold = BestMs(5, [&] { pl::shell::DroppedSummary(drop); });
+      // What the window's thread does with a drop's list: one copy, for the worker to read.
+      const double copy = BestMs(5, [&] { pl::shell::DropList::Copy(drop); });
       char byIndex[32] = "-";
       if (n <= byIndexUpTo) {
         const double ms = BestMs(1, [&] { ReadByIndex(drop); });
         std::snprintf(byIndex, sizeof byIndex, "%.1f", ms);
       }
-      std::printf("%-8d %-5s %14.1f %14.2f %14s%s\n", n, wide ? "wide" : "ansi", pass, hold,
-                  byIndex, read == static_cast<size_t>(n) ? "" : "  (names lost)");
+      std::printf("%-8d %-5s %14.1f %14.2f %14.2f %14s%s\n", n, wide ? "wide" : "ansi", pass,
+                  hold, copy, byIndex, read == static_cast<size_t>(n) ? "" : "  (names lost)");
       std::fflush(stdout);
       GlobalFree(drop);
     }
@@ -156,6 +158,13 @@ void DropRow(int files, bool outside, const std::wstring& work) {
       if (step == MoverStep::Move && firstMove == 0) firstMove = NowMs();
     };
     plt::FilesObject data(paths);
+    // What the data object itself takes to hand its list over (a source's own cost, here
+    // in the window's process): the best of three.
+    const double given = BestMs(3, [&] {
+      FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+      STGMEDIUM medium{};
+      if (SUCCEEDED(data.GetData(&format, &medium))) ReleaseStgMedium(&medium);
+    });
     IDropTarget* target = form.DropTarget();
     plt::Pinger pinger(form.Handle(), 10, 600000);
     // Some answers first, so that the pings run when the drag comes.
@@ -184,9 +193,9 @@ void DropRow(int files, bool outside, const std::wstring& work) {
     pinger.Stop();
     MoverHook = nullptr;
     std::printf("held: %.1f ms to show \"%s\"\n", held, ToUtf8(shown).c_str());
-    std::printf("drop: Drop returned after %.1f ms; first file moved %.1f ms after the drop; "
-                "all moved after %.1f s\n",
-                dropped, firstMove > 0 ? firstMove - d0 : -1.0, all / 1000);
+    std::printf("drop: Drop returned after %.1f ms (the data object's GetData alone: %.1f ms); "
+                "first file moved %.1f ms after the drop; all moved after %.1f s\n",
+                dropped, given, firstMove > 0 ? firstMove - d0 : -1.0, all / 1000);
     std::printf("window: %d answers, slowest %.1f ms, %d unanswered; %s, %d boxes\n",
                 pinger.answered(), pinger.slowestMs(), pinger.unanswered(),
                 ToUtf8(form.StatusBar1.PanelText()).c_str(), ui.boxes);

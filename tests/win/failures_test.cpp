@@ -77,16 +77,62 @@ class FailureTest : public plt::FolderFormTest {
   TempDir vola{L"vola"}, volb{L"volb"};  // removed after their mounts are gone
 };
 
-// A file dropped from inside the destination stays where it is, drop after drop.
+// A file dropped from inside the destination stays where it is, drop after drop: each
+// time counted as not moved, with the notice, named in the tooltip and on record with why.
 TEST_F(FailureTest, FileDroppedFromInsideTheDestinationStays) {
   src.Write(L"out\\old.txt", "old");
   Start(L"/F" + src.Path() + L" /T" + (src / L"out"));
+  form->Label1.SetColor(0x00112233);
   for (int i = 0; i < 2; ++i) {
     Drop({src / L"out\\old.txt"});
-    EXPECT_EQ(L"move:0 / no move:0", Status());
+    EXPECT_EQ(L"move:0 / no move:1", Status());
+    EXPECT_EQ(Status() + L"\n" + uitext::T(uitext::kWhyInside) + (src / L"out\\old.txt"),
+              form->Label1.Hint());
+    EXPECT_EQ(0x00EEDDCC, form->Color());
   }
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ((std::vector<std::wstring>{L"out\\old.txt"}), ListFiles(src.Path()));
+  const std::string record = ReadFile(form->RecordPath());
+  const std::string inside = "\nexists\t" + ToUtf8(src / L"out\\old.txt") + "\t" +
+                             ToUtf8(src / L"out\\") + "\tinside\t0\r\n";
+  const size_t first = record.find(inside);
+  ASSERT_NE(std::string::npos, first) << record;
+  EXPECT_NE(std::string::npos, record.find(inside, first + 1)) << record;
+}
+
+// The destination itself, a folder and a file in it, dropped with a file from outside:
+// only that one moves; the others are each named with why, in either language's words.
+TEST_F(FailureTest, ItemsFromInsideTheDestinationAreNamedWithWhy) {
+  src.Write(L"a.txt", "a");
+  src.Write(L"out\\old.txt", "old");
+  src.Write(L"out\\sub\\deeper.txt", "deeper");
+  Start(L"/F" + src.Path() + L" /T" + (src / L"out"));
+  const std::vector<std::wstring> items{src / L"out\\", src / L"out\\sub", src / L"a.txt",
+                                        src / L"out\\old.txt"};
+  Drop(items);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:1 / no move:3", Status());
+  const std::wstring ja = L"\n移動先フォルダの中にあります: ";
+  EXPECT_EQ(Status() + ja + items[0] + ja + items[1] + ja + items[3], form->Label1.Hint());
+  EXPECT_EQ((std::vector<std::wstring>{L"out\\a.txt", L"out\\old.txt", L"out\\sub\\deeper.txt"}),
+            ListFiles(src.Path()));
+  // Each on record, as it was dropped; the closing line counts them as not moved.
+  const std::string record = ReadFile(form->RecordPath());
+  for (size_t i : {0u, 1u, 3u})
+    EXPECT_NE(std::string::npos, record.find("\nexists\t" + ToUtf8(items[i]) + "\t" +
+                                             ToUtf8(src / L"out\\") + "\tinside\t0\r\n"))
+        << ToUtf8(items[i]) << "\n" << record;
+  const size_t end = record.rfind("\nend\t");
+  ASSERT_NE(std::string::npos, end);
+  EXPECT_EQ(0u, record.compare(record.find('\t', end + 5), 7, "\t1\t3\t0\t")) << record.substr(end);
+  struct English {
+    English() { uitext::SetJapaneseForTesting(0); }
+    ~English() { uitext::SetJapaneseForTesting(-1); }
+  } english;
+  Drop({plt::TrimLast(src / L"out\\")});
+  EXPECT_EQ(L"move:0 / no move:1", Status());
+  EXPECT_EQ(Status() + L"\nIt is inside the destination folder: " + (src / L"out"),
+            form->Label1.Hint());
 }
 
 // A file link, pointing out of the tree or nowhere, stays a link where it is, walked or

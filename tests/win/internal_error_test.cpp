@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
+#include "platform/record.h"
 #include "platform/uitext.h"
 #include "platform/window.h"
 #include "testbed.h"
@@ -126,4 +127,89 @@ TEST_F(InternalErrorTest, InEnglish) {
             }));
   EXPECT_EQ(L"An internal error in the program.\nIt happened while handling the window.",
             BoxOf([] { throw std::bad_alloc(); }));
+}
+
+// The same failure on the worker, at a known file of a drop: the drop ends there as at a
+// refused move, its box says it in plain words with what was being done and that the rest
+// was not moved, and the record has it as an internal error with the box's text.
+class WorkerInternalErrorTest : public plt::FolderFormTest {
+ protected:
+  void TearDown() override {
+    MoverHook = nullptr;
+    uitext::SetJapaneseForTesting(-1);
+    FolderFormTest::TearDown();
+  }
+  // The record's last failed line, split into its fields; empty when there is none.
+  std::vector<std::wstring> FailedLine() const {
+    const std::string record = plt::ReadFile(form->RecordPath());
+    const size_t at = record.rfind("\nfailed\t");
+    if (at == std::string::npos) return {};
+    return SplitRecordLine(record.substr(at + 1, record.find("\r\n", at) - at - 1));
+  }
+};
+
+TEST_F(WorkerInternalErrorTest, StopsTheDropAndIsShownAndRecordedInPlainWords) {
+  struct Case {
+    int japanese;
+    std::wstring box, status;
+  };
+  const std::vector<Case> cases{
+      {1,
+       L"プログラムの内部エラーです.\nドロップされた項目を移動しているときに起きました。\n"
+       L"この後の項目は移動していません。",
+       L"move:1 / no move:0 (エラー)"},
+      {0,
+       L"An internal error in the program.\nIt happened while moving the dropped items.\n"
+       L"The rest of this drop was not moved.",
+       L"move:1 / no move:0 (failed)"},
+  };
+  StartOnFolders();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.japanese);
+    uitext::SetJapaneseForTesting(c.japanese);
+    for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) src.Write(name, "x");
+    const std::wstring failing = src / L"b.txt";
+    MoverHook = [failing](const std::wstring& source, MoverStep step) {
+      if (step == MoverStep::Move && source == failing)
+        (void)std::wstring(L"C:\\src").substr(8);  // the library's check throws
+    };
+    ui.boxes.clear();
+    Drop({src / L"a.txt", src / L"b.txt", src / L"c.txt"});
+    MoverHook = nullptr;
+    ASSERT_EQ(1u, ui.boxes.size());
+    EXPECT_EQ(c.box, ui.boxes[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONSTOP), ui.boxes[0].flags);
+    EXPECT_EQ(c.status, Status());
+    EXPECT_EQ((std::vector<std::wstring>{L"a.txt"}), plt::ListFiles(dst.Path()));
+    EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"c.txt"}), plt::ListFiles(src.Path()));
+    EXPECT_EQ((std::vector<std::wstring>{L"failed", L"internal", L"0", c.box}), FailedLine());
+    // The next drop goes as ever.
+    ui.boxes.clear();
+    Drop({src / L"b.txt", src / L"c.txt"});
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(L"move:2 / no move:0", Status());
+    for (const std::wstring& f : plt::ListFiles(dst.Path())) DeleteFileW((dst / f).c_str());
+  }
+}
+
+// In the walk, before anything moved: the drop ends with nothing moved, and says so.
+TEST_F(WorkerInternalErrorTest, InTheWalkNothingMoves) {
+  src.Write(L"a.txt", "a");
+  src.Write(L"t\\b.txt", "b");
+  StartOnFolders();
+  const std::wstring failing = src / L"t\\";
+  MoverHook = [failing](const std::wstring& folder, MoverStep step) {
+    if (step == MoverStep::List && folder == failing) throw std::length_error("vector::reserve");
+  };
+  Drop({src / L"a.txt", src / L"t"});
+  MoverHook = nullptr;
+  const std::wstring box =
+      L"プログラムの内部エラーです.\nドロップされた項目を移動しているときに起きました。\n"
+      L"この後の項目は移動していません。";
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_EQ(box, ui.boxes[0].text);
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  EXPECT_TRUE(plt::ListFiles(dst.Path()).empty());
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"t\\b.txt"}), plt::ListFiles(src.Path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"failed", L"internal", L"0", box}), FailedLine());
 }

@@ -1,6 +1,9 @@
-// A large drop from a data object, as a file manager hands it over: its list is read once,
-// in one pass, the window's thread is back from the drop before any file moves, the window
-// answers another thread throughout, and every file is moved.
+// A large drop from a data object, as a file manager hands it over: its list is read once
+// for the hold and once on the worker, each in one pass, the window's thread is back from
+// the drop before any file moves, the window answers another thread throughout, and every
+// file is moved.
+#include <cwchar>
+
 #include "files_object.h"
 #include "pinger.h"
 #include "platform/shell.h"
@@ -59,11 +62,11 @@ TEST_F(LargeDropTest, ItsListIsReadOnceAndTheWindowAnswersWhileItMoves) {
 
   effect = kAll;
   ASSERT_EQ(S_OK, target->Drop(&data, 0, {205, 150}, &effect));
+  // Back from the drop with the worker at its first file: the list was read once more, on
+  // the worker, nothing has moved yet, and the window answers meanwhile.
+  ASSERT_TRUE(hold.WaitReached());
   EXPECT_EQ((std::vector<size_t>{kFiles, kFiles}), passes);
   EXPECT_EQ(0, byIndex);
-  // Back from the drop with the worker at its first file: nothing has moved yet, and the
-  // window answers meanwhile.
-  ASSERT_TRUE(hold.WaitReached());
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
   const int answered = pinger.answered();
   EXPECT_TRUE(plt::PumpUntil([&] { return pinger.answered() >= answered + 5; }));
@@ -76,4 +79,52 @@ TEST_F(LargeDropTest, ItsListIsReadOnceAndTheWindowAnswersWhileItMoves) {
   EXPECT_TRUE(ListFiles(src.Path()).empty());
   for (const auto& box : ui.boxes) ADD_FAILURE() << ToUtf8(box.text);
   EXPECT_EQ(2u, passes.size());
+}
+
+// A hundred thousand files from a data object, a thousand to a folder: held, dropped and
+// moved with the window pinged from another thread throughout. Every answer comes within a
+// tenth of a second, and every file is moved.
+TEST_F(LargeDropTest, AHundredThousandFilesNeverStopTheWindow) {
+  constexpr int kFolders = 100, kPerFolder = 1000, kFiles = kFolders * kPerFolder;
+  // Made by a Linux program: through Wine, making them would take minutes of this test.
+  plt::TempDir scripts(L"make");
+  scripts.Write(L"make.sh",
+                "set -e\ncd \"$1\"\nfor d in $(seq 0 99); do\n  dir=$(printf d%03d $d)\n"
+                "  mkdir \"$dir\"\n"
+                "  seq -f \"$dir/f%06g.txt\" $((d*1000)) $((d*1000+999)) | xargs touch\ndone\n");
+  ASSERT_EQ(0, plt::RunUnix("/bin/sh " + plt::UnixPath(scripts / L"make.sh") + " " +
+                            plt::UnixPath(src.Path())));
+  std::vector<std::wstring> paths;
+  paths.reserve(kFiles);
+  for (int i = 0; i < kFiles; ++i) {
+    wchar_t name[32];
+    swprintf(name, 32, L"d%03d\\f%06d.txt", i / kPerFolder, i);
+    paths.push_back(src / name);
+  }
+  ASSERT_TRUE(plt::IsFile(paths.front()));
+  ASSERT_TRUE(plt::IsFile(paths.back()));
+  FilesObject data(paths);
+  IDropTarget* target = form->DropTarget();
+  plt::Pinger pinger(form->Handle(), 5, 120000);
+
+  DWORD effect = kAll;
+  ASSERT_EQ(S_OK, target->DragEnter(&data, MK_LBUTTON, {200, 150}, &effect));
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), effect);
+  EXPECT_EQ(L"移動先: " + (dst / L"d000\\") + L" (100,000 件)", Status());
+  for (int i = 0; i < 5; ++i) {
+    effect = kAll;
+    EXPECT_EQ(S_OK, target->DragOver(MK_LBUTTON, {200 + i, 150}, &effect));
+    plt::Pump();
+  }
+  effect = kAll;
+  ASSERT_EQ(S_OK, target->Drop(&data, 0, {205, 150}, &effect));
+  EXPECT_TRUE(plt::PumpUntil([&] { return !form->DropsPending(); }, 280000));
+  pinger.Stop();
+  EXPECT_EQ(0, pinger.unanswered());
+  EXPECT_GT(pinger.answered(), 0);
+  EXPECT_LE(pinger.slowestMs(), 100.0);
+  EXPECT_EQ(L"move:100000 / no move:0", Status());
+  for (const auto& box : ui.boxes) ADD_FAILURE() << ToUtf8(box.text);
+  EXPECT_EQ(static_cast<size_t>(kFiles), ListFiles(dst.Path()).size());
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
 }

@@ -144,11 +144,20 @@ TEST_F(NewDirTest, ShortcutsKeepTheirMeaningInTheEditBox) {
   EXPECT_TRUE(Application.Terminated());
 }
 
-TEST_F(NewDirTest, DropsDuringTheModeGoToTheOldDestination) {
+// While the folder is typed the window takes no drop, the old way's as little as OLE's: the
+// typed text has no effect, and once the mode is cancelled the drop goes to the destination
+// as it was.
+TEST_F(NewDirTest, DropsDuringTheModeAreRefusedThenGoToTheOldDestination) {
   PressKey(form->Handle(), 'M');
   Type(dst / L"elsewhere");
   src.Write(L"a.txt", "a");
   plt::DropFiles(form->Handle(), {src / L"a.txt"});
-  EXPECT_EQ("a", plt::ReadFile(dst / L"a.txt"));
+  EXPECT_EQ("a", plt::ReadFile(src / L"a.txt"));
+  EXPECT_EQ(L"ダイアログを閉じてからドロップしてください", form->StatusBar1.PanelText());
   EXPECT_TRUE(InMode());
+  PressKey(form->Handle(), 'Z');
+  EXPECT_FALSE(InMode());
+  plt::DropFiles(form->Handle(), {src / L"a.txt"});
+  EXPECT_EQ("a", plt::ReadFile(dst / L"a.txt"));
+  EXPECT_FALSE(plt::IsDir(dst / L"elsewhere"));
 }

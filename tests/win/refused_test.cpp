@@ -1,9 +1,10 @@
-// While the window takes no drop (a dialog or box of the program open), files held over it
-// are told so, the cursor shows no drop, and a drop that comes all the same, through OLE or
-// the old way, is refused with the same words.
+// While the window takes no drop (a dialog or box of the program open, a folder being
+// made), files held over it are told so, the cursor shows no drop, and a drop that comes
+// all the same, through OLE or the old way, is refused with the same words.
 #include "files_object.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
+#include "platform/uitext.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -132,4 +133,46 @@ TEST_F(RefusedDropTest, TheHeldTextFollowsTheDialog) {
   EXPECT_EQ(S_OK, target->DragLeave());
   EXPECT_EQ(status, Status());
   EXPECT_EQ(hint, Hint());
+}
+
+// In the creation mode: held files are told the same, and a drop the old way is refused
+// with those words; the mode and the typed text stay, and the file stays where it was.
+TEST_F(RefusedDropTest, InTheCreationMode) {
+  FilesObject data({src / L"a.txt"});
+  plt::PressKey(form->Handle(), 'M');
+  ASSERT_TRUE(form->Edit1.Visible());
+  form->Edit1.SetText(dst / L"typed");
+  const std::wstring status = Status();
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Enter(data));
+  EXPECT_EQ(kCloseFirst, Status());
+  EXPECT_EQ(S_OK, target->DragLeave());
+  EXPECT_EQ(status, Status());
+  plt::DropFiles(form->Handle(), {src / L"a.txt"});
+  EXPECT_EQ(kCloseFirst, Status());
+  EXPECT_TRUE(form->Edit1.Visible());
+  EXPECT_EQ(dst / L"typed", form->Edit1.Text());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  EXPECT_FALSE(plt::IsDir(dst / L"typed"));
+  plt::PressKey(form->Handle(), 'Z');
+  ASSERT_FALSE(form->Edit1.Visible());
+  plt::DropFiles(form->Handle(), {src / L"a.txt"});
+  EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
+}
+
+// The same words in English under an English locale.
+TEST_F(RefusedDropTest, InEnglish) {
+  struct English {
+    English() { uitext::SetJapaneseForTesting(0); }
+    ~English() { uitext::SetJapaneseForTesting(-1); }
+  } english;
+  plt::PressKey(form->Handle(), 'M');
+  ASSERT_TRUE(form->Edit1.Visible());
+  plt::DropFiles(form->Handle(), {src / L"a.txt"});
+  EXPECT_EQ(L"Close the dialog first to drop here", Status());
+  FilesObject data({src / L"a.txt"});
+  Enter(data);
+  EXPECT_EQ(L"Close the dialog first to drop here", Status());
+  EXPECT_EQ(S_OK, target->DragLeave());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
 }

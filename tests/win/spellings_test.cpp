@@ -7,6 +7,7 @@
 #include "files_object.h"
 #include "platform/fs/pathtext.h"
 #include "platform/text.h"
+#include "platform/uitext.h"
 #include "rules/pathrules.h"
 #include "testbed.h"
 
@@ -199,6 +200,37 @@ TEST_F(SpellingTest, ADriveRoot) {
     Prepare(drive.Path());
     Run(c);
   }
+}
+
+// A drive root as the destination: dropped itself, with or without its backslash, or an
+// item on it, it is what it says, also while the drive's current folder is another one
+// ("P:" alone names that folder).
+TEST_F(SpellingTest, ADriveRootAsTheDestination) {
+  TempDir drive(L"drive");
+  MappedRoot mapped(drive);
+  const std::wstring root = mapped.Root();
+  ASSERT_FALSE(root.empty()) << "no drive letter could be linked";
+  Prepare(drive.Path());
+  wchar_t before[MAX_PATH];
+  ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, before));
+  ASSERT_TRUE(SetCurrentDirectoryW((root + L"s").c_str()));
+  struct Back {
+    const wchar_t* to;
+    ~Back() { SetCurrentDirectoryW(to); }
+  } back{before};
+  Restart(L"/F" + src.Path() + L" /T" + root);
+  const std::wstring why = uitext::T(uitext::kWhyInside);
+  for (const std::wstring& item : {root, plt::TrimLast(root), root + L"a.txt", root + L"s"}) {
+    plt::DropFiles(form->Handle(), {item});
+    EXPECT_EQ(L"move:0 / no move:1", Status()) << ToUtf8(item);
+    EXPECT_EQ(Status() + L"\n" + why + item, form->Label1.Hint()) << ToUtf8(item);
+  }
+  // The drive's current folder as the destination: the rest of the drive is outside it.
+  Restart(L"/F" + src.Path() + L" /T" + root + L"s");
+  plt::DropFiles(form->Handle(), {root + L"a.txt"});
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ("a", ReadFile(root + L"s\\a.txt"));
+  for (const auto& box : ui.boxes) ADD_FAILURE() << ToUtf8(box.text);
 }
 
 // A share root as the source, and as the item.
