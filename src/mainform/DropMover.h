@@ -26,6 +26,10 @@ struct Scan;
 enum class MoverStep { Move, Copy, CopyMidway, List };
 extern std::function<void(const std::wstring& source, MoverStep step)> MoverHook;
 
+// Where a drop writes its next group of files ahead of their moves: beside the folder of
+// journals, so that the folder holds only journals.
+std::wstring AheadFileOf(const std::wstring& journalPath);
+
 class Mover {
  public:
   // What the job asks, what it tells as it goes, and what it leaves. `stop` (when given) is
@@ -83,8 +87,18 @@ class Mover {
   bool IdentifySource(const std::wstring& root, const Listed* listed, FileIdentity& before);
   // `before`: null when it was not known; `copied`: the copy's, when the move crossed volumes.
   void RecordMoved(const FileIdentity* before, const FileIdentity& copied);
+  void LearnVolumes(const std::wstring& root);
   void PlanTree(const std::wstring& folder, TreePlan& plan);
   void MovePlan(const std::wstring& root, const TreePlan& plan);
+  // Write-ahead: the next group of files, on disk before the first of them moves; how many
+  // were planned (all that are left, without a record).
+  size_t PlanGroup(const std::wstring& root, const TreePlan& plan, size_t folder, size_t file);
+  size_t PlanLooseFiles(size_t item, const std::vector<bool>& loose);
+  void PlanFile(const std::wstring& root, const std::wstring& relative, const Listed* listed);
+  void WriteGroup();
+  bool NextPlanned(Listed* listed);
+  void MoveItem(size_t i, size_t& looseAhead, const std::vector<bool>& loose, bool tree,
+                TreePlan& plan);
   void WalkTree(const std::wstring& root, const std::wstring& folder);
 
   // Undo.
@@ -95,6 +109,9 @@ class Mover {
   const wchar_t* WhatIsThere(UndoState& undo, DWORD& error);
   const wchar_t* MoveBack(UndoState& undo, DWORD& error);
   void RemoveMadeFolder(const std::string& line, UndoState& undo);
+  // A journal whose job was cut off, closed when no process of its last header runs: true
+  // when it was.
+  bool CloseCutOff(const Journal& j);
 
   const DropRequest& request_;
   DropProgress& progress_;
@@ -115,6 +132,21 @@ class Mover {
   DWORD sourceVolume_ = 0, destinationVolume_ = 0;
   bool destinationVolumeKnown_ = false;
   MoveHint moveHint_;
+  // The group written ahead: per file, its temporary name across volumes and what its
+  // listing said; the next to move.
+  struct Planned {
+    std::wstring partial;  // its copy's temporary name across volumes; empty: a rename
+    bool known = false;    // its identity was read
+    FileStamp stamp;
+    FileNumber id;
+  };
+  std::vector<Planned> planned_;
+  std::wstring aheadPath_;  // the group's file beside the journal
+  FileHandle ahead_;
+  size_t plannedNext_ = 0;
+  std::string plannedLines_;
+  journal::PlannedLine plannedLine_;
+  std::wstring plannedRelative_;
   std::wstring relative_, source_, target_;  // the file in hand, in buffers kept for the next
   journal::MovedLine moved_;                 // its line, likewise
   RecordLineBuilder line_;

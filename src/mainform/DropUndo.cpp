@@ -12,6 +12,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/move.h"
 #include "platform/fs/pathtext.h"
+#include "platform/numbers.h"
 #include "platform/record.h"
 
 namespace pl {
@@ -23,10 +24,13 @@ struct Mover::UndoState {
       : source(drop.source),
         destination(drop.destination),
         foldersSound(Normal(destination) && destination.back() == L'\\' && Normal(source) &&
-                     source.back() == L'\\') {}
+                     source.back() == L'\\') {
+    if (!journal::IdTime(drop.id, dropStart)) dropStart = ~0ull;
+  }
 
   const std::wstring source, destination;  // the drop's folders, as its journal names them
   const bool foldersSound;
+  ULONGLONG dropStart = 0;  // when the drop began, to the second
   // The last folders found free of links, the volume of the last source root, the
   // destination's volume.
   std::wstring sourceRoot;
@@ -50,10 +54,41 @@ struct Mover::UndoState {
   journal::NotUndoneLine notUndone;
 };
 
+namespace {
+
+// The root a file came back to is the one its line names: the drop's source folder, or the
+// root of the drive or share the file's own source lies on, for an item from outside it. A
+// line that names none is taken with the source folder only.
+// A folder the drop made was made after it began: one older than the drop is someone else's,
+// whatever a journal says.
+bool MadeSince(const std::wstring& folder, ULONGLONG start) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return GetFileAttributesExW(LongPath(folder).c_str(), GetFileExInfoStandard, &data) &&
+         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         FileTimeValue(data.ftCreationTime) >= start;
+}
+
+bool RootAccepted(const std::wstring& root, const journal::MovedLine& moved,
+                  const std::wstring& sourceFolder) {
+  if (moved.root.empty()) return SameFileName(root, sourceFolder);
+  return SameFileName(root, moved.root) &&
+         (SameFileName(root, sourceFolder) || SameFileName(root, DriveRoot(moved.source)));
+}
+
+}  // namespace
+
 void Mover::RunUndo() {
   if (request_.journalDir.empty()) return;
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
   Journal* chosen = ChooseDrop(journals);
+  // A drop a kill cut off is closed first, with the files of its last group written ahead
+  // that had moved put on record; a journal changed since it was listed is read again.
+  if (chosen && ((!chosen->closed && CloseCutOff(*chosen)) || !StillAsListed(*chosen))) {
+    if (journals_) journals_->byName.clear();
+    journals = ListJournals(request_.journalDir, journals_);
+    chosen = ChooseDrop(journals);
+  }
   if (!chosen) return;
   if (chosen->forgotten) return TellForgotten(journals, chosen);
   result_.found = DropResult::Found::Drop;
@@ -189,6 +224,8 @@ const wchar_t* Mover::Refusal(bool whole, UndoState& undo) {
     undo.destinationOk = GetVolumeSerial(destination, undo.destinationSerial);
   }
   if (!undo.destinationOk || undo.destinationSerial != moved.volume) return L"volume";
+  // A drive's or share's root only for a line that names it as its own.
+  if (!RootAccepted(root, moved, undo.source)) return L"outside";
   return nullptr;
 }
 
@@ -245,7 +282,7 @@ void Mover::RemoveMadeFolder(const std::string& line, UndoState& undo) {
   if (undo.foldersSound && Normal(folder) && folder.size() > destination.size() &&
       SameFileName(folder.substr(0, destination.size()), destination) &&
       NoLinkBelow(destination, ExcludeTrailingDelim(folder), undo.linkFreeTarget) &&
-      RemoveDirectoryW(LongPath(folder).c_str()))
+      MadeSince(folder, undo.dropStart) && RemoveDirectoryW(LongPath(folder).c_str()))
     Note(journal::RemovedLine{folder});
 }
 

@@ -67,6 +67,9 @@ ULONGLONG Remaining(Journal& j);
 // another user's or machine's, nor one another window is still at work on.
 Journal* ChooseDrop(std::vector<Journal>& journals);
 UndoOffer OfferOf(Journal* j);
+// The journal's first and last lines still say what they said when it was listed: a journal
+// rewritten in place keeps its size, time and id, and the folder's listing cannot tell.
+bool StillAsListed(const Journal& j);
 // Keeps at least the last 20 drops and every drop of the last week, up to 256 MiB; older
 // drops leave whole. The list is the folder's, newest first, and is kept as the folder now
 // is. Called under the record's lock.

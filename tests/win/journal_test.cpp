@@ -40,6 +40,8 @@ std::optional<std::string> Again(Kind kind, const std::string& line) {
     case Kind::UndoEnd: return Through<UndoEndLine>(line);
     case Kind::Forgotten: return Through<ForgottenLine>(line);
     case Kind::Told: return Through<ToldLine>(line);
+    case Kind::Planned: return Through<PlannedLine>(line);
+    case Kind::Ahead: return Through<AheadLine>(line);
     case Kind::Other: break;
   }
   return std::nullopt;
@@ -86,6 +88,18 @@ const Sample kWritten[] = {
     {Kind::UndoEnd, "undoend\t20261216-100432123-4242-1\t\t\t3\t"},
     {Kind::Forgotten, "forgotten\t2026-12-23T08:00:00+09:00"},
     {Kind::Told, "told\t2026-12-24T08:00:00+09:00"},
+    // The root a file was taken from, and the files a drop writes ahead of their moves.
+    {Kind::Moved,
+     "moved\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t77\t"
+     "305419896\tC:\\src\\"},
+    {Kind::Moved, "moved\tE:\\out\\c.txt\tD:\\dst\\out\\c.txt\t5\t6\t12\t77\t99\tE:\\"},
+    {Kind::Planned,
+     "planned\t\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t77\t"
+     "305419896\tC:\\src\\"},
+    {Kind::Planned,
+     "planned\tZ:\\tmp\\.c.txt.10e2-1d9a-1.pathleap-partial\tC:\\src\\c.txt\tZ:\\tmp\\c.txt\t5\t6\t"
+     "12\t77\t99\tC:\\src\\"},
+    {Kind::Ahead, "ahead\t9361\t512"},
 };
 
 // Lines that lack a field their kind must have, or whose numbers do not read.
@@ -122,6 +136,11 @@ const Sample kRefused[] = {
     {Kind::UndoEnd, "undoend\tid\t1\t2"},
     {Kind::Forgotten, "forgot\t2026-12-23T08:00:00+09:00"},
     {Kind::Told, "tol\t2026-12-24T08:00:00+09:00"},
+    {Kind::Planned, "planned"},
+    {Kind::Planned, "planned\t\tC:\\a\tD:\\a\t1\t2\t3\t4"},
+    {Kind::Planned, "moved\t\tC:\\a\tD:\\a\t1\t2\t3\t4\t5"},
+    {Kind::Ahead, "ahead\t1"},
+    {Kind::Ahead, "ahead\t1\tx"},
 };
 
 }  // namespace
@@ -288,4 +307,32 @@ TEST(JournalFormatTest, JobIdTellsWhenTheDropBegan) {
   EXPECT_NE(id, NewJobId());
   EXPECT_FALSE(IdTime(L"2026121x-100432123-4242-1", began));
   EXPECT_FALSE(IdTime(L"short", began));
+}
+
+// The root a moved line names, and a planned line's fields: the temporary name, then the
+// fields its moved line will have.
+TEST(JournalFormatTest, RootAndPlannedFieldsAreReadIntoTheirNames) {
+  MovedLine moved;
+  ASSERT_TRUE(Parse(kWritten[1].line, moved));
+  EXPECT_TRUE(moved.root.empty());
+  ASSERT_TRUE(Parse("moved\tE:\\out\\c.txt\tD:\\dst\\out\\c.txt\t5\t6\t12\t77\t99\tE:\\", moved));
+  EXPECT_EQ(L"E:\\", moved.root);
+  EXPECT_EQ(99u, moved.sourceVolume);
+
+  PlannedLine planned;
+  ASSERT_TRUE(Parse("planned\tZ:\\t\\.c.1-2-3.pathleap-partial\tC:\\src\\c.txt\tZ:\\t\\c.txt\t5\t6\t"
+                    "12\t77\t99\tC:\\src\\",
+                    planned));
+  EXPECT_EQ(L"Z:\\t\\.c.1-2-3.pathleap-partial", planned.partial);
+  EXPECT_EQ(L"C:\\src\\c.txt", planned.moved.source);
+  EXPECT_EQ(L"Z:\\t\\c.txt", planned.moved.target);
+  ASSERT_TRUE(planned.moved.stamp.has_value());
+  EXPECT_EQ(5u, planned.moved.stamp->size);
+  EXPECT_EQ(6u, planned.moved.stamp->written);
+  EXPECT_EQ(12u, planned.moved.volume);
+  EXPECT_EQ(Number(77), planned.moved.id);
+  EXPECT_EQ(L"C:\\src\\", planned.moved.root);
+  // A planned line is no moved line: undo never counts it as one.
+  EXPECT_FALSE(Parse("planned\t\tC:\\src\\c.txt\tZ:\\t\\c.txt\t5\t6\t12\t77\t99", moved));
+  EXPECT_EQ(Kind::Planned, KindOf("planned\tx"));
 }

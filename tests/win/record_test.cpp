@@ -9,6 +9,7 @@
 #include "platform/uitext.h"
 #include "pinger.h"
 #include "rules/intread.h"
+#include "rules/numtext.h"
 #include "rules/pathrules.h"
 #include "testbed.h"
 
@@ -55,6 +56,15 @@ std::wstring LastName(const std::wstring& folder) {
 
 // A process of this user that no longer runs, as a record names it.
 constexpr wchar_t kGonePid[] = L"99991";
+
+// The name a copy of that process would have had: the start-up clean-up removes only a
+// journal's own process's copies.
+std::wstring GonePartial(const std::wstring& target) {
+  const std::wstring mine = PartialCopyName(target);
+  const std::wstring pid = HexText<wchar_t>(GetCurrentProcessId());
+  const size_t at = mine.rfind(L"." + pid + L"-");
+  return mine.substr(0, at + 1) + HexText<wchar_t>(99991) + mine.substr(at + 1 + pid.size());
+}
 
 }  // namespace
 
@@ -324,7 +334,7 @@ TEST_F(RecordTest, CtrlZInTheCreationModeOnlyCancelsIt) {
 // at the next start; one of a process still running (this one) stays, and so does a file
 // the program did not make, whatever its name or the journal says.
 TEST_F(RecordTest, LeftoverTemporaryCopyIsRemovedAtTheNextStart) {
-  const std::wstring partial = PartialCopyName(dst / L"x.txt");
+  const std::wstring partial = GonePartial(dst / L"x.txt");
   const std::wstring mine = PartialCopyName(dst / L"y.txt");
   ASSERT_TRUE(IsPartialCopyName(partial));
   ASSERT_TRUE(plt::WriteFileData(partial, "cut off"));
@@ -693,7 +703,7 @@ TEST_F(RecordTest, ThreeDropsTwoOfThemLargeAreAllTakenBack) {
 // its drop there too, while the window keeps answering.
 TEST_F(RecordTest, HundredMegabyteRecordKeepsTheWindowAnswering) {
   form.reset();
-  const std::wstring partial = PartialCopyName(dst / L"cut.txt");
+  const std::wstring partial = GonePartial(dst / L"cut.txt");
   ASSERT_TRUE(plt::WriteFileData(partial, "cut off"));
   {
     // A drop of another process that was killed midway: no closing line, its temporary

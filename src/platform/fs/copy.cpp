@@ -393,7 +393,9 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                                     sizeof source.basic) ||
       !GetFileSizeEx(source.handle.get(), &source.size))
     throw EInOutError(static_cast<int>(GetLastError()), from);
-  const std::wstring partial = PartialCopyName(to);
+  const std::wstring partial =
+      control && control->partial && !control->partial->empty() ? *control->partial
+                                                                 : PartialCopyName(to);
   if (control && control->beforeCopy) control->beforeCopy(from, partial);
   if (control && control->Stopping()) return MoveOutcome::Stopped;
   FileHandle copy;

@@ -12,5 +12,7 @@ std::wstring PartialCopyName(const std::wstring& target);
 // A name PartialCopyName could have given, and the process it gave it to (0: no such name).
 bool IsPartialCopyName(const std::wstring& path);
 DWORD PartialCopyOwner(const std::wstring& path);
+// The same with when the name was given (100 ns since 1601, UTC); false for no such name.
+bool ReadPartialCopyName(const std::wstring& path, DWORD& owner, ULONGLONG& named);
 
 }  // namespace pl
