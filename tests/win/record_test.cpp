@@ -847,3 +847,183 @@ TEST(RecordLineTest, BuiltLineIsTheLineOfItsFields) {
   EXPECT_EQ("\r\n", builder.Start().Empty().Line());
   EXPECT_EQ("a\tb\r\n", builder.Start().Field(L"a").Field(L"b").Line());
 }
+
+namespace {
+
+// A drop's name as NewJobId gives it, for a drop begun at `time` (UTC) by a process gone.
+std::wstring IdAt(ULONGLONG time) {
+  FILETIME f{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  SYSTEMTIME t;
+  FileTimeToSystemTime(&f, &t);
+  auto two = [](int v) { return (v < 10 ? L"0" : L"") + Num(static_cast<ULONGLONG>(v)); };
+  return Num(t.wYear) + two(t.wMonth) + two(t.wDay) + L"-" + two(t.wHour) + two(t.wMinute) +
+         two(t.wSecond) + L"000-" + kGonePid + L"-1";
+}
+
+ULONGLONG CreatedAt(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return (static_cast<ULONGLONG>(data.ftCreationTime.dwHighDateTime) << 32) |
+         data.ftCreationTime.dwLowDateTime;
+}
+
+}  // namespace
+
+// Journals planted beside a user's files, each on its own, as anyone who can write the
+// journals' folder could: whatever they say, the start and Ctrl+Z move, delete, remove and
+// make nothing of the user's.
+TEST_F(RecordTest, PlantedJournalsTouchNothingOfTheUsers) {
+  TempDir other(L"other");
+  const std::wstring away = L"pl-victim-" + Num(GetCurrentProcessId());  // below a drive's root
+  other.Write(L"keep.txt", "outside");
+  dst.Write(away + L"\\victim.txt", "the user's, in the destination");
+  ASSERT_TRUE(CreateHardLinkW((dst / L"linked.txt").c_str(), (other / L"keep.txt").c_str(), nullptr));
+  dst.MakeDir(L"users-folder");
+  // Shaped as a temporary copy of the very process the journal names, but outside the
+  // destination; and one inside it, named for another process.
+  const std::wstring shaped = GonePartial(other / L"precious.txt");
+  ASSERT_TRUE(plt::WriteFileData(shaped, "precious"));
+  const std::wstring foreign = PartialCopyName(dst / L"x.txt");
+  ASSERT_TRUE(plt::WriteFileData(foreign, "another process's"));
+  FileIdentity victim, link;
+  DWORD volume = 0;
+  ASSERT_TRUE(GetFileIdentity(dst / (away + L"\\victim.txt"), victim));
+  ASSERT_TRUE(GetFileIdentity(dst / L"linked.txt", link));
+  ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  auto moved = [&](const std::wstring& source, const std::wstring& target, const FileIdentity& t,
+                   const std::wstring& root) {
+    std::string line = Tab({L"moved", source, target, Num(t.stamp.size), Num(t.stamp.written),
+                            Num(volume), Num(t.id.low), Num(volume)});
+    if (!root.empty()) line += "\t" + ToUtf8(root);
+    return line + "\r\n";
+  };
+  const std::wstring victimSource = L"Z:\\" + away + L"\\victim.txt";
+  // Each journal is of a drop begun after the user's files were made.
+  const std::wstring id = IdAt(CreatedAt(dst / L"users-folder") + 20000000);
+  auto closed = [&](const std::string& body, int files) {
+    return Header(id, src.Path(), dst.Path()) + body +
+           Tab({L"end", id, Num(static_cast<ULONGLONG>(files)), L"0", L"0", L"0.001"}) + "\r\n";
+  };
+  const struct {
+    const char* what;
+    std::string journal;
+  } planted[] = {
+      {"temporary copies outside the destination or of another process",
+       Header(id, src.Path(), dst.Path()) + Tab({L"partial", shaped}) + "\r\n" +
+           Tab({L"partial", foreign}) + "\r\n"},
+      {"a folder the drop did not make", closed(Tab({L"folder", dst / L"users-folder\\"}) + "\r\n", 1)},
+      {"a file from another drive, without its root", closed(moved(victimSource, dst / (away + L"\\victim.txt"), victim, L""), 1)},
+      {"a file from another drive, the source folder named as its root",
+       closed(moved(victimSource, dst / (away + L"\\victim.txt"), victim, src.Path()), 1)},
+      {"a file from another drive, another drive's root named",
+       closed(moved(victimSource, dst / (away + L"\\victim.txt"), victim, L"C:\\"), 1)},
+      {"a link of an outside file in the destination",
+       closed(moved(L"Z:\\linked.txt", dst / L"linked.txt", link, L""), 1)},
+  };
+  for (const auto& p : planted) {
+    SCOPED_TRACE(p.what);
+    form.reset();
+    for (const std::wstring& name : JournalNames()) DeleteFileW((Journals() + name).c_str());
+    WriteJournal(id, p.journal);
+    ReadAgain();
+    Undo();
+    EXPECT_EQ("precious", ReadFile(shaped));
+    EXPECT_EQ("another process's", ReadFile(foreign));
+    EXPECT_TRUE(IsDir(dst / L"users-folder"));
+    EXPECT_EQ("the user's, in the destination", ReadFile(dst / (away + L"\\victim.txt")));
+    EXPECT_EQ("outside", ReadFile(dst / L"linked.txt"));
+    EXPECT_EQ("outside", ReadFile(other / L"keep.txt"));
+    EXPECT_FALSE(IsDir(L"Z:\\" + away));
+    EXPECT_FALSE(IsFile(L"Z:\\linked.txt"));
+    EXPECT_TRUE(ListFiles(src.Path()).empty());
+  }
+}
+
+// An older journal rewritten in place between two Ctrl+Z, keeping its size, its last write
+// and its file id, so that the folder's listing shows it unchanged: the second Ctrl+Z reads
+// what it now says, and moves nothing that its drop did not move there.
+TEST_F(RecordTest, JournalRewrittenInPlaceBetweenTwoUndosMovesNothingOfTheUsers) {
+  const std::wstring away = L"pl-victim-" + Num(GetCurrentProcessId());
+  src.Write(away + L"\\a.txt", "a");
+  Drop({src / away});
+  src.Write(L"b.txt", "b");
+  Drop({src / L"b.txt"});
+  dst.Write(away + L"\\victim.txt", "the user's");
+  Undo();
+  ASSERT_EQ(L"undo:1 / no undo:0", Status());
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(2u, names.size());
+  const std::wstring older = Journals() + names[0];
+  FileIdentity before, victim;
+  DWORD volume = 0;
+  ASSERT_TRUE(GetFileIdentity(older, before));
+  ASSERT_TRUE(GetFileIdentity(dst / (away + L"\\victim.txt"), victim));
+  ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  // Its moved line now names the user's file, from another drive's root, padded to the
+  // same length.
+  std::string text = ReadFile(older);
+  const size_t at = text.find("moved\t");
+  ASSERT_NE(std::string::npos, at);
+  const size_t end = text.find("\r\n", at);
+  std::string line = Tab({L"moved", L"Z:\\" + away + L"\\victim.txt", dst / (away + L"\\victim.txt"),
+                          Num(victim.stamp.size), Num(victim.stamp.written), Num(volume),
+                          Num(victim.id.low), Num(volume)});
+  ASSERT_LE(line.size() + 1, end - at);
+  line += "\t" + std::string(end - at - line.size() - 1, 'x');
+  text.replace(at, end - at, line);
+  {
+    HANDLE h = CreateFileW(older.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr));
+    FILETIME w{static_cast<DWORD>(before.stamp.written), static_cast<DWORD>(before.stamp.written >> 32)};
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &w));
+    CloseHandle(h);
+  }
+  FileIdentity after;
+  ASSERT_TRUE(GetFileIdentity(older, after));
+  ASSERT_TRUE(after.stamp == before.stamp);
+  ASSERT_EQ(before.id, after.id);
+  Undo();
+  EXPECT_EQ("the user's", ReadFile(dst / (away + L"\\victim.txt")));
+  EXPECT_EQ("a", ReadFile(dst / (away + L"\\a.txt")));
+  EXPECT_FALSE(IsDir(L"Z:\\" + away));
+  EXPECT_EQ(std::vector<std::wstring>{L"b.txt"}, ListFiles(src.Path()));
+}
+
+// A drop killed midway, in a process of its own held after some files and ended by the
+// test: once a start has closed its journal, every file it had moved is on record, its last
+// group's included, and one Ctrl+Z takes them all back.
+TEST_F(RecordTest, DropKilledMidwayIsTakenBackWhole) {
+  constexpr int kFiles = 1300, kHeldAfter = 700;
+  for (int i = 0; i < kFiles; ++i)
+    src.Write(L"k\\d" + Num(i / 10) + L"\\f" + Num(i) + L".txt", "k");
+  const std::wstring prefix = L"Local\\pl-held-" + Num(GetCurrentProcessId());
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (prefix + L"-held").c_str());
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"\"" + std::wstring(self) + L"\" --held-drop \"" + (dir / L"PathLeap.exe") +
+                      L"\" \"" + plt::TrimLast(src.Path()) + L"\" \"" + plt::TrimLast(dst.Path()) +
+                      L"\" \"" + (src / L"k") + L"\" \"" + prefix + L"\" " + Num(kHeldAfter);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const bool reached = plt::PumpUntil([&] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 120000);
+  TerminateProcess(pi.hProcess, 9);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(held);
+  ASSERT_TRUE(reached);
+  const size_t moved = ListFiles(dst.Path()).size();
+  EXPECT_EQ(size_t{kHeldAfter}, moved);
+  ReadAgain();
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(1u, names.size());
+  EXPECT_EQ(moved, Count(JournalLines(names[0]), "moved\t"));
+  Undo();
+  EXPECT_EQ(L"undo:" + Num(moved) + L" / no undo:0", Status());
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());
+}
