@@ -890,10 +890,13 @@ TEST_F(RecordTest, PlantedJournalsTouchNothingOfTheUsers) {
   ASSERT_TRUE(GetFileIdentity(dst / (away + L"\\victim.txt"), victim));
   ASSERT_TRUE(GetFileIdentity(dst / L"linked.txt", link));
   ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  // The other drive's own serial number, as one who plants a line can read it.
+  DWORD farVolume = 0;
+  ASSERT_TRUE(GetVolumeSerial(L"Z:\\", farVolume));
   auto moved = [&](const std::wstring& source, const std::wstring& target, const FileIdentity& t,
                    const std::wstring& root) {
     std::string line = Tab({L"moved", source, target, Num(t.stamp.size), Num(t.stamp.written),
-                            Num(volume), Num(t.id.low), Num(volume)});
+                            Num(volume), Num(t.id.low), Num(farVolume)});
     if (!root.empty()) line += "\t" + ToUtf8(root);
     return line + "\r\n";
   };
@@ -959,6 +962,8 @@ TEST_F(RecordTest, JournalRewrittenInPlaceBetweenTwoUndosMovesNothingOfTheUsers)
   ASSERT_TRUE(GetFileIdentity(older, before));
   ASSERT_TRUE(GetFileIdentity(dst / (away + L"\\victim.txt"), victim));
   ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  DWORD farVolume = 0;
+  ASSERT_TRUE(GetVolumeSerial(L"Z:\\", farVolume));
   // Its moved line now names the user's file, from another drive's root, padded to the
   // same length.
   std::string text = ReadFile(older);
@@ -967,7 +972,7 @@ TEST_F(RecordTest, JournalRewrittenInPlaceBetweenTwoUndosMovesNothingOfTheUsers)
   const size_t end = text.find("\r\n", at);
   std::string line = Tab({L"moved", L"Z:\\" + away + L"\\victim.txt", dst / (away + L"\\victim.txt"),
                           Num(victim.stamp.size), Num(victim.stamp.written), Num(volume),
-                          Num(victim.id.low), Num(volume)});
+                          Num(victim.id.low), Num(farVolume)});
   ASSERT_LE(line.size() + 1, end - at);
   line += "\t" + std::string(end - at - line.size() - 1, 'x');
   text.replace(at, end - at, line);
