@@ -874,10 +874,10 @@ ULONGLONG CreatedAt(const std::wstring& path) {
 // make nothing of the user's.
 TEST_F(RecordTest, PlantedJournalsTouchNothingOfTheUsers) {
   TempDir other(L"other");
-  const std::wstring away = L"pl-victim-" + Num(GetCurrentProcessId());  // below a drive's root
+  const std::wstring away = L"pl-victim-" + Num(GetCurrentProcessId()) + L"-" + Num(GetTickCount());
   other.Write(L"keep.txt", "outside");
   dst.Write(away + L"\\victim.txt", "the user's, in the destination");
-  ASSERT_TRUE(CreateHardLinkW((dst / L"linked.txt").c_str(), (other / L"keep.txt").c_str(), nullptr));
+  ASSERT_TRUE(CreateHardLinkW((dst / (away + L".txt")).c_str(), (other / L"keep.txt").c_str(), nullptr));
   dst.MakeDir(L"users-folder");
   // Shaped as a temporary copy of the very process the journal names, but outside the
   // destination; and one inside it, named for another process.
@@ -888,7 +888,7 @@ TEST_F(RecordTest, PlantedJournalsTouchNothingOfTheUsers) {
   FileIdentity victim, link;
   DWORD volume = 0;
   ASSERT_TRUE(GetFileIdentity(dst / (away + L"\\victim.txt"), victim));
-  ASSERT_TRUE(GetFileIdentity(dst / L"linked.txt", link));
+  ASSERT_TRUE(GetFileIdentity(dst / (away + L".txt"), link));
   ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
   // The other drive's own serial number, as one who plants a line can read it.
   DWORD farVolume = 0;
@@ -921,7 +921,7 @@ TEST_F(RecordTest, PlantedJournalsTouchNothingOfTheUsers) {
       {"a file from another drive, another drive's root named",
        closed(moved(victimSource, dst / (away + L"\\victim.txt"), victim, L"C:\\"), 1)},
       {"a link of an outside file in the destination",
-       closed(moved(L"Z:\\linked.txt", dst / L"linked.txt", link, L""), 1)},
+       closed(moved(L"Z:\\" + away + L".txt", dst / (away + L".txt"), link, L""), 1)},
   };
   for (const auto& p : planted) {
     SCOPED_TRACE(p.what);
@@ -934,10 +934,10 @@ TEST_F(RecordTest, PlantedJournalsTouchNothingOfTheUsers) {
     EXPECT_EQ("another process's", ReadFile(foreign));
     EXPECT_TRUE(IsDir(dst / L"users-folder"));
     EXPECT_EQ("the user's, in the destination", ReadFile(dst / (away + L"\\victim.txt")));
-    EXPECT_EQ("outside", ReadFile(dst / L"linked.txt"));
+    EXPECT_EQ("outside", ReadFile(dst / (away + L".txt")));
     EXPECT_EQ("outside", ReadFile(other / L"keep.txt"));
     EXPECT_FALSE(IsDir(L"Z:\\" + away));
-    EXPECT_FALSE(IsFile(L"Z:\\linked.txt"));
+    EXPECT_FALSE(IsFile(L"Z:\\" + away + L".txt"));
     EXPECT_TRUE(ListFiles(src.Path()).empty());
   }
 }
@@ -946,7 +946,7 @@ TEST_F(RecordTest, PlantedJournalsTouchNothingOfTheUsers) {
 // and its file id, so that the folder's listing shows it unchanged: the second Ctrl+Z reads
 // what it now says, and moves nothing that its drop did not move there.
 TEST_F(RecordTest, JournalRewrittenInPlaceBetweenTwoUndosMovesNothingOfTheUsers) {
-  const std::wstring away = L"pl-victim-" + Num(GetCurrentProcessId());
+  const std::wstring away = L"pl-victim-" + Num(GetCurrentProcessId()) + L"-" + Num(GetTickCount());
   src.Write(away + L"\\a.txt", "a");
   Drop({src / away});
   src.Write(L"b.txt", "b");
