@@ -366,18 +366,20 @@ void Mover::PlanFile(const std::wstring& root, const std::wstring& relative,
 // whose line is only in memory.
 void Mover::WriteGroup() {
   if (aheadPath_.empty()) return plannedLines_.clear();
+  result_.record->FlushJournal();  // the journal's header too, before the file beside it
   if (!ahead_) {
     CreateDirectoryW(LongPath(ExtractFilePath(aheadPath_)).c_str(), nullptr);
     ahead_.reset(CreateFileW(LongPath(aheadPath_).c_str(), GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  result_.record->FlushJournal();
   const journal::AheadLine head{Count(progress_.moved) + Count(progress_.skipped), planned_.size()};
   plannedLines_.insert(0, journal::Write(line_, head));
   OVERLAPPED at{};  // from the file's start
   DWORD n = 0;
-  if (ahead_) WriteFile(ahead_.get(), plannedLines_.data(), static_cast<DWORD>(plannedLines_.size()), &n, &at);
+  if (ahead_)
+    WriteFile(ahead_.get(), plannedLines_.data(), static_cast<DWORD>(plannedLines_.size()), &n,
+              &at);
   plannedLines_.clear();
 }
 

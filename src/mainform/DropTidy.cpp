@@ -5,11 +5,13 @@
 // found. What reading a drop needs is loaded here too, off the window's thread.
 #include <algorithm>
 
+#include "common/MyCommon.h"
 #include "mainform/DropMover.h"
 #include "mainform/DropPaths.h"
 #include "mainform/JournalFolder.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/listing.h"
 #include "platform/fs/move.h"
 #include "platform/fs/partial.h"
 #include "platform/fs/pathtext.h"
@@ -163,6 +165,29 @@ std::string ClosingLines(const Journal& j, const CutOff& cut) {
          journal::Line(journal::EndLine{j.id, cut.moved, cut.exists, cut.left, std::nullopt});
 }
 
+// What a drop wrote ahead stays only while its journal is open: one a process killed just
+// after its journal's last line, or of a drop no longer kept, goes.
+void RemoveLeftAhead(const std::wstring& journalDir, const std::vector<Journal>& journals) {
+  const std::wstring folder = ExcludeTrailingDelim(journalDir) + L".ahead\\";
+  constexpr wchar_t kSuffix[] = L".ahead";
+  constexpr size_t kSuffixLength = sizeof kSuffix / sizeof kSuffix[0] - 1;
+  DirListing listing(folder);
+  DirEntry entry;
+  while (listing.Next(entry)) {
+    const std::wstring& name = entry.name;
+    if (entry.IsFolder() || name.size() <= kSuffixLength ||
+        name.compare(name.size() - kSuffixLength, kSuffixLength, kSuffix) != 0)
+      continue;
+    const std::wstring id = name.substr(0, name.size() - kSuffixLength);
+    const auto j = std::find_if(journals.begin(), journals.end(),
+                                [&](const Journal& k) { return k.id == id; });
+    // A drop makes its journal before it writes ahead: one listed since has its journal.
+    if (j == journals.end() ? !FileExists(journalDir + id + L".log")
+                            : j->closed && j->valid && !j->owner.Running())
+      DeleteFileW(LongPath(folder + name).c_str());
+  }
+}
+
 }  // namespace
 
 bool Mover::CloseCutOff(const Journal& j) {
@@ -189,6 +214,7 @@ void Mover::RunTidy() {
   RecordLock lock(request_.logPath);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
   Prune(journals);
+  RemoveLeftAhead(request_.journalDir, journals);
   result_.offer = OfferOf(ChooseDrop(journals));
 }
 

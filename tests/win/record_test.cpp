@@ -1032,3 +1032,54 @@ TEST_F(RecordTest, DropKilledMidwayIsTakenBackWhole) {
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
   EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());
 }
+
+// What a killed drop wrote ahead, read when its journal is closed: the files of its last
+// group without a line of their own that are at their targets as planned are put on record;
+// one still at its source, or another file at its target, is not. The file beside the
+// journal goes with it, as does one whose journal is closed or gone.
+TEST_F(RecordTest, FilesWrittenAheadAreOnRecordWhenTheJournalIsClosed) {
+  src.Write(L"c.txt", "c, never moved");
+  dst.Write(L"a.txt", "a");
+  dst.Write(L"b.txt", "b");
+  dst.Write(L"d.txt", "another file where d was to go");
+  FileIdentity a, b, c, d;
+  DWORD volume = 0;
+  ASSERT_TRUE(GetFileIdentity(dst / L"a.txt", a));
+  ASSERT_TRUE(GetFileIdentity(dst / L"b.txt", b));
+  ASSERT_TRUE(GetFileIdentity(src / L"c.txt", c));
+  ASSERT_TRUE(GetFileIdentity(dst / L"d.txt", d));
+  ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  auto fields = [&](const wchar_t* name, const FileIdentity& t, ULONGLONG id) {
+    return Tab({src / name, dst / name, Num(t.stamp.size), Num(t.stamp.written), Num(volume),
+                Num(id), Num(volume), src.Path()});
+  };
+  form.reset();
+  const std::wstring id = L"20260101-000000000-99991-1";
+  WriteJournal(id, Header(id, src.Path(), dst.Path()) + "moved\t" + fields(L"a.txt", a, a.id.low) + "\r\n");
+  const std::wstring ahead = ExcludeTrailingDelim(Journals()) + L".ahead\\";
+  ASSERT_TRUE(plt::WriteFileData(
+      ahead + id + L".ahead",
+      "ahead\t0\t4\r\nplanned\t\t" + fields(L"a.txt", a, a.id.low) + "\r\nplanned\t\t" +
+          fields(L"b.txt", b, b.id.low) + "\r\nplanned\t\t" + fields(L"c.txt", c, c.id.low) +
+          "\r\nplanned\t\t" + fields(L"d.txt", d, d.id.low + 1) + "\r\n"));
+  // Left by drops whose journals are closed or gone.
+  const std::wstring closedId = L"20260101-000001000-99991-2";
+  WriteJournal(closedId, Header(closedId, src.Path(), dst.Path()) +
+                             Tab({L"end", closedId, L"0", L"0", L"0", L"0.001"}) + "\r\n");
+  ASSERT_TRUE(plt::WriteFileData(ahead + closedId + L".ahead", "ahead\t0\t0\r\n"));
+  ASSERT_TRUE(plt::WriteFileData(ahead + L"20250101-000000000-99991-3.ahead", "ahead\t0\t0\r\n"));
+  Start(Args());
+  ASSERT_TRUE(plt::WaitForDrops());
+  const std::vector<std::string> lines = JournalLines(id + L".log");
+  EXPECT_EQ(2u, Count(lines, "moved\t"));
+  EXPECT_EQ(1u, Count(lines, "moved\t" + fields(L"b.txt", b, b.id.low)));
+  EXPECT_EQ(1u, Count(lines, Tab({L"end", id, L"2", L"0", L"0"})));
+  EXPECT_TRUE(ListFiles(ahead).empty());
+  Undo();
+  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  EXPECT_EQ("b", ReadFile(src / L"b.txt"));
+  EXPECT_EQ("c, never moved", ReadFile(src / L"c.txt"));
+  EXPECT_EQ("another file where d was to go", ReadFile(dst / L"d.txt"));
+  EXPECT_FALSE(IsFile(src / L"d.txt"));
+}
