@@ -14,6 +14,7 @@
 #include "platform/fs/move.h"
 #include "platform/fs/partial.h"
 #include "platform/fs/pathtext.h"
+#include "platform/numbers.h"
 #include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
@@ -42,14 +43,20 @@ Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& res
     : request_(request), progress_(progress), result_(result), journals_(journals) {
   control_.stop = stop;
   control_.percent = &progress_.copyPercent;
-  // The temporary copy's name goes to the record before the copy starts, so that a copy cut
-  // off with the program can be found and removed at the next start.
+  // The temporary copy's name is on disk before the copy starts, so that a copy cut off with
+  // the program can be found and removed at the next start: with its group written ahead,
+  // else written to the journal at once. It goes to the record either way.
+  control_.partialName = [this](const std::wstring& to) {
+    plannedName_ = groupOnDisk_ && plannedInHand_ != kNotPlanned;
+    if (!plannedName_) return PartialCopyName(to);
+    return PartialCopyNameOf(to, GetCurrentProcessId(), groupTime_, groupFirst_ + plannedInHand_);
+  };
   control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
-    // A name written ahead with its group is on disk already.
-    const bool ahead = control_.partial && *control_.partial == partial;
-    if (result_.record && !ahead) {
+    const bool ahead = plannedName_;
+    plannedName_ = false;
+    if (result_.record) {
       Note(journal::PartialLine{partial});
-      result_.record->FlushJournal();
+      if (!ahead) result_.record->FlushJournal();
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
   };
@@ -332,9 +339,7 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
   plan.folders.push_back({folder, first, count});
 }
 
-// The line the file's move will get, with the listing's id, and the name its copy will take
-// where the two volumes differ (where that is not known, the copy names itself as it starts
-// and writes its name then).
+// The line the file's move will get, with the listing's id.
 void Mover::PlanFile(const std::wstring& root, const std::wstring& relative,
                      const Listed* listed) {
   LearnVolumes(root);
@@ -351,12 +356,7 @@ void Mover::PlanFile(const std::wstring& root, const std::wstring& relative,
   m.volume = destinationVolume_;
   m.sourceVolume = sourceVolume_;
   if (m.root != root) m.root = root;
-  const bool crosses = sourceVolume_ && destinationVolume_ && sourceVolume_ != destinationVolume_;
-  if (crosses)
-    plannedLine_.partial = PartialCopyName(m.target);
-  else
-    plannedLine_.partial.clear();
-  planned_.push_back({plannedLine_.partial, listed != nullptr, listed ? listed->stamp : FileStamp{},
+  planned_.push_back({listed != nullptr, listed ? listed->stamp : FileStamp{},
                       listed ? listed->id : FileNumber{}});
   plannedLines_ += journal::Write(line_, plannedLine_);
 }
@@ -365,6 +365,7 @@ void Mover::PlanFile(const std::wstring& root, const std::wstring& relative,
 // rewritten in place (its ahead line says how many lines are its own), never names a file
 // whose line is only in memory.
 void Mover::WriteGroup() {
+  groupOnDisk_ = false;
   if (aheadPath_.empty()) return plannedLines_.clear();
   result_.record->FlushJournal();  // the journal's header too, before the file beside it
   if (!ahead_) {
@@ -373,24 +374,30 @@ void Mover::WriteGroup() {
                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  const journal::AheadLine head{Count(progress_.moved) + Count(progress_.skipped), planned_.size()};
+  // The copies' names: one number each, whether or not they cross volumes.
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  groupTime_ = FileTimeValue(now);
+  groupFirst_ = ReservePartialNames(planned_.size());
+  const journal::AheadLine head{Count(progress_.moved) + Count(progress_.skipped),
+                                planned_.size(), groupTime_, groupFirst_};
   plannedLines_.insert(0, journal::Write(line_, head));
   OVERLAPPED at{};  // from the file's start
   DWORD n = 0;
-  if (ahead_)
-    WriteFile(ahead_.get(), plannedLines_.data(), static_cast<DWORD>(plannedLines_.size()), &n,
-              &at);
+  groupOnDisk_ = ahead_ && WriteFile(ahead_.get(), plannedLines_.data(),
+                                     static_cast<DWORD>(plannedLines_.size()), &n, &at) &&
+                 n == plannedLines_.size();
   plannedLines_.clear();
 }
 
 // What the group's next file was planned with; its copy takes the name planned for it.
 bool Mover::NextPlanned(Listed* listed) {
   if (plannedNext_ >= planned_.size()) {
-    control_.partial = nullptr;
+    plannedInHand_ = kNotPlanned;
     return false;
   }
+  plannedInHand_ = plannedNext_;
   const Planned& p = planned_[plannedNext_++];
-  control_.partial = &p.partial;
   if (listed) *listed = {p.stamp, p.id};
   return p.known;
 }
@@ -458,7 +465,7 @@ void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
         progress_.collided.store(true, std::memory_order_relaxed);
     }
   }
-  control_.partial = nullptr;
+  plannedInHand_ = kNotPlanned;
 }
 
 void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
@@ -483,7 +490,7 @@ void Mover::MoveItem(size_t i, size_t& looseAhead, const std::vector<bool>& loos
     const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
     if (!MoveFileOfDrop(item.root, relative, known ? &listed : nullptr))
       progress_.collided.store(true, std::memory_order_relaxed);
-    control_.partial = nullptr;
+    plannedInHand_ = kNotPlanned;
   }
 }
 

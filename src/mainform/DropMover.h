@@ -135,12 +135,18 @@ class Mover {
   // The group written ahead: per file, its temporary name across volumes and what its
   // listing said; the next to move.
   struct Planned {
-    std::wstring partial;  // its copy's temporary name across volumes; empty: a rename
-    bool known = false;    // its identity was read
+    bool known = false;  // its identity was read
     FileStamp stamp;
     FileNumber id;
   };
   std::vector<Planned> planned_;
+  // The temporary names of the group's copies: given at this time, numbered from `first`;
+  // the file in hand's place in the group (none: not planned).
+  static constexpr size_t kNotPlanned = static_cast<size_t>(-1);
+  ULONGLONG groupTime_ = 0, groupFirst_ = 0;
+  size_t plannedInHand_ = kNotPlanned;
+  bool plannedName_ = false;  // the copy in hand took the name planned for it
+  bool groupOnDisk_ = false;  // the group was written ahead
   std::wstring aheadPath_;  // the group's file beside the journal
   FileHandle ahead_;
   size_t plannedNext_ = 0;

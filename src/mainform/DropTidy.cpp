@@ -124,8 +124,12 @@ bool MovedAfterAll(journal::PlannedLine& p, const Journal& j) {
       (now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
       !(now.stamp == *m.stamp))
     return false;
-  if (p.partial.empty()) return m.id && now.id == FileNumber{*m.id, 0};
-  if (EntryAttributes(m.source) != INVALID_FILE_ATTRIBUTES || !now.id.Known()) return false;
+  if (m.id && now.id == FileNumber{*m.id, 0}) return true;
+  // A copy only between volumes known apart: elsewhere another file of that size and time
+  // could be taken for it.
+  if (m.volume == m.sourceVolume || m.volume == 0 || m.sourceVolume == 0 ||
+      EntryAttributes(m.source) != INVALID_FILE_ATTRIBUTES || !now.id.Known())
+    return false;
   m.id = now.id.low;
   return true;
 }
@@ -147,8 +151,9 @@ std::string MovedOfGroup(const Journal& j, CutOff& cut) {
     if (MovedAfterAll(p, j)) {
       lines += journal::Line(p.moved);
       ++cut.moved;
-    } else if (!p.partial.empty()) {
-      NotePartial(p.partial, j, cut);
+    } else {
+      const ULONGLONG n = head.first + k;
+      NotePartial(PartialCopyNameOf(p.moved.target, cut.owner.pid, head.time, n), j, cut);
     }
   }
   return lines;

@@ -159,13 +159,12 @@ bool Read(const Fields& f, MovedLine& l) {
 }
 
 bool Read(const Fields& f, AheadLine& l) {
-  return Is(f, Kind::Ahead, 3) && ReadNumber(f[1], l.before) && ReadNumber(f[2], l.count);
+  return Is(f, Kind::Ahead, 5) && ReadNumber(f[1], l.before) && ReadNumber(f[2], l.count) &&
+         ReadNumber(f[3], l.time) && ReadNumber(f[4], l.first);
 }
 
 bool Read(const Fields& f, PlannedLine& l) {
-  if (!Is(f, Kind::Planned, 2)) return false;
-  l.partial = f[1];
-  return ReadMoved(f, 2, l.moved);
+  return Is(f, Kind::Planned, 1) && ReadMoved(f, 1, l.moved);
 }
 
 bool Read(const Fields& f, ExistsLine& l) {
@@ -313,11 +312,12 @@ const std::string& Write(RecordLineBuilder& line, const MovedLine& l) {
 }
 
 const std::string& Write(RecordLineBuilder& line, const AheadLine& l) {
-  return Begin(line, Kind::Ahead).Number(l.before).Number(l.count).Line();
+  return Begin(line, Kind::Ahead).Number(l.before).Number(l.count).Number(l.time)
+      .Number(l.first).Line();
 }
 
 const std::string& Write(RecordLineBuilder& line, const PlannedLine& l) {
-  return WriteMoved(Begin(line, Kind::Planned).Field(l.partial), l.moved).Line();
+  return WriteMoved(Begin(line, Kind::Planned), l.moved).Line();
 }
 
 const std::string& Write(RecordLineBuilder& line, const ExistsLine& l) {

@@ -50,17 +50,17 @@ struct MovedLine {
 // its journal ("<drop id>.ahead", rewritten for each group, removed when the drop ends), so
 // that a kill loses none: an ahead line, then one planned line per file.
 // The ahead line: how many files of the drop had their line (moved or exists) in the
-// journal when the group was written, and how many planned lines follow.
+// journal when the group was written, how many planned lines follow, and the temporary
+// names the group's copies across volumes take: the k-th file's is the name given at
+// `time` with the number `first` + k.
 struct AheadLine {
-  ULONGLONG before = 0, count = 0;
+  ULONGLONG before = 0, count = 0, time = 0, first = 0;
 };
 // A file about to move: the line its move will get, with the id the listing gave (a copy
-// across volumes gets its own), and the temporary name of such a copy (empty: a rename).
-// It has no undo index of its own: when a journal cut off by a kill is closed, each file of
-// its last group with no line in the journal that is found at its target as planned gets
-// the moved line it would have had, and so the next index.
+// across volumes gets its own). It has no undo index of its own: when a journal cut off by
+// a kill is closed, each file of its last group with no line in the journal that is found
+// at its target as planned gets the moved line it would have had, and so the next index.
 struct PlannedLine {
-  std::wstring partial;
   MovedLine moved;
 };
 

@@ -94,12 +94,10 @@ const Sample kWritten[] = {
      "305419896\tC:\\src\\"},
     {Kind::Moved, "moved\tE:\\out\\c.txt\tD:\\dst\\out\\c.txt\t5\t6\t12\t77\t99\tE:\\"},
     {Kind::Planned,
-     "planned\t\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t77\t"
+     "planned\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t77\t"
      "305419896\tC:\\src\\"},
-    {Kind::Planned,
-     "planned\tZ:\\tmp\\.c.txt.10e2-1d9a-1.pathleap-partial\tC:\\src\\c.txt\tZ:\\tmp\\c.txt\t5\t6\t"
-     "12\t77\t99\tC:\\src\\"},
-    {Kind::Ahead, "ahead\t9361\t512"},
+    {Kind::Planned, "planned\tC:\\src\\c.txt\tZ:\\tmp\\c.txt\t5\t6\t12\t77\t99\tC:\\src\\"},
+    {Kind::Ahead, "ahead\t9361\t512\t134433879023295920\t4097"},
 };
 
 // Lines that lack a field their kind must have, or whose numbers do not read.
@@ -137,10 +135,10 @@ const Sample kRefused[] = {
     {Kind::Forgotten, "forgot\t2026-12-23T08:00:00+09:00"},
     {Kind::Told, "tol\t2026-12-24T08:00:00+09:00"},
     {Kind::Planned, "planned"},
-    {Kind::Planned, "planned\t\tC:\\a\tD:\\a\t1\t2\t3\t4"},
-    {Kind::Planned, "moved\t\tC:\\a\tD:\\a\t1\t2\t3\t4\t5"},
-    {Kind::Ahead, "ahead\t1"},
-    {Kind::Ahead, "ahead\t1\tx"},
+    {Kind::Planned, "planned\tC:\\a\tD:\\a\t1\t2\t3\t4"},
+    {Kind::Planned, "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5"},
+    {Kind::Ahead, "ahead\t1\t2\t3"},
+    {Kind::Ahead, "ahead\t1\tx\t3\t4"},
 };
 
 }  // namespace
@@ -320,10 +318,7 @@ TEST(JournalFormatTest, RootAndPlannedFieldsAreReadIntoTheirNames) {
   EXPECT_EQ(99u, moved.sourceVolume);
 
   PlannedLine planned;
-  ASSERT_TRUE(Parse("planned\tZ:\\t\\.c.1-2-3.pathleap-partial\tC:\\src\\c.txt\tZ:\\t\\c.txt\t5\t6\t"
-                    "12\t77\t99\tC:\\src\\",
-                    planned));
-  EXPECT_EQ(L"Z:\\t\\.c.1-2-3.pathleap-partial", planned.partial);
+  ASSERT_TRUE(Parse("planned\tC:\\src\\c.txt\tZ:\\t\\c.txt\t5\t6\t12\t77\t99\tC:\\src\\", planned));
   EXPECT_EQ(L"C:\\src\\c.txt", planned.moved.source);
   EXPECT_EQ(L"Z:\\t\\c.txt", planned.moved.target);
   ASSERT_TRUE(planned.moved.stamp.has_value());
@@ -333,6 +328,12 @@ TEST(JournalFormatTest, RootAndPlannedFieldsAreReadIntoTheirNames) {
   EXPECT_EQ(Number(77), planned.moved.id);
   EXPECT_EQ(L"C:\\src\\", planned.moved.root);
   // A planned line is no moved line: undo never counts it as one.
-  EXPECT_FALSE(Parse("planned\t\tC:\\src\\c.txt\tZ:\\t\\c.txt\t5\t6\t12\t77\t99", moved));
+  EXPECT_FALSE(Parse("planned\tC:\\src\\c.txt\tZ:\\t\\c.txt\t5\t6\t12\t77\t99", moved));
+  AheadLine ahead;
+  ASSERT_TRUE(Parse("ahead\t9361\t512\t134433879023295920\t4097", ahead));
+  EXPECT_EQ(9361u, ahead.before);
+  EXPECT_EQ(512u, ahead.count);
+  EXPECT_EQ(134433879023295920ull, ahead.time);
+  EXPECT_EQ(4097u, ahead.first);
   EXPECT_EQ(Kind::Planned, KindOf("planned\tx"));
 }

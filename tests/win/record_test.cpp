@@ -1059,15 +1059,15 @@ TEST_F(RecordTest, FilesWrittenAheadAreOnRecordWhenTheJournalIsClosed) {
   const std::wstring ahead = ExcludeTrailingDelim(Journals()) + L".ahead\\";
   ASSERT_TRUE(plt::WriteFileData(
       ahead + id + L".ahead",
-      "ahead\t0\t4\r\nplanned\t\t" + fields(L"a.txt", a, a.id.low) + "\r\nplanned\t\t" +
-          fields(L"b.txt", b, b.id.low) + "\r\nplanned\t\t" + fields(L"c.txt", c, c.id.low) +
-          "\r\nplanned\t\t" + fields(L"d.txt", d, d.id.low + 1) + "\r\n"));
+      "ahead\t0\t4\t2\t1\r\nplanned\t" + fields(L"a.txt", a, a.id.low) + "\r\nplanned\t" +
+          fields(L"b.txt", b, b.id.low) + "\r\nplanned\t" + fields(L"c.txt", c, c.id.low) +
+          "\r\nplanned\t" + fields(L"d.txt", d, d.id.low + 1) + "\r\n"));
   // Left by drops whose journals are closed or gone.
   const std::wstring closedId = L"20260101-000001000-99991-2";
   WriteJournal(closedId, Header(closedId, src.Path(), dst.Path()) +
                              Tab({L"end", closedId, L"0", L"0", L"0", L"0.001"}) + "\r\n");
-  ASSERT_TRUE(plt::WriteFileData(ahead + closedId + L".ahead", "ahead\t0\t0\r\n"));
-  ASSERT_TRUE(plt::WriteFileData(ahead + L"20250101-000000000-99991-3.ahead", "ahead\t0\t0\r\n"));
+  ASSERT_TRUE(plt::WriteFileData(ahead + closedId + L".ahead", "ahead\t0\t0\t2\t1\r\n"));
+  ASSERT_TRUE(plt::WriteFileData(ahead + L"20250101-000000000-99991-3.ahead", "ahead\t0\t0\t2\t1\r\n"));
   Start(Args());
   ASSERT_TRUE(plt::WaitForDrops());
   const std::vector<std::string> lines = JournalLines(id + L".log");

@@ -394,8 +394,7 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
       !GetFileSizeEx(source.handle.get(), &source.size))
     throw EInOutError(static_cast<int>(GetLastError()), from);
   const std::wstring partial =
-      control && control->partial && !control->partial->empty() ? *control->partial
-                                                                 : PartialCopyName(to);
+      control && control->partialName ? control->partialName(to) : PartialCopyName(to);
   if (control && control->beforeCopy) control->beforeCopy(from, partial);
   if (control && control->Stopping()) return MoveOutcome::Stopped;
   FileHandle copy;

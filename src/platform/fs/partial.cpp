@@ -17,13 +17,21 @@ std::wstring Hex(ULONGLONG v) { return HexText<wchar_t>(v); }
 
 }  // namespace
 
+std::wstring PartialCopyNameOf(const std::wstring& target, DWORD pid, ULONGLONG time,
+                               ULONGLONG n) {
+  const std::wstring token = Hex(pid) + L"-" + Hex(time) + L"-" + Hex(n);
+  const std::wstring folder = ExtractFilePath(target);
+  return folder + L"." + target.substr(folder.size()) + L"." + token + kPartialSuffix;
+}
+
 std::wstring PartialCopyName(const std::wstring& target) {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  const std::wstring token = Hex(GetCurrentProcessId()) + L"-" + Hex(FileTimeValue(now)) +
-                             L"-" + Hex(++g_partialCounter);
-  const std::wstring folder = ExtractFilePath(target);
-  return folder + L"." + target.substr(folder.size()) + L"." + token + kPartialSuffix;
+  return PartialCopyNameOf(target, GetCurrentProcessId(), FileTimeValue(now), ++g_partialCounter);
+}
+
+ULONGLONG ReservePartialNames(size_t count) {
+  return g_partialCounter.fetch_add(static_cast<unsigned>(count)) + 1ull;
 }
 
 bool ReadPartialCopyName(const std::wstring& path, DWORD& owner, ULONGLONG& named) {
