@@ -420,7 +420,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
   const std::string label =
       (c.bigMiB ? "1 of " + std::to_string(c.bigMiB) + " MiB"
                 : std::to_string(c.files) + ":" + std::to_string(c.perFolder)) +
-      (c.otherVolume ? " other volume" : "") + (c.sized ? " 4-64K" : "") + (c.undo ? " undo" : "");
+      (c.otherVolume ? (c.sized ? " other 4-64K" : " other volume") : "") + (c.undo ? " undo" : "");
   std::vector<double> ratios, cpuRatios, bytesPerFile;
   double slowestAnswer = 0;
   static int caseNumber = 0;
