@@ -63,8 +63,9 @@ double Now() {
 
 std::wstring W(const std::string& s) { return pl::FromUtf8(s); }
 
-// files spread over files/perFolder folders, three levels deep; sizes mostly small.
-void Generate(const std::string& root, int files, int perFolder) {
+// files spread over files/perFolder folders, three levels deep; sizes mostly small, or (sized)
+// each from 4 to 64 KiB.
+void Generate(const std::string& root, int files, int perFolder, bool sized = false) {
   std::mt19937 rng(7);
   std::vector<char> data(256 * 1024, 'x');
   const int folders = files / perFolder > 0 ? files / perFolder : 1;
@@ -74,7 +75,8 @@ void Generate(const std::string& root, int files, int perFolder) {
                       "\\c" + std::to_string(f / 100) + "\\";
     if (i < folders) MakeDirs(W(dir));
     int r = static_cast<int>(rng() % 100);
-    DWORD size = r < 80 ? rng() % 4096 : r < 98 ? rng() % 65536 : rng() % (256 * 1024);
+    DWORD size = sized ? 4096 + rng() % (60 * 1024 + 1)
+                 : r < 80 ? rng() % 4096 : r < 98 ? rng() % 65536 : rng() % (256 * 1024);
     HANDLE h = CreateFileA((dir + "f" + std::to_string(i) + ".dat").c_str(), GENERIC_WRITE, 0,
                            nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD n;
@@ -338,6 +340,7 @@ struct Case {
   bool otherVolume;
   int bigMiB = 0;  // not 0: one file of this size instead of a tree
   bool undo = false;  // the moved tree taken back: Ctrl+Z against the bare loop
+  bool sized = false;  // files of 4 to 64 KiB each
 };
 
 void GenerateBig(const std::string& folder, int mib) {
@@ -417,7 +420,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
   const std::string label =
       (c.bigMiB ? "1 of " + std::to_string(c.bigMiB) + " MiB"
                 : std::to_string(c.files) + ":" + std::to_string(c.perFolder)) +
-      (c.otherVolume ? " other volume" : "") + (c.undo ? " undo" : "");
+      (c.otherVolume ? (c.sized ? " other 4-64K" : " other volume") : "") + (c.undo ? " undo" : "");
   std::vector<double> ratios, cpuRatios, bytesPerFile;
   double slowestAnswer = 0;
   static int caseNumber = 0;
@@ -440,7 +443,7 @@ void RunCase(const Case& c, int rounds, const std::wstring& self, const std::wst
       if (c.bigMiB)
         GenerateBig(pl::ToUtf8(works[m]) + "src\\tree\\", c.bigMiB);
       else
-        Generate(pl::ToUtf8(works[m]) + "src\\tree\\", c.files, c.perFolder);
+        Generate(pl::ToUtf8(works[m]) + "src\\tree\\", c.files, c.perFolder, c.sized);
       if (m == 0 && KeptDrops > 0) WriteKeptJournals(works[m], KeptDrops);
     }
     // Alternate which of the two goes first, so neither always meets a warm cache.
@@ -506,7 +509,7 @@ int wmain(int argc, wchar_t** argv) {
     return Child(pl::ToUtf8(argv[2]), std::wstring(argv[3]) + L"\\",
                  std::wstring(argv[4]) + L"\\");
   std::vector<Case> cases;
-  int rounds = 4, cross = 20000, bigMiB = 0, undo = 0;
+  int rounds = 4, cross = 20000, bigMiB = 0, undo = 0, crossSized = 0;
   std::wstring otherVolume, workRoot;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--rounds") == 0 && i + 1 < argc) {
@@ -519,6 +522,8 @@ int wmain(int argc, wchar_t** argv) {
       if (!workRoot.empty() && workRoot.back() != L'\\') workRoot += L'\\';
     } else if (std::wcscmp(argv[i], L"--cross") == 0 && i + 1 < argc) {
       cross = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--cross-sized") == 0 && i + 1 < argc) {
+      crossSized = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--big") == 0 && i + 1 < argc) {
       bigMiB = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--undo") == 0 && i + 1 < argc) {
@@ -540,6 +545,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cases.empty()) cases = {{2000, 10, false}, {20000, 10, false}, {100000, 10, false},
                               {20000, 1000, false}};
   if (!otherVolume.empty() && cross > 0) cases.push_back({cross, 10, true});
+  if (!otherVolume.empty() && crossSized > 0) cases.push_back({crossSized, 10, true, 0, false, true});
   if (!otherVolume.empty() && bigMiB > 0) cases.push_back({1, 1, true, bigMiB});
   if (undo > 0) cases.push_back({undo, 10, false, 0, true});
   wchar_t self[MAX_PATH], temp[MAX_PATH];

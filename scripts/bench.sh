@@ -20,6 +20,7 @@ usage: bash scripts/bench.sh [--requests] [--rounds N] [--cross FILES] [--big MI
                       100000, ten files per folder, and 20000:1000)
   --rounds N          alternated rounds of each pair (default 4)
   --cross FILES       a tree moved onto a second tmpfs (default 20000; 0: none)
+  --cross-sized FILES a tree of that many files of 4-64 KiB each moved onto the second tmpfs
   --big MIB           one file of that size moved onto the second tmpfs
   --undo FILES        a tree dropped, then taken back by Ctrl+Z beside the bare loop
   --kept DROPS        every drop's record folder holds that many earlier drops, as after

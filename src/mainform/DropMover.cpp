@@ -12,7 +12,10 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/listing.h"
 #include "platform/fs/move.h"
+#include "platform/fs/partial.h"
 #include "platform/fs/pathtext.h"
+#include "platform/numbers.h"
+#include "platform/owner.h"
 #include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
@@ -28,17 +31,34 @@ struct Mover::Listed {
   ULONGLONG created;
 };
 
+namespace {
+
+// A group is written ahead in one write: a kill loses none of it, and a drop of many small
+// files pays one write per group, not per file.
+constexpr size_t kGroupFiles = 512;
+constexpr size_t kGroupBytes = 256 * 1024;
+
+}  // namespace
+
 Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& result,
              volatile LONG* stop, JournalCache* journals)
     : request_(request), progress_(progress), result_(result), journals_(journals) {
   control_.stop = stop;
   control_.percent = &progress_.copyPercent;
-  // The temporary copy's name goes to the record before the copy starts, so that a copy cut
-  // off with the program can be found and removed at the next start.
+  // The temporary copy's name is on disk before the copy starts, so that a copy cut off with
+  // the program can be found and removed at the next start: with its group written ahead,
+  // else written to the journal at once. It goes to the record either way.
+  control_.partialName = [this](const std::wstring& to) {
+    plannedName_ = groupOnDisk_ && plannedInHand_ != kNotPlanned;
+    if (!plannedName_) return PartialCopyName(to);
+    return PartialCopyNameOf(to, GetCurrentProcessId(), groupTime_, groupFirst_ + plannedInHand_);
+  };
   control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
+    const bool ahead = plannedName_;
+    plannedName_ = false;
     if (result_.record) {
       Note(journal::PartialLine{partial});
-      result_.record->FlushJournal();
+      if (!ahead) result_.record->FlushJournal();
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
   };
@@ -47,13 +67,22 @@ Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& res
   };
 }
 
+std::wstring AheadFileOf(const std::wstring& journalPath) {
+  const std::wstring folder = ExtractFilePath(journalPath);
+  std::wstring name = journalPath.substr(folder.size());
+  if (name.size() > 4) name.resize(name.size() - 4);  // less ".log"
+  return ExcludeTrailingDelim(folder) + L".ahead\\" + name + L".ahead";
+}
+
 // A drop opens its own journal; the header names it and who made it.
 bool Mover::OpenRecord() {
   if (request_.logPath.empty()) return false;
   id_ = journal::NewJobId();
   std::wstring journalPath;
-  if (MakeJournalFolder(request_.journalDir))
+  if (MakeJournalFolder(request_.journalDir)) {
     journalPath = request_.journalDir + id_ + L".log";
+    aheadPath_ = AheadFileOf(journalPath);
+  }
   result_.record = std::make_unique<RecordWriter>(request_.logPath, journalPath);
   Note(journal::DropLine{journal::RecordTime(), request_.source, request_.destination, id_,
                          ProcessIdentity::Current()});
@@ -62,6 +91,11 @@ bool Mover::OpenRecord() {
 
 void Mover::RecordClosed() {
   result_.record->Close();
+  // The drop's every line is on disk with its end: what it wrote ahead is no longer needed.
+  if (ahead_) {
+    ahead_.reset();
+    DeleteFileW(LongPath(aheadPath_).c_str());
+  }
   if (request_.journalDir.empty()) return;
   RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
@@ -179,7 +213,10 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
     case MoveOutcome::Moved: break;
   }
   progress_.moved.fetch_add(1, std::memory_order_relaxed);
-  if (result_.record) RecordMoved(known ? &before : nullptr, copied);
+  if (result_.record) {
+    if (moved_.root != root) moved_.root = root;
+    RecordMoved(known ? &before : nullptr, copied);
+  }
   return true;
 }
 
@@ -192,6 +229,11 @@ bool Mover::IdentifySource(const std::wstring& root, const Listed* listed, FileI
   } else {
     known = GetFileIdentity(source_, before);
   }
+  LearnVolumes(root);
+  return known;
+}
+
+void Mover::LearnVolumes(const std::wstring& root) {
   if (root != sourceVolumeRoot_) {
     sourceVolumeRoot_ = root;
     if (!GetVolumeSerial(root, sourceVolume_)) sourceVolume_ = 0;
@@ -202,7 +244,6 @@ bool Mover::IdentifySource(const std::wstring& root, const Listed* listed, FileI
     destinationVolumeKnown_ = true;
     if (!GetVolumeSerial(request_.destination, destinationVolume_)) destinationVolume_ = 0;
   }
-  return known;
 }
 
 void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) {
@@ -342,10 +383,126 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
   plan.folders.push_back({folder, first, count});
 }
 
+// The line the file's move will get, with the listing's id.
+void Mover::PlanFile(const std::wstring& root, const std::wstring& relative,
+                     const Listed* listed) {
+  LearnVolumes(root);
+  journal::MovedLine& m = plannedLine_.moved;
+  m.source.assign(root).append(relative);
+  m.target.assign(request_.destination).append(relative);
+  if (listed) {
+    m.stamp = listed->stamp;
+    m.id = listed->id.low;
+    m.idHigh = listed->id.high;
+  } else {
+    m.stamp.reset();
+    m.id.reset();
+    m.idHigh.reset();
+  }
+  m.volume = destinationVolume_;
+  m.sourceVolume = sourceVolume_;
+  if (m.root != root) m.root = root;
+  planned_.push_back({listed != nullptr, listed ? listed->stamp : FileStamp{},
+                      listed ? listed->id : FileNumber{}, listed ? listed->created : 0});
+  plannedLines_ += journal::Write(line_, plannedLine_);
+}
+
+// The lines of the files moved so far go to the journal first, so that the group's file,
+// rewritten in place (its ahead line says how many lines are its own), never names a file
+// whose line is only in memory.
+void Mover::WriteGroup() {
+  groupOnDisk_ = false;
+  if (aheadPath_.empty()) return plannedLines_.clear();
+  result_.record->FlushJournal();  // the journal's header too, before the file beside it
+  if (!ahead_) {
+    MakePrivateFolder(ExtractFilePath(aheadPath_));  // as the journals' own folder
+    ahead_.reset(CreateFileW(LongPath(aheadPath_).c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  // The copies' names: one number each, whether or not they cross volumes.
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  groupTime_ = FileTimeValue(now);
+  groupFirst_ = ReservePartialNames(planned_.size());
+  const journal::AheadLine head{Count(progress_.moved) + Count(progress_.skipped),
+                                planned_.size(), groupTime_, groupFirst_};
+  plannedLines_.insert(0, journal::Write(line_, head));
+  OVERLAPPED at{};  // from the file's start
+  DWORD n = 0;
+  groupOnDisk_ = ahead_ && WriteFile(ahead_.get(), plannedLines_.data(),
+                                     static_cast<DWORD>(plannedLines_.size()), &n, &at) &&
+                 n == plannedLines_.size();
+  plannedLines_.clear();
+}
+
+// What the group's next file was planned with; its copy takes the name planned for it.
+bool Mover::NextPlanned(Listed* listed) {
+  if (plannedNext_ >= planned_.size()) {
+    plannedInHand_ = kNotPlanned;
+    return false;
+  }
+  plannedInHand_ = plannedNext_;
+  const Planned& p = planned_[plannedNext_++];
+  if (listed) *listed = {p.stamp, p.id, p.created};
+  return p.known;
+}
+
+// The files of the plan from the given one on, in the order they move, as far as a group
+// goes.
+size_t Mover::PlanGroup(const std::wstring& root, const TreePlan& plan, size_t f, size_t i) {
+  planned_.clear();
+  plannedNext_ = 0;
+  if (!result_.record) return static_cast<size_t>(-1);
+  size_t n = 0;
+  while (f < plan.folders.size() && n < kGroupFiles && plannedLines_.size() < kGroupBytes) {
+    const TreePlan::Folder& folder = plan.folders[f];
+    if (i >= folder.first + folder.count) {
+      if (++f < plan.folders.size()) i = plan.folders[f].first;
+      continue;
+    }
+    const TreePlan::File& file = plan.files[i++];
+    const Listed listed{file.stamp, file.id, file.created};
+    plannedRelative_.assign(folder.path, std::min(root.size(), folder.path.size()),
+                            std::wstring::npos)
+        .append(plan.names, file.nameAt, file.nameLength);
+    PlanFile(root, plannedRelative_, &listed);
+    ++n;
+  }
+  WriteGroup();
+  return n;
+}
+
+// Dropped files that follow each other, as one group: their identities are read here,
+// before any of them moves, rather than as each moves.
+size_t Mover::PlanLooseFiles(size_t item, const std::vector<bool>& loose) {
+  planned_.clear();
+  plannedNext_ = 0;
+  if (!result_.record) return static_cast<size_t>(-1);
+  size_t n = 0;
+  FileIdentity identity;
+  for (; item < loose.size() && loose[item] && n < kGroupFiles &&
+         plannedLines_.size() < kGroupBytes;
+       ++item, ++n) {
+    const DropRequest::Item& it = DropItems(request_, result_)[item];
+    const bool known = GetFileIdentity(it.path, identity);
+    const Listed listed{identity.stamp, identity.id, identity.created};
+    plannedRelative_ = it.path.substr(std::min(it.root.size(), it.path.size()));
+    PlanFile(it.root, plannedRelative_, known ? &listed : nullptr);
+  }
+  WriteGroup();
+  return n;
+}
+
 void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
-  for (const TreePlan::Folder& folder : plan.folders) {
+  size_t ahead = 0;  // files of the group written ahead still to move
+  for (size_t f = 0; f < plan.folders.size(); ++f) {
+    const TreePlan::Folder& folder = plan.folders[f];
     const size_t below = std::min(root.size(), folder.path.size());
     for (size_t i = folder.first; i < folder.first + folder.count; ++i) {
+      if (ahead == 0) ahead = PlanGroup(root, plan, f, i);
+      --ahead;
+      NextPlanned(nullptr);
       const TreePlan::File& file = plan.files[i];
       const Listed listed{file.stamp, file.id, file.created};
       relative_.assign(folder.path, below, std::wstring::npos)
@@ -354,6 +511,7 @@ void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
         progress_.collided.store(true, std::memory_order_relaxed);
     }
   }
+  plannedInHand_ = kNotPlanned;
 }
 
 void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
@@ -361,6 +519,25 @@ void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {
   PlanTree(folder, plan);
   progress_.total.store(static_cast<int64_t>(plan.files.size()) + progress_.leftBehind.load());
   MovePlan(root, plan);
+}
+
+// One dropped item: a tree as planned, a file with the dropped files around it.
+void Mover::MoveItem(size_t i, size_t& looseAhead, const std::vector<bool>& loose, bool tree,
+                     TreePlan& plan) {
+  const DropRequest::Item& item = DropItems(request_, result_)[i];
+  if (tree) {
+    MovePlan(item.root, plan);
+    plan = TreePlan();  // its memory goes back as the drop goes on
+  } else if (loose[i]) {
+    if (looseAhead == 0) looseAhead = PlanLooseFiles(i, loose);
+    --looseAhead;
+    Listed listed;
+    const bool known = NextPlanned(&listed);
+    const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
+    if (!MoveFileOfDrop(item.root, relative, known ? &listed : nullptr))
+      progress_.collided.store(true, std::memory_order_relaxed);
+    plannedInHand_ = kNotPlanned;
+  }
 }
 
 void Mover::RunDrop() {
@@ -406,6 +583,9 @@ void Mover::RunDrop() {
       }
     }
     progress_.total.store(total + progress_.leftBehind.load());
+    std::vector<bool> loose(items.size());
+    for (size_t i = 0; i < loose.size(); ++i) loose[i] = ways[i] == Way::File;
+    size_t looseAhead = 0;  // dropped files written ahead still to move
     for (size_t i = 0; i < items.size(); ++i) {
       const DropRequest::Item& item = items[i];
       if (control_.Stopping()) throw EAbort();
@@ -413,16 +593,11 @@ void Mover::RunDrop() {
       // Whatever stops the drop from here leaves the rest of it unmoved, unless this is
       // its last item and a single file.
       result_.restRemains = folders[i] || result_.itemsStarted < items.size();
-      if (ways[i] == Way::Tree) {
-        MovePlan(item.root, plans[i]);
-        plans[i] = TreePlan();  // its memory goes back as the drop goes on
-      } else if (ways[i] == Way::File) {
-        const std::wstring relative = item.path.substr(std::min(item.root.size(), item.path.size()));
-        if (!MoveFileOfDrop(item.root, relative, nullptr))
-          progress_.collided.store(true, std::memory_order_relaxed);
-      } else if (ways[i] == Way::Inside) {
+      if (ways[i] != Way::File) looseAhead = 0;
+      if (ways[i] == Way::Inside)
         NotMovedInside(item.path);
-      }
+      else
+        MoveItem(i, looseAhead, loose, ways[i] == Way::Tree, plans[i]);
       if (folders[i]) {
         const std::wstring path = AddTrailingDelim(item.path);
         result_.lastTargetDir =

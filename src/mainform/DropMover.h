@@ -27,6 +27,10 @@ struct Scan;
 enum class MoverStep { Move, Copy, CopyMidway, List };
 extern std::function<void(const std::wstring& source, MoverStep step)> MoverHook;
 
+// Where a drop writes its next group of files ahead of their moves: beside the folder of
+// journals, so that the folder holds only journals.
+std::wstring AheadFileOf(const std::wstring& journalPath);
+
 class Mover {
  public:
   // What the job asks, what it tells as it goes, and what it leaves. `stop` (when given) is
@@ -87,8 +91,18 @@ class Mover {
   void RecordMoved(const FileIdentity* before, const FileIdentity& copied);
   // The moved line's id fields from the file's number at the target.
   void NoteNumber(const FileNumber* id);
+  void LearnVolumes(const std::wstring& root);
   void PlanTree(const std::wstring& folder, TreePlan& plan);
   void MovePlan(const std::wstring& root, const TreePlan& plan);
+  // Write-ahead: the next group of files, on disk before the first of them moves; how many
+  // were planned (all that are left, without a record).
+  size_t PlanGroup(const std::wstring& root, const TreePlan& plan, size_t folder, size_t file);
+  size_t PlanLooseFiles(size_t item, const std::vector<bool>& loose);
+  void PlanFile(const std::wstring& root, const std::wstring& relative, const Listed* listed);
+  void WriteGroup();
+  bool NextPlanned(Listed* listed);
+  void MoveItem(size_t i, size_t& looseAhead, const std::vector<bool>& loose, bool tree,
+                TreePlan& plan);
   void WalkTree(const std::wstring& root, const std::wstring& folder);
 
   // Undo.
@@ -106,6 +120,9 @@ class Mover {
   // A file of a volume without unique ids: path, size and both times tell it.
   const wchar_t* WithoutNumber(const FileIdentity& now, UndoState& undo);
   void RemoveMadeFolder(const std::string& line, UndoState& undo);
+  // A journal whose job was cut off, closed when no process of its last header runs: true
+  // when it was.
+  bool CloseCutOff(const Journal& j);
 
   const DropRequest& request_;
   DropProgress& progress_;
@@ -129,6 +146,28 @@ class Mover {
   bool destinationKeepsNumbers_ = true;
   ListingHint listingHint_;  // the way the tree in hand is listed
   MoveHint moveHint_;
+  // The group written ahead: per file, its temporary name across volumes and what its
+  // listing said; the next to move.
+  struct Planned {
+    bool known = false;  // its identity was read
+    FileStamp stamp;
+    FileNumber id;
+    ULONGLONG created = 0;
+  };
+  std::vector<Planned> planned_;
+  // The temporary names of the group's copies: given at this time, numbered from `first`;
+  // the file in hand's place in the group (none: not planned).
+  static constexpr size_t kNotPlanned = static_cast<size_t>(-1);
+  ULONGLONG groupTime_ = 0, groupFirst_ = 0;
+  size_t plannedInHand_ = kNotPlanned;
+  bool plannedName_ = false;  // the copy in hand took the name planned for it
+  bool groupOnDisk_ = false;  // the group was written ahead
+  std::wstring aheadPath_;  // the group's file beside the journal
+  FileHandle ahead_;
+  size_t plannedNext_ = 0;
+  std::string plannedLines_;
+  journal::PlannedLine plannedLine_;
+  std::wstring plannedRelative_;
   std::wstring relative_, source_, target_;  // the file in hand, in buffers kept for the next
   journal::MovedLine moved_;                 // its line, likewise
   RecordLineBuilder line_;

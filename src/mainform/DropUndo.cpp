@@ -14,6 +14,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/move.h"
 #include "platform/fs/pathtext.h"
+#include "platform/numbers.h"
 #include "platform/record.h"
 
 namespace pl {
@@ -25,10 +26,13 @@ struct Mover::UndoState {
       : source(drop.source),
         destination(drop.destination),
         foldersSound(Normal(destination) && destination.back() == L'\\' && Normal(source) &&
-                     source.back() == L'\\') {}
+                     source.back() == L'\\') {
+    if (!journal::IdTime(drop.id, dropStart)) dropStart = ~0ull;
+  }
 
   const std::wstring source, destination;  // the drop's folders, as its journal names them
   const bool foldersSound;
+  ULONGLONG dropStart = 0;  // when the drop began, to the second
   // The last folders found free of links, the volume of the last source root, the
   // destination's volume; why either could not be asked (0: it was).
   std::wstring sourceRoot;
@@ -52,6 +56,30 @@ struct Mover::UndoState {
   journal::UndoneLine undone;
   journal::NotUndoneLine notUndone;
 };
+
+namespace {
+
+// A folder the drop made was made after it began: one older than the drop is someone else's,
+// whatever a journal says.
+bool MadeSince(const std::wstring& folder, ULONGLONG start) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return GetFileAttributesExW(LongPath(folder).c_str(), GetFileExInfoStandard, &data) &&
+         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         FileTimeValue(data.ftCreationTime) >= start;
+}
+
+// The root a file came back to is the one its line names: the drop's source folder, or the
+// root of the drive or share the file's own source lies on, for an item from outside it. A
+// line that names none is taken with the source folder only.
+bool RootAccepted(const std::wstring& root, const journal::MovedLine& moved,
+                  const std::wstring& sourceFolder) {
+  if (moved.root.empty()) return SameFileName(root, sourceFolder);
+  return SameFileName(root, moved.root) &&
+         (SameFileName(root, sourceFolder) || SameFileName(root, DriveRoot(moved.source)));
+}
+
+}  // namespace
 
 void Mover::RunUndo() {
   if (request_.journalDir.empty()) return;
@@ -78,9 +106,22 @@ void Mover::RunUndo() {
 // before the lock goes: another window that asks meanwhile finds the undo under way. False
 // when there is none to take up now, with what the window is to say instead.
 bool Mover::TakeUpDrop(Journal& drop) {
+  // A drop a kill cut off is closed first (under the lock, taken for that alone), with the
+  // files of its last group written ahead that had moved put on record.
+  {
+    std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
+    Journal* chosen = ChooseDrop(journals);
+    if (chosen && !chosen->closed && CloseCutOff(*chosen) && journals_) journals_->byName.clear();
+  }
   RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
   Journal* chosen = ChooseDrop(journals);
+  // A journal changed since it was listed is read again.
+  if (chosen && !StillAsListed(*chosen)) {
+    if (journals_) journals_->byName.clear();
+    journals = ListJournals(request_.journalDir, journals_);
+    chosen = ChooseDrop(journals);
+  }
   if (!chosen) return false;
   if (chosen->forgotten) {
     TellForgotten(journals, chosen, lock.Held());
@@ -279,6 +320,8 @@ const wchar_t* Mover::Refusal(bool whole, UndoState& undo, DWORD& error) {
     return L"volume";
   }
   if (undo.destinationSerial != moved.volume) return L"volume";
+  // A drive's or share's root only for a line that names it as its own.
+  if (!RootAccepted(root, moved, undo.source)) return L"outside";
   return nullptr;
 }
 
@@ -369,7 +412,7 @@ void Mover::RemoveMadeFolder(const std::string& line, UndoState& undo) {
   if (undo.foldersSound && Normal(folder) && folder.size() > destination.size() &&
       SameFileName(folder.substr(0, destination.size()), destination) &&
       NoLinkBelow(destination, ExcludeTrailingDelim(folder), undo.linkFreeTarget) &&
-      RemoveDirectoryW(LongPath(folder).c_str()))
+      MadeSince(folder, undo.dropStart) && RemoveDirectoryW(LongPath(folder).c_str()))
     Note(journal::RemovedLine{folder});
 }
 

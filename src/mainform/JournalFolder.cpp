@@ -418,6 +418,15 @@ Journal* ChooseDrop(std::vector<Journal>& journals) {
   return nullptr;
 }
 
+bool StillAsListed(const Journal& j) {
+  const Journal now = ReadJournal(j.path);
+  return now.valid == j.valid && now.size == j.size && now.id == j.id && now.time == j.time &&
+         now.source == j.source && now.destination == j.destination &&
+         now.owner.SameProcess(j.owner) && now.owner.machine == j.owner.machine &&
+         now.closed == j.closed && now.forgotten == j.forgotten && now.told == j.told &&
+         (!now.countKnown || !j.countKnown || now.remaining == j.remaining);
+}
+
 UndoOffer OfferOf(Journal* j) {
   UndoOffer offer;
   if (!j || j->forgotten) return offer;

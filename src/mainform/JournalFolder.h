@@ -107,6 +107,9 @@ Journal* ChooseDrop(std::vector<Journal>& journals);
 bool UndoneElsewhere(Journal& j);
 // What the undo item names; for a journal that cannot be read, as far as it is known.
 UndoOffer OfferOf(Journal* j);
+// The journal's first and last lines still say what they said when it was listed: a journal
+// rewritten in place keeps its size, time and id, and the folder's listing cannot tell.
+bool StillAsListed(const Journal& j);
 // Keeps the last 20 drops always, and every drop of the last week up to 256 MiB; older
 // drops leave whole. Only journals count: a file that is not one stays and weighs nothing,
 // and a journal larger than the whole bound pushes no other out. The list is the folder's,

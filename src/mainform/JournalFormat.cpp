@@ -17,14 +17,14 @@ using Fields = std::vector<std::wstring>;
 constexpr const char* kNames[] = {"",        "drop",   "moved",     "exists",  "left",
                                   "folder",  "partial", "failed",   "stopped", "end",
                                   "undo",    "undone", "notundone", "removed", "undoend",
-                                  "forgotten", "told"};
+                                  "forgotten", "told", "planned", "ahead"};
 constexpr const wchar_t* kWideNames[] = {L"",        L"drop",    L"moved",     L"exists",
                                          L"left",    L"folder",  L"partial",   L"failed",
                                          L"stopped", L"end",     L"undo",      L"undone",
                                          L"notundone", L"removed", L"undoend", L"forgotten",
-                                         L"told"};
+                                         L"told",    L"planned", L"ahead"};
 constexpr size_t kKinds = sizeof(kNames) / sizeof(kNames[0]);
-static_assert(kKinds == static_cast<size_t>(Kind::Told) + 1, "a name for every kind");
+static_assert(kKinds == static_cast<size_t>(Kind::Ahead) + 1, "a name for every kind");
 static_assert(kKinds == sizeof(kWideNames) / sizeof(kWideNames[0]), "both spellings");
 
 const wchar_t* Name(Kind kind) { return kWideNames[static_cast<size_t>(kind)]; }
@@ -137,33 +137,50 @@ bool Read(const Fields& f, DropLine& l) {
 
 constexpr wchar_t kNoUniqueId[] = L"nouniqueid";
 
-// Fields 9 to 11 of a moved line, where it has them.
-bool ReadIdentityFields(const Fields& f, MovedLine& l) {
+// The fields after the root (9 to 11 of a moved line), where the line has them.
+bool ReadIdentityFields(const Fields& f, size_t at, MovedLine& l) {
   l.idHigh.reset();
   l.created.reset();
   l.noUniqueId = false;
-  if (f.size() > 9 && !ReadOptional(f[9], l.idHigh)) return false;
-  if (f.size() > 10 && !ReadOptional(f[10], l.created)) return false;
-  if (f.size() > 11 && !f[11].empty()) {
-    if (f[11] != kNoUniqueId) return false;
+  if (f.size() > at + 8 && !ReadOptional(f[at + 8], l.idHigh)) return false;
+  if (f.size() > at + 9 && !ReadOptional(f[at + 9], l.created)) return false;
+  if (f.size() > at + 10 && !f[at + 10].empty()) {
+    if (f[at + 10] != kNoUniqueId) return false;
     l.noUniqueId = true;
   }
   return true;
 }
 
-bool Read(const Fields& f, MovedLine& l) {
-  if (f.size() > 1) l.source = f[1]; else l.source.clear();
-  if (f.size() > 2) l.target = f[2]; else l.target.clear();
-  if (!Is(f, Kind::Moved, 8)) return false;
-  if (f[3].empty() && f[4].empty()) {
+// A moved line's fields from `at` (the source) on; a planned line carries them after its own.
+bool ReadMoved(const Fields& f, size_t at, MovedLine& l) {
+  if (f.size() > at) l.source = f[at]; else l.source.clear();
+  if (f.size() > at + 1) l.target = f[at + 1]; else l.target.clear();
+  if (f.size() > at + 7) l.root = f[at + 7]; else l.root.clear();
+  if (f.size() < at + 7) return false;
+  if (f[at + 2].empty() && f[at + 3].empty()) {
     l.stamp.reset();
   } else {
     FileStamp stamp;
-    if (!ReadNumber(f[3], stamp.size) || !ReadNumber(f[4], stamp.written)) return false;
+    if (!ReadNumber(f[at + 2], stamp.size) || !ReadNumber(f[at + 3], stamp.written)) return false;
     l.stamp = stamp;
   }
-  return ReadNumber(f[5], l.volume) && ReadOptional(f[6], l.id) &&
-         ReadNumber(f[7], l.sourceVolume) && ReadIdentityFields(f, l);
+  return ReadNumber(f[at + 4], l.volume) && ReadOptional(f[at + 5], l.id) &&
+         ReadNumber(f[at + 6], l.sourceVolume) && ReadIdentityFields(f, at, l);
+}
+
+// The paths are read even from a line that is not whole, for the line that says it stays.
+bool Read(const Fields& f, MovedLine& l) {
+  const bool kind = Is(f, Kind::Moved, 1);
+  return ReadMoved(f, 1, l) && kind;
+}
+
+bool Read(const Fields& f, AheadLine& l) {
+  return Is(f, Kind::Ahead, 5) && ReadNumber(f[1], l.before) && ReadNumber(f[2], l.count) &&
+         ReadNumber(f[3], l.time) && ReadNumber(f[4], l.first);
+}
+
+bool Read(const Fields& f, PlannedLine& l) {
+  return Is(f, Kind::Planned, 1) && ReadMoved(f, 1, l.moved);
 }
 
 bool Read(const Fields& f, ExistsLine& l) {
@@ -294,22 +311,34 @@ const std::string& Write(RecordLineBuilder& line, const DropLine& l) {
   return WriteOwner(line, l.owner).Line();
 }
 
-const std::string& Write(RecordLineBuilder& line, const MovedLine& l) {
-  Begin(line, Kind::Moved).Field(l.source).Field(l.target);
+static RecordLineBuilder& WriteMoved(RecordLineBuilder& line, const MovedLine& l) {
+  line.Field(l.source).Field(l.target);
   if (l.stamp)
     line.Number(l.stamp->size).Number(l.stamp->written);
   else
     line.Empty().Empty();
   line.Number(l.volume);
   WriteOptional(line, l.id).Number(l.sourceVolume);
-  if (l.idHigh || l.created || l.noUniqueId) {
-    WriteOptional(WriteOptional(line.Empty(), l.idHigh), l.created);
-    if (l.noUniqueId)
-      line.Field(kNoUniqueId, wcslen(kNoUniqueId));
-    else
-      line.Empty();
-  }
-  return line.Line();
+  const bool identity = l.idHigh || l.created || l.noUniqueId;
+  // A line without a root or these stays as lines were before there was one.
+  if (l.root.empty() && !identity) return line;
+  line.Field(l.root);
+  if (!identity) return line;
+  WriteOptional(WriteOptional(line, l.idHigh), l.created);
+  return l.noUniqueId ? line.Field(kNoUniqueId, wcslen(kNoUniqueId)) : line.Empty();
+}
+
+const std::string& Write(RecordLineBuilder& line, const MovedLine& l) {
+  return WriteMoved(Begin(line, Kind::Moved), l).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const AheadLine& l) {
+  return Begin(line, Kind::Ahead).Number(l.before).Number(l.count).Number(l.time)
+      .Number(l.first).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const PlannedLine& l) {
+  return WriteMoved(Begin(line, Kind::Planned), l.moved).Line();
 }
 
 const std::string& Write(RecordLineBuilder& line, const ExistsLine& l) {
@@ -392,6 +421,8 @@ bool Parse(const std::string& line, RemovedLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, UndoEndLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, ForgottenLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, ToldLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, PlannedLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, AheadLine& l) { return Split(line, l); }
 
 bool Parse(const std::string& line, MovedLine& l, std::vector<std::wstring>& fields) {
   SplitRecordLine(line, fields);

@@ -16,7 +16,7 @@ namespace pl::journal {
 
 enum class Kind {
   Other, Drop, Moved, Exists, Left, Folder, Partial, Failed, Stopped, End,
-  Undo, Undone, NotUndone, Removed, UndoEnd, Forgotten, Told
+  Undo, Undone, NotUndone, Removed, UndoEnd, Forgotten, Told, Planned, Ahead
 };
 // The kind a line names, read without splitting it. A kind that has fields is followed by a
 // tab, so a line cut off just after its kind is of none; "stopped" has no fields, and a
@@ -40,11 +40,33 @@ struct MovedLine {
   ULONGLONG volume = 0;            // at the target
   Number id;                       // at the target; none: not known
   ULONGLONG sourceVolume = 0;      // of the root it came from
-  // After the root's field (left empty here), written only when one of them is known: a
-  // line without them reads as before.
+  // The root it was taken from: the source folder, or (for an item from outside it) the
+  // root of its drive or share. Empty on a line written without it: then only the drop's
+  // source folder is taken for its root.
+  std::wstring root;
+  // After the root, written only when one of them is known: a line without them reads as
+  // before.
   Number idHigh;            // the upper 64 bits of a 128-bit id; none: 64 bits
   Number created;           // creation time, in 100 ns since 1601
   bool noUniqueId = false;  // the volume gave no unique id ("nouniqueid")
+};
+
+// The files a drop is about to move are written ahead, a group at a time, to a file beside
+// its journal ("<drop id>.ahead", rewritten for each group, removed when the drop ends), so
+// that a kill loses none: an ahead line, then one planned line per file.
+// The ahead line: how many files of the drop had their line (moved or exists) in the
+// journal when the group was written, how many planned lines follow, and the temporary
+// names the group's copies across volumes take: the k-th file's is the name given at
+// `time` with the number `first` + k.
+struct AheadLine {
+  ULONGLONG before = 0, count = 0, time = 0, first = 0;
+};
+// A file about to move: the line its move will get, with the id the listing gave (a copy
+// across volumes gets its own). It has no undo index of its own: when a journal cut off by
+// a kill is closed, each file of its last group with no line in the journal that is found
+// at its target as planned gets the moved line it would have had, and so the next index.
+struct PlannedLine {
+  MovedLine moved;
 };
 
 // Not moved: "exists" (a file at the target), "folder" (a folder in the way) or "inside"
@@ -149,6 +171,8 @@ const std::string& Write(RecordLineBuilder& line, const RemovedLine& l);
 const std::string& Write(RecordLineBuilder& line, const UndoEndLine& l);
 const std::string& Write(RecordLineBuilder& line, const ForgottenLine& l);
 const std::string& Write(RecordLineBuilder& line, const ToldLine& l);
+const std::string& Write(RecordLineBuilder& line, const PlannedLine& l);
+const std::string& Write(RecordLineBuilder& line, const AheadLine& l);
 
 // The line on its own, with its line end.
 template <typename L>
@@ -174,6 +198,8 @@ bool Parse(const std::string& line, RemovedLine& l);
 bool Parse(const std::string& line, UndoEndLine& l);
 bool Parse(const std::string& line, ForgottenLine& l);
 bool Parse(const std::string& line, ToldLine& l);
+bool Parse(const std::string& line, PlannedLine& l);
+bool Parse(const std::string& line, AheadLine& l);
 // Undo reads every moved line: this one splits into fields kept from the line before. When
 // it is false, the paths are still what the line has of them (empty where it has none),
 // for the line that says the file stays.

@@ -40,6 +40,8 @@ std::optional<std::string> Again(Kind kind, const std::string& line) {
     case Kind::UndoEnd: return Through<UndoEndLine>(line);
     case Kind::Forgotten: return Through<ForgottenLine>(line);
     case Kind::Told: return Through<ToldLine>(line);
+    case Kind::Planned: return Through<PlannedLine>(line);
+    case Kind::Ahead: return Through<AheadLine>(line);
     case Kind::Other: break;
   }
   return std::nullopt;
@@ -86,6 +88,16 @@ const Sample kWritten[] = {
     {Kind::UndoEnd, "undoend\t20261216-100432123-4242-1\t\t\t3\t"},
     {Kind::Forgotten, "forgotten\t2026-12-23T08:00:00+09:00"},
     {Kind::Told, "told\t2026-12-24T08:00:00+09:00"},
+    // The root a file was taken from, and the files a drop writes ahead of their moves.
+    {Kind::Moved,
+     "moved\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t77\t"
+     "305419896\tC:\\src\\"},
+    {Kind::Moved, "moved\tE:\\out\\c.txt\tD:\\dst\\out\\c.txt\t5\t6\t12\t77\t99\tE:\\"},
+    {Kind::Planned,
+     "planned\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t77\t"
+     "305419896\tC:\\src\\"},
+    {Kind::Planned, "planned\tC:\\src\\c.txt\tZ:\\tmp\\c.txt\t5\t6\t12\t77\t99\tC:\\src\\"},
+    {Kind::Ahead, "ahead\t9361\t512\t134433879023295920\t4097"},
 };
 
 // Lines that lack a field their kind must have, or whose numbers do not read.
@@ -122,6 +134,11 @@ const Sample kRefused[] = {
     {Kind::UndoEnd, "undoend\tid\t1\t2"},
     {Kind::Forgotten, "forgot\t2026-12-23T08:00:00+09:00"},
     {Kind::Told, "tol\t2026-12-24T08:00:00+09:00"},
+    {Kind::Planned, "planned"},
+    {Kind::Planned, "planned\tC:\\a\tD:\\a\t1\t2\t3\t4"},
+    {Kind::Planned, "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5"},
+    {Kind::Ahead, "ahead\t1\t2\t3"},
+    {Kind::Ahead, "ahead\t1\tx\t3\t4"},
 };
 
 }  // namespace
@@ -342,4 +359,33 @@ TEST(JournalFormatTest, MovedLineCarriesTheWideIdAndTheCreationTime) {
                           "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\t1\t1\tunique",
                           "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\t18446744073709551616\t1\t"})
     EXPECT_FALSE(Parse(bad, read)) << bad;
+// The root a moved line names, and a planned line's fields: the temporary name, then the
+// fields its moved line will have.
+TEST(JournalFormatTest, RootAndPlannedFieldsAreReadIntoTheirNames) {
+  MovedLine moved;
+  ASSERT_TRUE(Parse(kWritten[1].line, moved));
+  EXPECT_TRUE(moved.root.empty());
+  ASSERT_TRUE(Parse("moved\tE:\\out\\c.txt\tD:\\dst\\out\\c.txt\t5\t6\t12\t77\t99\tE:\\", moved));
+  EXPECT_EQ(L"E:\\", moved.root);
+  EXPECT_EQ(99u, moved.sourceVolume);
+
+  PlannedLine planned;
+  ASSERT_TRUE(Parse("planned\tC:\\src\\c.txt\tZ:\\t\\c.txt\t5\t6\t12\t77\t99\tC:\\src\\", planned));
+  EXPECT_EQ(L"C:\\src\\c.txt", planned.moved.source);
+  EXPECT_EQ(L"Z:\\t\\c.txt", planned.moved.target);
+  ASSERT_TRUE(planned.moved.stamp.has_value());
+  EXPECT_EQ(5u, planned.moved.stamp->size);
+  EXPECT_EQ(6u, planned.moved.stamp->written);
+  EXPECT_EQ(12u, planned.moved.volume);
+  EXPECT_EQ(Number(77), planned.moved.id);
+  EXPECT_EQ(L"C:\\src\\", planned.moved.root);
+  // A planned line is no moved line: undo never counts it as one.
+  EXPECT_FALSE(Parse("planned\tC:\\src\\c.txt\tZ:\\t\\c.txt\t5\t6\t12\t77\t99", moved));
+  AheadLine ahead;
+  ASSERT_TRUE(Parse("ahead\t9361\t512\t134433879023295920\t4097", ahead));
+  EXPECT_EQ(9361u, ahead.before);
+  EXPECT_EQ(512u, ahead.count);
+  EXPECT_EQ(134433879023295920ull, ahead.time);
+  EXPECT_EQ(4097u, ahead.first);
+  EXPECT_EQ(Kind::Planned, KindOf("planned\tx"));
 }

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/fs/identity.h"
+#include "platform/fs/partial.h"
 #include "platform/record.h"
 #include "platform/text.h"
 #include "rules/intread.h"
+#include "rules/numtext.h"
 #include "rules/pathrules.h"
 #include "testbed.h"
 
@@ -50,6 +52,15 @@ inline std::wstring LastName(const std::wstring& folder) {
 
 // A process of this user that no longer runs, as a record names it.
 inline constexpr wchar_t kGonePid[] = L"99991";
+
+// The name a copy of that process would have had: the start-up clean-up removes only a
+// journal's own process's copies.
+inline std::wstring GonePartial(const std::wstring& target) {
+  const std::wstring mine = PartialCopyName(target);
+  const std::wstring pid = HexText<wchar_t>(GetCurrentProcessId());
+  const size_t at = mine.rfind(L"." + pid + L"-");
+  return mine.substr(0, at + 1) + HexText<wchar_t>(99991) + mine.substr(at + 1 + pid.size());
+}
 
 class RecordTest : public plt::StartedFormTest {
  protected:

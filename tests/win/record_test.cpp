@@ -9,6 +9,7 @@
 #include "platform/uitext.h"
 #include "pinger.h"
 #include "rules/intread.h"
+#include "rules/numtext.h"
 #include "rules/pathrules.h"
 #include "record_fixture.h"
 #include "testbed.h"
@@ -243,7 +244,7 @@ TEST_F(RecordTest, CtrlZInTheCreationModeOnlyCancelsIt) {
 // at the next start; one of a process still running (this one) stays, and so does a file
 // the program did not make, whatever its name or the journal says.
 TEST_F(RecordTest, LeftoverTemporaryCopyIsRemovedAtTheNextStart) {
-  const std::wstring partial = PartialCopyName(dst / L"x.txt");
+  const std::wstring partial = GonePartial(dst / L"x.txt");
   const std::wstring mine = PartialCopyName(dst / L"y.txt");
   ASSERT_TRUE(IsPartialCopyName(partial));
   ASSERT_TRUE(plt::WriteFileData(partial, "cut off"));
@@ -617,7 +618,7 @@ TEST_F(RecordTest, ThreeDropsTwoOfThemLargeAreAllTakenBack) {
 // its drop there too, while the window keeps answering.
 TEST_F(RecordTest, HundredMegabyteRecordKeepsTheWindowAnswering) {
   form.reset();
-  const std::wstring partial = PartialCopyName(dst / L"cut.txt");
+  const std::wstring partial = GonePartial(dst / L"cut.txt");
   ASSERT_TRUE(plt::WriteFileData(partial, "cut off"));
   {
     // A drop of another process that was killed midway: no closing line, its temporary
@@ -760,4 +761,240 @@ TEST(RecordLineTest, BuiltLineIsTheLineOfItsFields) {
   // A new line starts empty, and a line of one empty field is only its line end.
   EXPECT_EQ("\r\n", builder.Start().Empty().Line());
   EXPECT_EQ("a\tb\r\n", builder.Start().Field(L"a").Field(L"b").Line());
+}
+
+namespace {
+
+// A drop's name as NewJobId gives it, for a drop begun at `time` (UTC) by a process gone.
+std::wstring IdAt(ULONGLONG time) {
+  FILETIME f{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  SYSTEMTIME t;
+  FileTimeToSystemTime(&f, &t);
+  auto two = [](int v) { return (v < 10 ? L"0" : L"") + Num(static_cast<ULONGLONG>(v)); };
+  return Num(t.wYear) + two(t.wMonth) + two(t.wDay) + L"-" + two(t.wHour) + two(t.wMinute) +
+         two(t.wSecond) + L"000-" + kGonePid + L"-1";
+}
+
+ULONGLONG CreatedAt(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return (static_cast<ULONGLONG>(data.ftCreationTime.dwHighDateTime) << 32) |
+         data.ftCreationTime.dwLowDateTime;
+}
+
+}  // namespace
+
+// Journals planted beside a user's files, each on its own, as anyone who can write the
+// journals' folder could: whatever they say, the start and Ctrl+Z move, delete, remove and
+// make nothing of the user's.
+TEST_F(RecordTest, PlantedJournalsTouchNothingOfTheUsers) {
+  TempDir other(L"other");
+  const std::wstring away = L"pl-victim-" + Num(GetCurrentProcessId()) + L"-" + Num(GetTickCount());
+  other.Write(L"keep.txt", "outside");
+  dst.Write(away + L"\\victim.txt", "the user's, in the destination");
+  ASSERT_TRUE(CreateHardLinkW((dst / (away + L".txt")).c_str(), (other / L"keep.txt").c_str(), nullptr));
+  dst.MakeDir(L"users-folder");
+  // Shaped as a temporary copy of the very process the journal names, but outside the
+  // destination; and one inside it, named for another process.
+  const std::wstring shaped = GonePartial(other / L"precious.txt");
+  ASSERT_TRUE(plt::WriteFileData(shaped, "precious"));
+  const std::wstring foreign = PartialCopyName(dst / L"x.txt");
+  ASSERT_TRUE(plt::WriteFileData(foreign, "another process's"));
+  FileIdentity victim, link;
+  DWORD volume = 0;
+  ASSERT_TRUE(GetFileIdentity(dst / (away + L"\\victim.txt"), victim));
+  ASSERT_TRUE(GetFileIdentity(dst / (away + L".txt"), link));
+  ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  // The other drive's own serial number, as one who plants a line can read it.
+  DWORD farVolume = 0;
+  ASSERT_TRUE(GetVolumeSerial(L"Z:\\", farVolume));
+  auto moved = [&](const std::wstring& source, const std::wstring& target, const FileIdentity& t,
+                   const std::wstring& root) {
+    std::string line = Tab({L"moved", source, target, Num(t.stamp.size), Num(t.stamp.written),
+                            Num(volume), Num(t.id.low), Num(farVolume)});
+    if (!root.empty()) line += "\t" + ToUtf8(root);
+    return line + "\r\n";
+  };
+  const std::wstring victimSource = L"Z:\\" + away + L"\\victim.txt";
+  // Each journal is of a drop begun after the user's files were made.
+  const std::wstring id = IdAt(CreatedAt(dst / L"users-folder") + 20000000);
+  auto closed = [&](const std::string& body, int files) {
+    return Header(id, src.Path(), dst.Path()) + body +
+           Tab({L"end", id, Num(static_cast<ULONGLONG>(files)), L"0", L"0", L"0.001"}) + "\r\n";
+  };
+  const struct {
+    const char* what;
+    std::string journal;
+  } planted[] = {
+      {"temporary copies outside the destination or of another process",
+       Header(id, src.Path(), dst.Path()) + Tab({L"partial", shaped}) + "\r\n" +
+           Tab({L"partial", foreign}) + "\r\n"},
+      {"a folder the drop did not make", closed(Tab({L"folder", dst / L"users-folder\\"}) + "\r\n", 1)},
+      {"a file from another drive, without its root", closed(moved(victimSource, dst / (away + L"\\victim.txt"), victim, L""), 1)},
+      {"a file from another drive, the source folder named as its root",
+       closed(moved(victimSource, dst / (away + L"\\victim.txt"), victim, src.Path()), 1)},
+      {"a file from another drive, another drive's root named",
+       closed(moved(victimSource, dst / (away + L"\\victim.txt"), victim, L"C:\\"), 1)},
+      {"a link of an outside file in the destination",
+       closed(moved(L"Z:\\" + away + L".txt", dst / (away + L".txt"), link, L""), 1)},
+  };
+  for (const auto& p : planted) {
+    SCOPED_TRACE(p.what);
+    form.reset();
+    for (const std::wstring& name : JournalNames()) DeleteFileW((Journals() + name).c_str());
+    WriteJournal(id, p.journal);
+    ReadAgain();
+    Undo();
+    EXPECT_EQ("precious", ReadFile(shaped));
+    EXPECT_EQ("another process's", ReadFile(foreign));
+    EXPECT_TRUE(IsDir(dst / L"users-folder"));
+    EXPECT_EQ("the user's, in the destination", ReadFile(dst / (away + L"\\victim.txt")));
+    EXPECT_EQ("outside", ReadFile(dst / (away + L".txt")));
+    EXPECT_EQ("outside", ReadFile(other / L"keep.txt"));
+    EXPECT_FALSE(IsDir(L"Z:\\" + away));
+    EXPECT_FALSE(IsFile(L"Z:\\" + away + L".txt"));
+    EXPECT_TRUE(ListFiles(src.Path()).empty());
+  }
+}
+
+// An older journal rewritten in place between two Ctrl+Z, keeping its size, its last write
+// and its file id, so that the folder's listing shows it unchanged: the second Ctrl+Z reads
+// what it now says, and moves nothing that its drop did not move there.
+TEST_F(RecordTest, JournalRewrittenInPlaceBetweenTwoUndosMovesNothingOfTheUsers) {
+  const std::wstring away = L"pl-victim-" + Num(GetCurrentProcessId()) + L"-" + Num(GetTickCount());
+  src.Write(away + L"\\a.txt", "a");
+  Drop({src / away});
+  src.Write(L"b.txt", "b");
+  Drop({src / L"b.txt"});
+  dst.Write(away + L"\\victim.txt", "the user's");
+  Undo();
+  ASSERT_EQ(L"undo:1 / no undo:0", Status());
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(2u, names.size());
+  const std::wstring older = Journals() + names[0];
+  FileIdentity before, victim;
+  DWORD volume = 0;
+  ASSERT_TRUE(GetFileIdentity(older, before));
+  ASSERT_TRUE(GetFileIdentity(dst / (away + L"\\victim.txt"), victim));
+  ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  DWORD farVolume = 0;
+  ASSERT_TRUE(GetVolumeSerial(L"Z:\\", farVolume));
+  // Its moved line now names the user's file, from another drive's root, padded to the
+  // same length.
+  std::string text = ReadFile(older);
+  const size_t at = text.find("moved\t");
+  ASSERT_NE(std::string::npos, at);
+  const size_t end = text.find("\r\n", at);
+  std::string line = Tab({L"moved", L"Z:\\" + away + L"\\victim.txt", dst / (away + L"\\victim.txt"),
+                          Num(victim.stamp.size), Num(victim.stamp.written), Num(volume),
+                          Num(victim.id.low), Num(farVolume)});
+  ASSERT_LE(line.size() + 1, end - at);
+  line += "\t" + std::string(end - at - line.size() - 1, 'x');
+  text.replace(at, end - at, line);
+  {
+    HANDLE h = CreateFileW(older.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr));
+    FILETIME w{static_cast<DWORD>(before.stamp.written), static_cast<DWORD>(before.stamp.written >> 32)};
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &w));
+    CloseHandle(h);
+  }
+  FileIdentity after;
+  ASSERT_TRUE(GetFileIdentity(older, after));
+  ASSERT_TRUE(after.stamp == before.stamp);
+  ASSERT_EQ(before.id, after.id);
+  Undo();
+  EXPECT_EQ("the user's", ReadFile(dst / (away + L"\\victim.txt")));
+  EXPECT_EQ("a", ReadFile(dst / (away + L"\\a.txt")));
+  EXPECT_FALSE(IsDir(L"Z:\\" + away));
+  EXPECT_EQ(std::vector<std::wstring>{L"b.txt"}, ListFiles(src.Path()));
+}
+
+// A drop killed midway, in a process of its own held after some files and ended by the
+// test: once a start has closed its journal, every file it had moved is on record, its last
+// group's included, and one Ctrl+Z takes them all back.
+TEST_F(RecordTest, DropKilledMidwayIsTakenBackWhole) {
+  constexpr int kFiles = 1300, kHeldAfter = 700;
+  for (int i = 0; i < kFiles; ++i)
+    src.Write(L"k\\d" + Num(i / 10) + L"\\f" + Num(i) + L".txt", "k");
+  const std::wstring prefix = L"Local\\pl-held-" + Num(GetCurrentProcessId());
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (prefix + L"-held").c_str());
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"\"" + std::wstring(self) + L"\" --held-drop \"" + (dir / L"PathLeap.exe") +
+                      L"\" \"" + plt::TrimLast(src.Path()) + L"\" \"" + plt::TrimLast(dst.Path()) +
+                      L"\" \"" + (src / L"k") + L"\" \"" + prefix + L"\" " + Num(kHeldAfter);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const bool reached = plt::PumpUntil([&] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 120000);
+  TerminateProcess(pi.hProcess, 9);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(held);
+  ASSERT_TRUE(reached);
+  const size_t moved = ListFiles(dst.Path()).size();
+  EXPECT_EQ(size_t{kHeldAfter}, moved);
+  ReadAgain();
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(1u, names.size());
+  EXPECT_EQ(moved, Count(JournalLines(names[0]), "moved\t"));
+  Undo();
+  EXPECT_EQ(L"undo:" + Num(moved) + L" / no undo:0", Status());
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());
+}
+
+// What a killed drop wrote ahead, read when its journal is closed: the files of its last
+// group without a line of their own that are at their targets as planned are put on record;
+// one still at its source, or another file at its target, is not. The file beside the
+// journal goes with it, as does one whose journal is closed or gone.
+TEST_F(RecordTest, FilesWrittenAheadAreOnRecordWhenTheJournalIsClosed) {
+  src.Write(L"c.txt", "c, never moved");
+  dst.Write(L"a.txt", "a");
+  dst.Write(L"b.txt", "b");
+  dst.Write(L"d.txt", "another file where d was to go");
+  FileIdentity a, b, c, d;
+  DWORD volume = 0;
+  ASSERT_TRUE(GetFileIdentity(dst / L"a.txt", a));
+  ASSERT_TRUE(GetFileIdentity(dst / L"b.txt", b));
+  ASSERT_TRUE(GetFileIdentity(src / L"c.txt", c));
+  ASSERT_TRUE(GetFileIdentity(dst / L"d.txt", d));
+  ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  auto fields = [&](const wchar_t* name, const FileIdentity& t, ULONGLONG id) {
+    return Tab({src / name, dst / name, Num(t.stamp.size), Num(t.stamp.written), Num(volume),
+                Num(id), Num(volume), src.Path()});
+  };
+  form.reset();
+  const std::wstring id = L"20260101-000000000-99991-1";
+  WriteJournal(id, Header(id, src.Path(), dst.Path()) + "moved\t" + fields(L"a.txt", a, a.id.low) + "\r\n");
+  const std::wstring ahead = ExcludeTrailingDelim(Journals()) + L".ahead\\";
+  ASSERT_TRUE(plt::WriteFileData(
+      ahead + id + L".ahead",
+      "ahead\t0\t4\t2\t1\r\nplanned\t" + fields(L"a.txt", a, a.id.low) + "\r\nplanned\t" +
+          fields(L"b.txt", b, b.id.low) + "\r\nplanned\t" + fields(L"c.txt", c, c.id.low) +
+          "\r\nplanned\t" + fields(L"d.txt", d, d.id.low + 1) + "\r\n"));
+  // Left by drops whose journals are closed or gone.
+  const std::wstring closedId = L"20260101-000001000-99991-2";
+  WriteJournal(closedId, Header(closedId, src.Path(), dst.Path()) +
+                             Tab({L"end", closedId, L"0", L"0", L"0", L"0.001"}) + "\r\n");
+  ASSERT_TRUE(plt::WriteFileData(ahead + closedId + L".ahead", "ahead\t0\t0\t2\t1\r\n"));
+  ASSERT_TRUE(plt::WriteFileData(ahead + L"20250101-000000000-99991-3.ahead", "ahead\t0\t0\t2\t1\r\n"));
+  Start(Args());
+  ASSERT_TRUE(plt::WaitForDrops());
+  const std::vector<std::string> lines = JournalLines(id + L".log");
+  EXPECT_EQ(2u, Count(lines, "moved\t"));
+  EXPECT_EQ(1u, Count(lines, "moved\t" + fields(L"b.txt", b, b.id.low)));
+  EXPECT_EQ(1u, Count(lines, Tab({L"end", id, L"2", L"0", L"0"})));
+  EXPECT_TRUE(ListFiles(ahead).empty());
+  Undo();
+  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  EXPECT_EQ("b", ReadFile(src / L"b.txt"));
+  EXPECT_EQ("c, never moved", ReadFile(src / L"c.txt"));
+  EXPECT_EQ("another file where d was to go", ReadFile(dst / L"d.txt"));
+  EXPECT_FALSE(IsFile(src / L"d.txt"));
 }

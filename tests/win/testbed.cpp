@@ -573,6 +573,29 @@ int SecondWindow(const std::vector<std::wstring>& a) {
   return 0;
 }
 
+int HeldDropWindow(const std::vector<std::wstring>& a) {
+  if (a.size() < 8) return 2;
+  const std::wstring& program = a[2];
+  const long long n = _wtoi64(a[7].c_str());
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (a[6] + L"-held").c_str());
+  HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<long long> files{0};
+  pl::MoverHook = [&](const std::wstring&, pl::MoverStep step) {
+    if (step != pl::MoverStep::Move || files++ != n) return;
+    SetEvent(held);
+    WaitForSingleObject(never, 120000);  // the test ends the process long before
+  };
+  RecordingUi ui;
+  pl::SetUi(&ui);
+  pl::SetArgsForTesting(program, L"\"" + program + L"\" \"/F" + a[3] + L"\" \"/T" + a[4] + L"\"");
+  auto form = std::make_unique<pl::TForm1>();
+  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
+  WaitForDrops();
+  SendDrop(form->Handle(), {a[5]});
+  WaitForDrops();
+  return 5;  // the worker was never held
+}
+
 }  // namespace plt
 
 namespace {
@@ -605,6 +628,7 @@ int main(int argc, char** argv) {
   pl::Application.Initialize();
   pl::ResolveLibraryFunctions();
   pl::Application.SetTitle(L"PathLeap");
+  if (plt::g_argv.size() > 1 && plt::g_argv[1] == L"--held-drop") return plt::HeldDropWindow(plt::g_argv);
   if (plt::g_argv.size() > 1 && plt::g_argv[1] == L"--second-window") {
     const int helper = plt::SecondWindow(plt::g_argv);
     pl::Application.Finalize();

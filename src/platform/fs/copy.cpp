@@ -468,7 +468,8 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
   if (const DWORD opened = OpenAndRead(from, bySystem, checked, source))
     throw EInOutError(static_cast<int>(opened), from);
   if (!IsExpected(source, expected)) return MoveOutcome::Replaced;
-  const std::wstring partial = PartialCopyName(to);
+  const std::wstring partial =
+      control && control->partialName ? control->partialName(to) : PartialCopyName(to);
   if (control && control->beforeCopy) control->beforeCopy(from, partial);
   if (control && control->Stopping()) return MoveOutcome::Stopped;
   FileHandle copy;

@@ -33,6 +33,9 @@ struct MoveControl {
   std::atomic<int>* percent = nullptr;
   // Called just before a copy across volumes starts, with the name of its temporary copy.
   std::function<void(const std::wstring& from, const std::wstring& partial)> beforeCopy;
+  // The temporary name such a copy is to take, where one was chosen ahead (empty: one is
+  // made as the copy starts).
+  std::function<std::wstring(const std::wstring& to)> partialName;
   // Called during such a copy, after each part of the file but the last.
   std::function<void(const std::wstring& from)> copying;
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
