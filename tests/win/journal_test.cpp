@@ -359,6 +359,8 @@ TEST(JournalFormatTest, MovedLineCarriesTheWideIdAndTheCreationTime) {
                           "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\t1\t1\tunique",
                           "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5\t\t18446744073709551616\t1\t"})
     EXPECT_FALSE(Parse(bad, read)) << bad;
+}
+
 // The root a moved line names, and a planned line's fields: the temporary name, then the
 // fields its moved line will have.
 TEST(JournalFormatTest, RootAndPlannedFieldsAreReadIntoTheirNames) {
