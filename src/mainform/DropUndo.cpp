@@ -116,8 +116,9 @@ bool Mover::TakeUpDrop(Journal& drop) {
   RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
   Journal* chosen = ChooseDrop(journals);
-  // A journal changed since it was listed is read again.
-  if (chosen && !StillAsListed(*chosen)) {
+  // A journal changed since it was listed is read again; one that cannot be opened now is
+  // named below by what its earlier reading knew.
+  if (chosen && !chosen->unreadable && LineReader(chosen->path).Ok() && !StillAsListed(*chosen)) {
     if (journals_) journals_->byName.clear();
     journals = ListJournals(request_.journalDir, journals_);
     chosen = ChooseDrop(journals);

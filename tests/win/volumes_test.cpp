@@ -13,6 +13,7 @@
 #include "platform/record.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
+#include "rules/pathrules.h"
 #include "rules/intread.h"
 #include "testbed.h"
 
@@ -133,7 +134,7 @@ TEST_P(NumbersChangeTest, UndoKnowsFilesByTheirNumberAtTheTarget) {
     ASSERT_TRUE(GetFileNumber(line[2], there));
     EXPECT_EQ(fatRule, Num(there.low) == line[6]) << ToUtf8(line[2]);
     EXPECT_EQ(Num(there.high), line[9]);
-    EXPECT_EQ(L"", line[8]);
+    EXPECT_EQ(pl::AddTrailingDelim(src.Path()), line[8]);  // the root it was taken from
     EXPECT_EQ(L"", line[11]);
   }
   Undo();
