@@ -521,6 +521,16 @@ void FormTest::Put(const std::wstring& section, const std::string& key,
                              Narrow(IniPath()).c_str());
 }
 
+// A helper process's window on the folders it was given, up and settled.
+static std::unique_ptr<pl::TForm1> HelperForm(const std::wstring& program, const std::wstring& from,
+                                              const std::wstring& to) {
+  pl::SetArgsForTesting(program, L"\"" + program + L"\" \"/F" + from + L"\" \"/T" + to + L"\"");
+  auto form = std::make_unique<pl::TForm1>();
+  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
+  WaitForDrops();
+  return form;
+}
+
 // A window of its own in this second process: it drops one item when told, then takes its
 // drop back when told, and says when each is done through named events.
 int SecondWindow(const std::vector<std::wstring>& a) {
@@ -538,10 +548,7 @@ int SecondWindow(const std::vector<std::wstring>& a) {
          held = event(L"-held"), release = event(L"-release");
   RecordingUi ui;
   pl::SetUi(&ui);
-  pl::SetArgsForTesting(program, L"\"" + program + L"\" \"/F" + a[3] + L"\" \"/T" + a[4] + L"\"");
-  auto form = std::make_unique<pl::TForm1>();
-  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
-  WaitForDrops();
+  auto form = HelperForm(program, a[3], a[4]);
   auto signalled = [](HANDLE h) {
     return PumpUntil([h] { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }, 120000, h);
   };
@@ -587,10 +594,7 @@ int HeldDropWindow(const std::vector<std::wstring>& a) {
   };
   RecordingUi ui;
   pl::SetUi(&ui);
-  pl::SetArgsForTesting(program, L"\"" + program + L"\" \"/F" + a[3] + L"\" \"/T" + a[4] + L"\"");
-  auto form = std::make_unique<pl::TForm1>();
-  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
-  WaitForDrops();
+  auto form = HelperForm(program, a[3], a[4]);
   SendDrop(form->Handle(), {a[5]});
   WaitForDrops();
   return 5;  // the worker was never held
