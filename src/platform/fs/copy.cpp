@@ -406,6 +406,37 @@ DWORD DeleteThrough(HANDLE h, DWORD attributes) {
   return err ? err : static_cast<DWORD>(ERROR_ACCESS_DENIED);
 }
 
+// What the copy needs of the source, each asked once: its times and attributes, its size and
+// its number, which make its identity as well.
+bool ReadSource(CopySource& source) {
+  const HANDLE h = source.handle.get();
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &source.basic, sizeof source.basic) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) ||
+      !FileIndexOf(h, source.index))
+    return false;
+  source.size = standard.EndOfFile;
+  FileIdentity& identity = source.identity;
+  identity.id = source.index;
+  identity.attributes = source.basic.FileAttributes;
+  identity.stamp = {static_cast<ULONGLONG>(standard.EndOfFile.QuadPart),
+                    static_cast<ULONGLONG>(source.basic.LastWriteTime.QuadPart)};
+  identity.created = static_cast<ULONGLONG>(source.basic.CreationTime.QuadPart);
+  return true;
+}
+
+// Its size and last write now, through the handle (its number cannot change).
+bool StampNow(HANDLE h, FileStamp& stamp) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard))
+    return false;
+  stamp = {static_cast<ULONGLONG>(standard.EndOfFile.QuadPart),
+           static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart)};
+  return true;
+}
+
 // The source goes only once its copy has the target's name, and only while its name still
 // leads to the file copied, unchanged: a file renamed aside and replaced meanwhile is
 // never deleted, and its copy is taken back (Replaced). A deletion through a handle may take
@@ -413,8 +444,8 @@ DWORD DeleteThrough(HANDLE h, DWORD attributes) {
 // mount): where the file is still at its name afterwards its copy is taken back too, so
 // that the file is never at both places.
 MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandle& copy) {
-  FileIdentity now;
-  if (!IdentityOf(source.handle.get(), now) || !(now.stamp == source.identity.stamp) ||
+  FileStamp now;
+  if (!StampNow(source.handle.get(), now) || !(now == source.identity.stamp) ||
       !NameLeadsTo(from, source.index, source.place)) {
     TakeBack(copy);
     return MoveOutcome::Replaced;
@@ -436,12 +467,7 @@ DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked,
                   CopySource& source) {
   source.handle = OpenSource(from, bySystem, checked ? checked->get() : nullptr);
   if (checked) checked->reset();  // its deletion would wait for this one too
-  if (!source.handle ||
-      !GetFileInformationByHandleEx(source.handle.get(), FileBasicInfo, &source.basic,
-                                    sizeof source.basic) ||
-      !GetFileSizeEx(source.handle.get(), &source.size) ||
-      !IdentityOf(source.handle.get(), source.identity) ||
-      !FileIndexOf(source.handle.get(), source.index) || !source.place.Read(source.handle.get()))
+  if (!source.handle || !ReadSource(source) || !source.place.Read(source.handle.get()))
     return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_GEN_FAILURE);
   return 0;
 }
