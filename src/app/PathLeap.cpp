@@ -3,6 +3,7 @@
 
 #include "mainform/PLmain.h"
 #include "platform/application.h"
+#include "platform/record.h"
 #include "platform/uitext.h"
 
 using namespace pl;
@@ -15,6 +16,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application.Run();
     form.Destroy();
   }
+  // The record's lines that still wait for its lock get a last, short wait: the window is gone.
+  WriteLateLines(2000);
   LastTargetDir.clear();
   DropRoot.clear();
   Application.Finalize();

@@ -227,8 +227,9 @@ class LateLines {
       timer_ = nullptr;
     LeaveCriticalSection(&lock_);
   }
-  // True when nothing waits (any more). `held`: the record whose lock the caller holds.
-  bool Drain(const std::wstring& held) {
+  // True when nothing waits (any more). `held`: the record whose lock the caller holds;
+  // each other record's lock is waited for up to waitMs.
+  bool Drain(const std::wstring& held, DWORD waitMs = 0) {
     if (count_.load() == 0) return true;
     EnterCriticalSection(&lock_);
     while (!waiting_.empty()) {
@@ -237,7 +238,7 @@ class LateLines {
       const bool had = !held.empty() && SameFileName(held, e.record);
       RecordLockFile file(e.record, e.fallback);
       std::unique_ptr<RecordLock> lock;
-      if (!had && !(lock = std::make_unique<RecordLock>(file, 0))->Held()) break;
+      if (!had && !(lock = std::make_unique<RecordLock>(file, waitMs))->Held()) break;
       if (!e.journalLines.empty()) AppendLines(e.journal, e.journalLines);
       if (!e.logLines.empty()) AppendToRecord(e.log, e.logLines);
       waiting_.erase(waiting_.begin());
@@ -265,6 +266,12 @@ class LateLines {
 // process: its timer may run to the end.
 LateLines* const g_lateLines = new LateLines;
 LateLines& LateLines::Get() { return *g_lateLines; }
+
+}  // namespace
+
+bool WriteLateLines(DWORD waitMs) { return LateLines::Get().Drain(std::wstring(), waitMs); }
+
+namespace {
 
 // The lock file for a record that cannot be a file: beside the journal.
 std::wstring LockBesideJournal(const std::wstring& journalPath) {

@@ -104,6 +104,10 @@ class RecordLock {
   bool held_ = false;
 };
 
+// Lines that writers closed without the record's lock left waiting go out now, each record's
+// lock waited for up to waitMs: the last chance, as the program ends. True when none waits.
+bool WriteLateLines(DWORD waitMs);
+
 // Appends whole lines to a file opened for this alone and shared for reading and writing,
 // under the lock the caller holds. A file whose last byte is not a line end (cut off in a
 // crash) gets one first. False when the file could not be written.

@@ -355,6 +355,30 @@ TEST(RecordLockTest, WritersWaitForTheLockAndKeepTheirLinesUntilTheyHaveIt) {
   EXPECT_FALSE(later.Late());
 }
 
+// As the program ends, lines a closed writer left waiting get a last wait for the lock: not
+// written while it is held elsewhere and the wait is none, written once it is let go.
+TEST(RecordLockTest, LinesLeftWaitingGetALastChanceAtTheEnd) {
+  TempDir dir(L"lastlock");
+  const std::wstring log = dir / L"PathLeap.log";
+  ASSERT_TRUE(plt::WriteFileData(log, ""));
+  auto holder = std::make_unique<RecordLock>(log, std::wstring(), 0);
+  ASSERT_TRUE(holder->Held());
+  {
+    RecordWriter writer(log, L"");
+    writer.AddLine("moved\tlast\r\n");
+    writer.Close(0);
+    ASSERT_TRUE(writer.Late());
+  }
+  EXPECT_FALSE(WriteLateLines(0));
+  EXPECT_EQ("", ReadFile(log));
+  bool written = false;
+  std::thread last([&] { written = WriteLateLines(5000); });
+  holder.reset();
+  last.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ("moved\tlast\r\n", ReadFile(log));
+}
+
 // A drop while another program holds the record's lock past every wait: the drop is done
 // and the window answers, the tooltip says the record is late, and its lines go out once
 // the lock is free; then Ctrl+Z takes the drop back.
