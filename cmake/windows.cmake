@@ -46,6 +46,7 @@ add_library(pl_core STATIC
   src/mainform/DropJob.cpp
   src/mainform/DropWorker.cpp
   src/mainform/DropMover.cpp
+  src/mainform/DropAhead.cpp
   src/mainform/DropUndo.cpp
   src/mainform/DropTidy.cpp
   src/mainform/DropPaths.cpp
