@@ -37,6 +37,7 @@ add_library(pl_core STATIC
   src/platform/graphics.cpp
   src/platform/window.cpp
   src/platform/controls.cpp
+  src/platform/statusbar.cpp
   src/platform/dialogs.cpp
   src/platform/droptarget.cpp
   src/platform/application.cpp

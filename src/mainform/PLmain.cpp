@@ -192,21 +192,25 @@ void TForm1::FormCreate(void*) {
   } firstJob{*this};
   const std::wstring program = ParamStr(0);
 
-  std::wstring source;
+  // A switch that names no folder gives the default, and the window says so.
+  std::wstring source, missingSource;
   if (int n = FindSwitch(L"F")) {
     std::wstring value = SwitchValue(n);
     if (DirectoryExists(value)) source = AddTrailingDelim(value);
+    else missingSource = value;
   }
   if (source.empty()) source = AddTrailingDelim(ExtractFileDrive(program));
   SetCaption(source);
 
-  std::wstring destination;
+  std::wstring destination, missingDestination;
   if (int n = FindSwitch(L"T")) {
     std::wstring value = SwitchValue(n);
     if (DirectoryExists(value)) destination = AddTrailingDelim(value);
+    else missingDestination = value;
   }
   if (destination.empty()) destination = AddTrailingDelim(ExtractFileDir(program));
   Label1.SetCaption(destination);
+  ShowStartNotice(missingSource, missingDestination);
 
   {
     // Loaded and written back under one lock; the write asks the file nothing it was
@@ -217,6 +221,19 @@ void TForm1::FormCreate(void*) {
   }
   Label1.ReleaseLayout();
   FitWindow();
+}
+
+void TForm1::ShowStartNotice(const std::wstring& source, const std::wstring& destination) {
+  namespace t = uitext;
+  std::wstring notice;
+  if (!destination.empty())
+    notice = t::T(t::kNoDestinationPrefix) + destination + t::T(t::kUsingDefault);
+  if (!source.empty())
+    notice += (notice.empty() ? L"" : L"  ") + std::wstring(t::T(t::kNoSourcePrefix)) + source +
+              t::T(t::kUsingDefault);
+  if (notice.empty()) return;
+  startNotice_ = notice;
+  ShowStatus(notice);
 }
 
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }

@@ -134,9 +134,12 @@ class TForm1 : public TWindow {
   void CreateMenu();
   void ApplyWindowStyles();
   void SetCreationLock(bool locked);
+  void LeaveCreationMode();
   void ShowStatus(const std::wstring& text);
   int StatusTextWidth() const;
-  void FitStatusText();
+  // A /F or /T that named no folder: said in the status bar until the first drop.
+  void ShowStartNotice(const std::wstring& source, const std::wstring& destination);
+  std::wstring startNotice_;
   bool TitleIsCut() const;
   void UpdateTitleHint();
   void KeepStatusBarOnTop();

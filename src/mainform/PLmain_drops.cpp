@@ -1,5 +1,7 @@
 // The window's side of drops: starting the worker's jobs, the progress shown meanwhile and
 // what a job leaves on the window when it ends.
+#include <algorithm>
+
 #include "mainform/PLmain.h"
 #include "platform/application.h"
 #include "platform/fs/folders.h"
@@ -23,19 +25,10 @@ constexpr DWORD kShowPercentAfterMs = 500;
 constexpr UINT kProgressIntervalMs = 250;
 // A job running this long shows the time it has left.
 constexpr DWORD kShowTimeLeftAfterMs = 2000;
-// The widest the counts grow to: room for them is kept while a job runs, so that the
-// window, and the drop target under the mouse, keep their place.
-constexpr wchar_t kWidestCounts[] = L"move:8888888 / no move:8888888 (8,888,888/8,888,888) (100%)";
-
 // After a count that the walk is still adding to; the same in every language.
 constexpr wchar_t kStillCounting[] = L"\u2026";
 
-// 30000 as "30,000".
-std::wstring Grouped(int64_t n) {
-  std::wstring digits = DecimalText<wchar_t>(n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, L",");
-  return digits;
-}
+using uitext::Grouped;
 
 // The first entries a drop did not move, each with why, and how many more.
 std::wstring NotMovedLines(const DropProgress& progress, const DropResult& result) {
@@ -55,7 +48,7 @@ std::wstring NotMovedLines(const DropProgress& progress, const DropResult& resul
   const int64_t all = static_cast<int64_t>(progress.skipped.load()) + progress.leftBehind.load();
   if (all > static_cast<int64_t>(result.notMoved.size()))
     lines += L"\n" + std::wstring(t::T(t::kMoreNotMovedPrefix)) +
-             DecimalText<wchar_t>(all - static_cast<int64_t>(result.notMoved.size())) +
+             Grouped(all - static_cast<int64_t>(result.notMoved.size())) +
              t::T(t::kMoreNotMovedSuffix);
   return lines;
 }
@@ -87,10 +80,8 @@ void TForm1::StartNextDrop() {
   SetTimer(hwnd_, kProgressTimer, kProgressIntervalMs, nullptr);
   if (job.request.kind == DropRequest::Tidy) return;
   jobStart_ = GetTickCount();
-  if (StatusBar1.Visible()) {
-    const int room = StatusBar1.TextWidth(kWidestCounts);
-    if (ClientWidth() < room) SetClientWidth(room);
-  }
+  // The window keeps its size and place: the drop target stays under the mouse.
+  StatusBar1.SetProgress(0);
   // What a drop resets at once: the counts and the notice of the drop before.
   MovedCount = 0;
   SkippedCount = 0;
@@ -125,22 +116,23 @@ void TForm1::ShowDropProgress() {
   if (percent >= 0 &&
       GetTickCount() - progress.fileStart.load(std::memory_order_relaxed) >= kShowPercentAfterMs)
     text += L" (" + DecimalText<wchar_t>(percent) + L"%)";
+  if (total > 0) StatusBar1.SetProgress(static_cast<int>(std::min(done, total) * 1000 / total));
   // Files held over the window keep showing where they would go.
   if (held_.shown) {
     held_.status = text;
     return;
   }
-  // The room for the counts was kept when the job started: the window keeps its size.
+  // What does not fit ends with an ellipsis; the window keeps its size.
   if (text != StatusBar1.PanelText()) StatusBar1.SetPanelText(text);
   std::wstring hint = text;
   const std::wstring inHand = progress.InHand();
   if (!inHand.empty()) hint += L"\n" + inHand;
   const DWORD elapsed = GetTickCount() - jobStart_;
-  if (elapsed >= kShowTimeLeftAfterMs && done > 0 && total > done) {
-    const int64_t left = static_cast<int64_t>(elapsed) * (total - done) / done / 1000 + 1;
-    hint += L"\n" + std::wstring(uitext::T(uitext::kTimeLeftPrefix)) + Grouped(left) +
-            uitext::T(uitext::kTimeLeftSuffix);
-  }
+  std::wstring timeLeft;
+  if (elapsed >= kShowTimeLeftAfterMs && done > 0 && total > done)
+    timeLeft = uitext::TimeLeft(static_cast<int64_t>(elapsed) * (total - done) / done / 1000 + 1);
+  if (!timeLeft.empty()) hint += L"\n" + timeLeft;
+  StatusBar1.SetTipDetail(timeLeft);
   Label1.SetHint(hint, true);
   progressShown_ = true;
   // Not under a dialog, whose answer may repaint the window: the end shows it then.
@@ -171,7 +163,9 @@ void TForm1::OnDropDone(unsigned serial) {
     StartNextDrop();
     return;
   }
-  FitWindow();  // the room kept for the counts goes
+  // The window stays as it is; the bar of progress goes.
+  StatusBar1.SetProgress(-1);
+  StatusBar1.SetTipDetail(L"");
   MovedCount = progress.moved.load();
   SkippedCount = progress.skipped.load();
   const std::vector<DropRequest::Item>& items = finished.Items();
@@ -197,7 +191,7 @@ void TForm1::OnDropDone(unsigned serial) {
   // Under the counts: what the drop left where it was, and a record that could not be kept.
   std::wstring hint = StatusBar1.PanelText();
   if (const int32_t left = progress.leftBehind.load())
-    hint += L"\n" + std::wstring(uitext::T(uitext::kLeftBehindPrefix)) + DecimalText<wchar_t>(left) +
+    hint += L"\n" + std::wstring(uitext::T(uitext::kLeftBehindPrefix)) + Grouped(left) +
             uitext::T(uitext::kRecordedIn) + RecordPath();
   if ((result.record && result.record->Failed()) || result.recordFailed)
     hint += L"\n" + std::wstring(uitext::T(uitext::kRecordNotWritten)) + RecordPath();
@@ -262,8 +256,8 @@ void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes) {
   }
   held_.shown = true;
   held_.heldStatus = std::wstring(outside ? std::wstring(t::T(t::kHeldOutside)) + L" " : L"") +
-                     t::T(t::kHeldToPrefix) + shown + L" (" + Grouped(static_cast<int64_t>(count)) +
-                     t::T(t::kHeldCountSuffix);
+                     t::T(t::kHeldToPrefix) + shown + L" (" +
+                     t::CountOf(static_cast<int64_t>(count), t::kItemsNoun) + L")";
   held_.heldHint = std::wstring(t::T(t::kHeldToPrefix)) + (folder ? AddTrailingDelim(target) : target);
   if (outside) held_.heldHint += L"\n" + std::wstring(t::T(t::kHeldOutside)) + L": " + first;
   // Nothing would be taken now: the window says why instead.

@@ -78,15 +78,12 @@ int TForm1::WorkAreaWidth() const {
   return info.rcWork.right - info.rcWork.left;
 }
 
-// The client width the status bar's counts need; none while it is hidden.
+// The client width the status bar's counts need; none while it is hidden. The start's
+// notice, which names a path, is left to the ellipsis and the tooltip.
 int TForm1::StatusTextWidth() const {
-  return StatusBar1.Visible() ? StatusBar1.TextWidth(StatusBar1.PanelText()) : 0;
-}
-
-// The status bar never cuts its counts short.
-void TForm1::FitStatusText() {
-  const int needed = StatusTextWidth();
-  if (ClientWidth() < needed) SetClientWidth(needed);
+  if (!StatusBar1.Visible()) return 0;
+  const std::wstring text = StatusBar1.PanelText();
+  return text == startNotice_ ? 0 : StatusBar1.TextWidth(text);
 }
 
 // The title bar's text: cut when the window is narrower than it, and unseen without the

@@ -71,7 +71,6 @@ void TForm1::FormColorNotice() { SetColor(Label1.Color() ^ kColorComplementMask)
 void TForm1::ShowStatus(const std::wstring& text) {
   StatusBar1.SetPanelText(text);
   Label1.SetHint(StatusBar1.PanelText());
-  FitStatusText();
 }
 
 // The drop becomes a job: its list copied whole, its folders as shown at this moment. The

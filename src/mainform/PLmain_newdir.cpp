@@ -3,9 +3,23 @@
 
 #include "common/MyCommon.h"
 #include "mainform/PLmain.h"
+#include "platform/errors.h"
+#include "platform/fs/folders.h"
 #include "platform/uitext.h"
 
 namespace pl {
+
+namespace {
+
+// A name without a drive or a leading backslash is taken below the destination shown, not
+// below the program's current folder, which the user cannot see.
+std::wstring BelowDestination(const std::wstring& typed, const std::wstring& destination) {
+  const bool rooted = !typed.empty() && (typed[0] == L'\\' || typed[0] == L'/');
+  const bool drive = typed.size() >= 2 && typed[1] == L':';
+  return rooted || drive ? typed : AddTrailingDelim(destination) + typed;
+}
+
+}  // namespace
 
 // The commands that open, choose or swap folders, change the look or write a shortcut are
 // locked while a new destination is typed.
@@ -38,12 +52,30 @@ void TForm1::popMClick(void*) {
     KeepStatusBarOnTop();
     return;
   }
-  popZClick(popM);
+  LeaveCreationMode();
   const std::wstring typed = Edit1.Text();
-  if (MakeFolder(typed)) Label1.SetCaption(AddTrailingDelim(typed));
+  if (typed.empty()) {
+    FitWindow();
+    MakeFolder(typed);  // says it cannot make that
+    return;
+  }
+  const std::wstring folder = BelowDestination(typed, Label1.Caption());
+  const DWORD error = EnsureFolder(folder);
+  if (!error) Label1.SetCaption(AddTrailingDelim(folder));
+  // Whatever came of it, no label is left cut.
+  FitWindow();
+  if (error)
+    throw EInOutError(static_cast<int>(error), uitext::T(uitext::kCannotMakeFolder),
+                      uitext::T(uitext::kFolderPrefix) + folder + L"\n" + SystemExplanation(error));
 }
 
 void TForm1::popZClick(void*) {
+  const bool inMode = Edit1.Visible();
+  LeaveCreationMode();
+  if (inMode) FitWindow();
+}
+
+void TForm1::LeaveCreationMode() {
   SetCreationLock(false);
   Edit1.SetVisible(false);
   Label1.SetVisible(true);

@@ -40,12 +40,12 @@ namespace {
 
 // When the drop was made, then how many files it would bring back and into which folder
 // they went, where these are known.
-std::wstring DropNamed(const UndoOffer& offer, const wchar_t* gap, const uitext::Text& filesTo) {
+std::wstring DropNamed(const UndoOffer& offer, const wchar_t* gap, const uitext::Text& to) {
   std::wstring text = offer.time;
   if (offer.files < 0) return text;
   const std::wstring folder = ExcludeTrailingDelim(offer.destination);
   const std::wstring last = folder.substr(ExtractFilePath(folder).size());
-  return text + gap + DecimalText<wchar_t>(offer.files) + uitext::T(filesTo) +
+  return text + gap + uitext::CountOf(offer.files, uitext::kFilesNoun) + uitext::T(to) +
          (last.empty() ? offer.destination : last);
 }
 
@@ -55,7 +55,7 @@ std::wstring DropNamed(const UndoOffer& offer, const wchar_t* gap, const uitext:
 // bring back and into which folder they went.
 void TForm1::UpdateUndoItem() {
   std::wstring caption = uitext::T(uitext::kUndoMove);
-  if (undoOffer_.any) caption += L"  " + DropNamed(undoOffer_, L"  ", uitext::kUndoFilesTo);
+  if (undoOffer_.any) caption += L"  " + DropNamed(undoOffer_, L"  ", uitext::kUndoTo);
   popU->Caption = caption;
   popU->Enabled = !Edit1.Visible();
 }
@@ -66,14 +66,14 @@ std::wstring TForm1::NoUndoText(const DropResult& result) {
     case DropResult::Found::Forgotten: return t::T(t::kUndoForgotten);
     case DropResult::Found::Elsewhere: return t::T(t::kUndoElsewhere);
     case DropResult::Found::Unreadable:
-      return t::T(t::kUndoUnreadable) + DropNamed(result.named, L" ", t::kUnreadableFilesTo);
+      return t::T(t::kUndoUnreadable) + DropNamed(result.named, L" ", t::kUnreadableTo);
     default: return t::T(t::kNothingToUndo);
   }
 }
 
 std::wstring TForm1::NotYetLine(const DropResult& result) {
   if (result.notYet <= 0) return L"";
-  return L"\n" + DecimalText<wchar_t>(result.notYet) + uitext::T(uitext::kNotYetTakenBack);
+  return L"\n" + uitext::CountOf(result.notYet, uitext::kFilesNoun) + uitext::T(uitext::kNotYetTail);
 }
 
 void TForm1::popRClick(void*) {

@@ -233,53 +233,6 @@ LRESULT TLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return Default(msg, wp, lp);
 }
 
-// ---- TStatusBar -----------------------------------------------------------
-
-void TStatusBar::Create(HWND parent) {
-  hwnd_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                          nullptr, GetModuleHandleW(nullptr), nullptr);
-  int right = -1;  // the one panel reaches the right edge
-  SendMessageW(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&right));
-}
-
-void TStatusBar::SetVisible(bool visible) {
-  visible_ = visible;
-  ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
-  ParentResized();
-}
-
-int TStatusBar::Height() const {
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  return r.bottom - r.top;
-}
-
-void TStatusBar::SetPanelText(const std::wstring& text) {
-  SendMessageW(hwnd_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-std::wstring TStatusBar::PanelText() const {
-  LRESULT r = SendMessageW(hwnd_, SB_GETTEXTLENGTHW, 0, 0);
-  std::wstring s(LOWORD(r) + 1, L'\0');
-  SendMessageW(hwnd_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(&s[0]));
-  s.resize(LOWORD(r));
-  return s;
-}
-
-int TStatusBar::TextWidth(const std::wstring& text) const {
-  WindowDC dc(hwnd_);
-  dc.Select(reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
-  int borders[3] = {0, 0, 0};
-  SendMessageW(hwnd_, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
-  // The panel's frame and inner margins on both sides, and the sizing grip's room.
-  return size.cx + 2 * (borders[0] + borders[2]) + 4 * GetSystemMetrics(SM_CXEDGE) +
-         GetSystemMetrics(SM_CXVSCROLL);
-}
-
-void TStatusBar::ParentResized() { SendMessageW(hwnd_, WM_SIZE, 0, 0); }
-
 // ---- TEdit ----------------------------------------------------------------
 
 void TEdit::Create(HWND parent, int left, int top, int width) {

@@ -83,7 +83,9 @@ class TLabel : public TWindow {
   SIZE size_{10, 10};
 };
 
-// A status bar with one panel, at the bottom of its parent.
+// A status bar with one panel, at the bottom of its parent, drawn by the program: a text too
+// long for it ends with "…" and is whole in its tooltip, and a job's progress is a bar
+// across it.
 class TStatusBar {
  public:
   void Create(HWND parent);
@@ -93,13 +95,35 @@ class TStatusBar {
   int Height() const;
   void SetPanelText(const std::wstring& text);
   std::wstring PanelText() const;  // as the control holds it
+  // The text as drawn: whole, or as much as fits followed by "…".
+  std::wstring ShownText() const;
+  // Lines the tooltip shows under the text (empty: none).
+  void SetTipDetail(const std::wstring& detail);
+  // What the tooltip shows: the text when it is cut, then the detail; empty: no tooltip.
+  std::wstring TipText() const;
+  // How far a job has come, in thousandths; below 0: no bar.
+  void SetProgress(int permille);
+  int Progress() const { return progress_; }
+  // Where the bar is drawn (the panel, inside its frame), in client coordinates.
+  RECT BarRect() const;
   // The width the panel needs to show a text whole.
   int TextWidth(const std::wstring& text) const;
   void ParentResized();
+  // The bar as it is drawn on WM_PAINT, into any device context.
+  void Paint(HDC dc) const;
 
  private:
+  static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                               DWORD_PTR self) noexcept;
+  RECT TextRect() const;
+  HFONT BarFont() const;
+  void UpdateTip();
   HWND hwnd_ = nullptr;
+  // Made when it first has something to show.
+  HWND tooltip_ = nullptr;
   bool visible_ = true;
+  int progress_ = -1;
+  std::wstring tipDetail_, tipShown_;
 };
 
 // A single-line edit box whose height follows its font.

@@ -2,6 +2,8 @@
 // code page: in Japanese where the user's language is Japanese, in English elsewhere, from
 // this one table.
 #pragma once
+#include <string>
+
 #include "pathleap_version.h"
 
 namespace pl::uitext {
@@ -157,6 +159,36 @@ inline constexpr Text kUnreadableFilesTo{L" 件 → ", L" files → "};
 // Under the counts of an undo: files it could not take back for now (after their number).
 inline constexpr Text kNotYetTakenBack{L" 件はまだ元に戻せません。Ctrl+Z でもう一度試します",
                                        L" files could not be taken back yet; Ctrl+Z tries again"};
+
+// ---- Counts with their nouns, time left, the start's notices, the creation mode.
+// A noun after a count: one form in Japanese, one and many in English.
+struct Noun {
+  const wchar_t* ja;
+  const wchar_t* one;
+  const wchar_t* many;
+};
+inline constexpr Noun kFilesNoun{L" 件", L" file", L" files"};
+inline constexpr Noun kItemsNoun{L" 件", L" item", L" items"};
+// 26699 as "26,699".
+std::wstring Grouped(long long n);
+// "1 file", "26,699 files", "3 件".
+std::wstring CountOf(long long n, const Noun& noun);
+// In seconds up to a minute and a half, in minutes past it.
+std::wstring TimeLeft(long long seconds);
+inline constexpr Text kTimeLeftMinutesPrefix{L"残り約 ", L"About "};
+inline constexpr Noun kMinutesLeft{L" 分", L" minute left", L" minutes left"};
+// The undo item's and an unreadable move's folder, after the count of its files.
+inline constexpr Text kUndoTo{L" → ", L" to "};
+inline constexpr Text kUnreadableTo{L" → ", L" → "};
+// After the count of files an undo could not take back for now.
+inline constexpr Text kNotYetTail{L"はまだ元に戻せません。Ctrl+Z でもう一度試します",
+                                  L" could not be taken back yet; Ctrl+Z tries again"};
+// A /T or /F that names no folder: the default is used, and the status bar says so.
+inline constexpr Text kNoDestinationPrefix{L"移動先フォルダがありません: ",
+                                           L"The destination folder does not exist: "};
+inline constexpr Text kNoSourcePrefix{L"移動元フォルダがありません: ",
+                                      L"The source folder does not exist: "};
+inline constexpr Text kUsingDefault{L" — 既定のフォルダを使います", L" — using the default"};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

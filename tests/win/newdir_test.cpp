@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/application.h"
+#include "platform/errors.h"
 #include "platform/text.h"
 #include "testbed.h"
 
@@ -20,6 +21,17 @@ class NewDirTest : public plt::StartedFormTest {
     plt::Pump();
   }
   bool InMode() const { return form->Edit1.Visible(); }
+  // Typed into the edit box as the user types, over what is selected.
+  void TypeKeys(const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(form->Edit1.Handle(), WM_CHAR, c, 1);
+  }
+  // Fitted around the label: nothing of it cut by the edge or the status bar.
+  void ExpectFitted() const {
+    const int bar = form->StatusBar1.Visible() ? form->StatusBar1.Height() : 0;
+    EXPECT_EQ(form->Label1.Height() + 4 + bar, form->ClientHeight());
+    EXPECT_LE(form->Label1.Left() + form->Label1.Width() + 2, form->ClientWidth());
+    EXPECT_EQ(form->Label1.Caption(), form->Label1.DisplayText());
+  }
 };
 
 TEST_F(NewDirTest, EnteringStylesTheEditBoxFromTheLabel) {
@@ -53,7 +65,6 @@ TEST_F(NewDirTest, EnteringStylesTheEditBoxFromTheLabel) {
 
 TEST_F(NewDirTest, ConfirmCreatesMissingLevelsAndSetsTheDestination) {
   PressKey(form->Handle(), 'M');
-  const int height = form->ClientHeight();
   Type(dst / L"new\\a\\b");
   Key('M');
   EXPECT_FALSE(InMode());
@@ -63,7 +74,7 @@ TEST_F(NewDirTest, ConfirmCreatesMissingLevelsAndSetsTheDestination) {
   EXPECT_EQ(L"移動先フォルダを作成(&M)", form->popM->Caption);
   EXPECT_FALSE(form->popZ->Visible);
   EXPECT_TRUE(form->popG->Enabled && form->popG->Visible && form->popH->Visible);
-  EXPECT_EQ(height, form->ClientHeight());  // no refit
+  ExpectFitted();  // the longer name is not left cut
   EXPECT_EQ("<absent>", IniValue(dst / L"new\\a\\b\\", "Top"));  // no load, no save
   EXPECT_TRUE(ui.boxes.empty());
 }
@@ -95,15 +106,82 @@ TEST_F(NewDirTest, ExistingFolderBecomesTheDestinationUnchanged) {
   EXPECT_EQ(dst / L"there\\", form->Label1.Caption());
 }
 
-TEST_F(NewDirTest, NameTakenByAFileLeavesEverythingSilent) {
+// A folder that cannot be made is named in the box, with the system's reason.
+TEST_F(NewDirTest, FolderThatCannotBeMadeIsNamedWithTheSystemsReason) {
   dst.Write(L"file", "data");
-  PressKey(form->Handle(), 'M');
-  Type(dst / L"file");
-  Key('M');
-  EXPECT_FALSE(InMode());
-  EXPECT_EQ(dst.Path(), form->Label1.Caption());
-  EXPECT_EQ("data", plt::ReadFile(dst / L"file"));
+  struct Case {
+    std::wstring typed, folder;
+    DWORD error;
+  } cases[] = {{dst / L"file", dst / L"file", ERROR_ALREADY_EXISTS},
+               {L"file", dst / L"file", ERROR_ALREADY_EXISTS},
+               {L"file\\below", dst / L"file\\below", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    ui.boxes.clear();
+    PressKey(form->Handle(), 'M');
+    Type(c.typed);
+    Key('M');
+    EXPECT_FALSE(InMode());
+    EXPECT_EQ(dst.Path(), form->Label1.Caption());
+    EXPECT_EQ("data", plt::ReadFile(dst / L"file"));
+    ExpectFitted();
+    ASSERT_EQ(1u, ui.boxes.size());
+    const std::wstring& box = ui.boxes[0].text;
+    EXPECT_EQ(0u, box.find(L"ディレクトリを作成できません.\nフォルダ: " + c.folder + L"\n"));
+    // The reason as the system words it, for the error it gave.
+    if (c.error) {
+      EXPECT_EQ(L"ディレクトリを作成できません.\nフォルダ: " + c.folder + L"\n" + SystemExplanation(c.error), box);
+    }
+    EXPECT_GT(box.size(), (L"ディレクトリを作成できません.\nフォルダ: " + c.folder + L"\n").size());
+  }
+}
+
+// A name as a user first types it, over the selected path: below the destination shown,
+// never below the program's current folder. A drive or a leading backslash is taken as
+// typed. The window is fitted at the end, however long the name.
+TEST_F(NewDirTest, NameWithoutADriveIsTakenBelowTheDestinationShown) {
+  TempDir current(L"cwd"), elsewhere(L"else");
+  wchar_t before[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(current.Path().c_str()));
+  const std::wstring rooted = elsewhere.Path().substr(2);  // "\...\" without "Z:"
+  // The second plain name goes below the first, the destination then shown.
+  struct Case {
+    std::wstring typed, made, caption;
+  } cases[] = {{L"newdir", dst / L"newdir\\", dst / L"newdir\\"},
+               {L"new2025-a-longer-name\\b", dst / L"newdir\\new2025-a-longer-name\\b\\",
+                dst / L"newdir\\new2025-a-longer-name\\b\\"},
+               {rooted + L"r", elsewhere / L"r\\", rooted + L"r\\"},
+               {elsewhere / L"d", elsewhere / L"d\\", elsewhere / L"d\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    PressKey(form->Handle(), 'M');
+    ASSERT_TRUE(InMode());
+    TypeKeys(c.typed);  // replaces the whole path, which is selected
+    EXPECT_EQ(c.typed, form->Edit1.Text());
+    Key('M');
+    EXPECT_FALSE(InMode());
+    EXPECT_TRUE(IsDir(c.made));
+    EXPECT_EQ(c.caption, form->Label1.Caption());
+    ExpectFitted();
+    EXPECT_TRUE(plt::ListFiles(current.Path()).empty());
+    EXPECT_FALSE(IsDir(current / L"newdir"));
+  }
   EXPECT_TRUE(ui.boxes.empty());
+  SetCurrentDirectoryW(before);
+}
+
+// Cancelling fits the window too: the label is back whole.
+TEST_F(NewDirTest, CancelFitsTheWindowAroundTheLabel) {
+  PressKey(form->Handle(), 'M');
+  EXPECT_EQ(form->Label1.Height() + form->StatusBar1.Height(), form->ClientHeight());
+  Key('Z');
+  EXPECT_FALSE(InMode());
+  ExpectFitted();
+  // Outside the mode it changes nothing.
+  const int height = form->ClientHeight();
+  form->popZClick(nullptr);
+  EXPECT_EQ(height, form->ClientHeight());
 }
 
 TEST_F(NewDirTest, EmptyTextShowsTheErrorAfterTheRestore) {
