@@ -124,7 +124,9 @@ if(PATHLEAP_TESTS)
     tests/win/largedrop_test.cpp
     tests/win/spellings_test.cpp
     tests/win/refused_test.cpp
-    tests/win/internal_error_test.cpp)
+    tests/win/internal_error_test.cpp
+    tests/win/windowplace_test.cpp
+    tests/win/startup_test.cpp)
   target_link_libraries(win_tests PRIVATE pl_testbed)
 
   add_executable(process_tests tests/win/process_test.cpp)
