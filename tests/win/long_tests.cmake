@@ -3,6 +3,7 @@
 # be left running alone at the end.
 foreach(name RecordTest.ThreeDropsTwoOfThemLargeAreAllTakenBack
              LargeDropTest.AHundredThousandFilesNeverStopTheWindow
-             WorkerTest.LongDropKeepsTheWindowAnsweringAndShowsGrowingCounts)
+             WorkerTest.LongDropKeepsTheWindowAnsweringAndShowsGrowingCounts
+             WindowPlaceTest.HoldAndLargeDropNeverMoveOrResizeTheWindow)
   set_tests_properties(${name} PROPERTIES COST 1000)
 endforeach()
