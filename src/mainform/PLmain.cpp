@@ -124,6 +124,13 @@ void TForm1::CreateMenu() {
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
   popT = m.Add("popT", T(t::kChooseDestination), Ctrl('T'), [this] { popTClick(popT); });
+  popD = m.AddSubmenu("popD", T(t::kRecentDestinations), &RecentMenu);
+  for (int i = 0; i < kRecentCount; ++i) {
+    const char digit = static_cast<char>('1' + i);
+    popDn[i] = RecentMenu.Add(std::string("popD") + digit, L"", Ctrl(digit),
+                              [this, i] { ChooseRecent(i); });
+    popDn[i]->Visible = false;  // until the list is read
+  }
   popM = m.Add("popM", T(t::kMakeDestination), Ctrl('M'), [this] { popMClick(popM); });
   popZ = m.Add("popZ", T(t::kCancelMakeDestination), Ctrl('Z'), [this] { popZClick(popZ); });
   popZ->Visible = false;
@@ -205,6 +212,7 @@ void TForm1::FormCreate(void*) {
     std::wstring value = SwitchValue(n);
     if (DirectoryExists(value)) destination = AddTrailingDelim(value);
   }
+  const bool chosen = !destination.empty();  // the default is no one's choice
   if (destination.empty()) destination = AddTrailingDelim(ExtractFileDir(program));
   Label1.SetCaption(destination);
 
@@ -214,6 +222,7 @@ void TForm1::FormCreate(void*) {
     SettingsScope scope;
     LoadSettings(Label1.Caption());
     SaveSettings(Label1.Caption());
+    if (chosen) RememberDestination(Label1.Caption());
   }
   Label1.ReleaseLayout();
   FitWindow();
@@ -325,6 +334,7 @@ void TForm1::OnContextMenu(HWND target, LPARAM lp) {
     Default(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), lp);
     return;
   }
+  UpdateRecentItems();
   PopupMenu1.Popup(hwnd_, p.x, p.y);
 }
 

@@ -53,6 +53,10 @@ class TForm1 : public TWindow {
   TColorDialog ColorDialog1;
   TMenuItem *popG, *N1, *popF, *popT, *popM, *popZ, *popE, *N3, *popL, *popO, *popW, *popA,
       *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ, *popU, *popR;
+  // Recent destinations: the submenu after popT, its items chosen also by Ctrl+1 to Ctrl+9.
+  static constexpr int kRecentCount = 9;
+  TPopupMenu RecentMenu{kFirstMenuCommand + 900};
+  TMenuItem *popD, *popDn[kRecentCount];
 
   // Life cycle.
   void FormCreate(void* Sender);
@@ -119,6 +123,11 @@ class TForm1 : public TWindow {
   void popVClick(void* Sender);
   void popXClick(void* Sender);
   std::wstring PickFolder(const std::wstring& kind);
+  // A destination chosen (not the default one) goes first in the recent list.
+  void RememberDestination(const std::wstring& folder);
+  // The recent list as the settings file holds it now: captions, grey for a folder gone.
+  void UpdateRecentItems();
+  void ChooseRecent(int index);
   void MakeShortcut(const std::wstring& linkFile, const std::wstring& target,
                     const std::wstring& arguments, const std::wstring& description,
                     const std::wstring& workingDir);

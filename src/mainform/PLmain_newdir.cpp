@@ -10,10 +10,12 @@ namespace pl {
 // The commands that open, choose or swap folders, change the look or write a shortcut are
 // locked while a new destination is typed.
 void TForm1::SetCreationLock(bool locked) {
-  for (TMenuItem* item : {popG, popF, popT, popE, popL, popO, popW, popA, popH}) {
+  for (TMenuItem* item : {popG, popF, popT, popD, popE, popL, popO, popW, popA, popH}) {
     item->Enabled = !locked;
     item->Visible = !locked;
   }
+  // Choosing a recent folder would change the destination under the typed name.
+  for (TMenuItem* item : popDn) item->Enabled = !locked;
   popU->Enabled = !locked;  // Ctrl+Z cancels the mode instead
 }
 
@@ -40,7 +42,10 @@ void TForm1::popMClick(void*) {
   }
   popZClick(popM);
   const std::wstring typed = Edit1.Text();
-  if (MakeFolder(typed)) Label1.SetCaption(AddTrailingDelim(typed));
+  if (MakeFolder(typed)) {
+    Label1.SetCaption(AddTrailingDelim(typed));
+    RememberDestination(Label1.Caption());
+  }
 }
 
 void TForm1::popZClick(void*) {

@@ -158,6 +158,11 @@ inline constexpr Text kUnreadableFilesTo{L" 件 → ", L" files → "};
 inline constexpr Text kNotYetTakenBack{L" 件はまだ元に戻せません。Ctrl+Z でもう一度試します",
                                        L" files could not be taken back yet; Ctrl+Z tries again"};
 
+// Recent destinations: the submenu after the destination command; its items are "&1 " and
+// the folder. Words of a start that named nothing, after the counts or alone.
+inline constexpr Text kRecentDestinations{L"最近の移動先(&D)", L"Recent &destinations"};
+inline constexpr Text kIgnoredNotFound{L"見つからないため無視しました: ", L"Not found, ignored: "};
+
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";
 
