@@ -2,6 +2,7 @@
 #include "mainform/PLmain.h"
 
 #include "common/MyCommon.h"
+#include "mainform/DropHandOver.h"
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/fs/folders.h"
@@ -79,6 +80,7 @@ TForm1::TForm1() {
     FormCreate(this);
   });
   Label1.ReleaseLayout();  // where the start stopped short of the fit
+  handOverQuery_ = RegisterWindowMessageW(kHandOverQueryName);
 }
 
 TForm1::~TForm1() {
@@ -125,9 +127,10 @@ void TForm1::CreateMenu() {
   popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
   popT = m.Add("popT", T(t::kChooseDestination), Ctrl('T'), [this] { popTClick(popT); });
   popD = m.AddSubmenu("popD", T(t::kRecentDestinations), &RecentMenu);
+  static const char* const kRecentNames[kRecentCount] = {"popD1", "popD2", "popD3", "popD4", "popD5",
+                                                         "popD6", "popD7", "popD8", "popD9"};
   for (int i = 0; i < kRecentCount; ++i) {
-    const char digit = static_cast<char>('1' + i);
-    popDn[i] = RecentMenu.Add(std::string("popD") + digit, L"", Ctrl(digit),
+    popDn[i] = RecentMenu.Add(kRecentNames[i], L"", Ctrl(static_cast<char>('1' + i)),
                               [this, i] { ChooseRecent(i); });
     popDn[i]->Visible = false;  // until the list is read
   }
@@ -197,23 +200,9 @@ void TForm1::FormCreate(void*) {
     TForm1& form;
     ~FirstJob() { SetTimer(form.hwnd_, kAfterStartTimer, kAfterStartMs, nullptr); }
   } firstJob{*this};
-  const std::wstring program = ParamStr(0);
-
-  std::wstring source;
-  if (int n = FindSwitch(L"F")) {
-    std::wstring value = SwitchValue(n);
-    if (DirectoryExists(value)) source = AddTrailingDelim(value);
-  }
-  if (source.empty()) source = AddTrailingDelim(ExtractFileDrive(program));
+  std::wstring source, destination;
+  const bool chosen = StartFolders(source, destination);  // the default is no one's choice
   SetCaption(source);
-
-  std::wstring destination;
-  if (int n = FindSwitch(L"T")) {
-    std::wstring value = SwitchValue(n);
-    if (DirectoryExists(value)) destination = AddTrailingDelim(value);
-  }
-  const bool chosen = !destination.empty();  // the default is no one's choice
-  if (destination.empty()) destination = AddTrailingDelim(ExtractFileDir(program));
   Label1.SetCaption(destination);
 
   {
@@ -241,6 +230,7 @@ void TForm1::FormDestroy(void*) {
 // ---- window procedure -------------------------------------------------------
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == handOverQuery_ && msg) return kHandOverAnswer;
   switch (msg) {
     case WM_ERASEBKGND: PaintBackground(reinterpret_cast<HDC>(wp)); return 1;
     case WM_SIZE:
@@ -272,6 +262,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return result;
     }
     case WM_DROPFILES: WMDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
+    case WM_COPYDATA: return OnHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lp));
     case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wp), lp); return 0;
     case WM_COMMAND: return OnCommand(wp, lp);
     case WM_CTLCOLOREDIT:
@@ -291,6 +282,8 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         QueueTidy();
         StartNextDrop();
         RegisterDropTarget();
+        // Started with /D and no open window of the pair took the names: this one drops them.
+        TakeNamedDrop(DropNames());
         return 0;
       }
       break;

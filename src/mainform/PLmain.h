@@ -71,7 +71,12 @@ class TForm1 : public TWindow {
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
   // The files of a drop, however it came, become a job.
-  void TakeDrop(shell::DropList list);
+  void TakeDrop(shell::DropList list, std::wstring note = std::wstring());
+  // Names given as text (after /D, or by another process of the pair): those that name an
+  // existing file or folder by a full path are one drop; the others are named in the status.
+  void TakeNamedDrop(const std::vector<std::wstring>& names);
+  // Another process hands over a drop for this pair of folders; TRUE when it is taken.
+  LRESULT OnHandOver(const COPYDATASTRUCT& data);
   // The window as an OLE drop target: registered once the window is up.
   IDropTarget* DropTarget() { return dropTarget_.get(); }
   // Drops run one at a time on the worker, in the order they came.
@@ -195,6 +200,7 @@ class TForm1 : public TWindow {
   // The start's tidying job, queued before any other.
   void QueueTidy();
   bool tidyQueued_ = false;
+  UINT handOverQuery_ = 0;  // the message another process asks whether this is PathLeap
   bool CanTakeDrop() const;
   void ShowHeld(size_t count, const std::wstring& first, bool takes);
   void HideHeld();

@@ -13,33 +13,39 @@ namespace {
 
 const char kRecentSection[] = "Recent";
 
-std::string RecentKey(int index) { return std::string(1, static_cast<char>('1' + index)); }
-
 // A value the read buffer may have cut could name another folder.
 constexpr size_t kLongestValue = 2046;
 
-// A folder the list may hold: a full path with one final backslash that the file's code
-// page spells exactly. A relative one would name another folder from another current folder.
-bool Keepable(const std::wstring& folder, std::string& ansi) {
-  return IsNormalFullPath(folder) && folder.back() == L'\\' &&
-         (folder.size() < 2 || folder[folder.size() - 2] != L'\\') &&
-         ToAnsiExact(folder, ansi) && ansi.size() <= kLongestValue;
-}
-
-// What the file holds, read as outside input: a value that is not such a folder, or that
-// names one already listed, is passed over.
-std::vector<std::wstring> ReadRecent(const TIniFile& ini) {
+// What the file holds at this moment, read as outside input. A value the list keeps is a
+// full path with one final backslash that the file's code page spells exactly (a relative
+// one would name another folder from another current folder); any other, or one that names
+// a folder already listed, is passed over. With `first`, that folder leads the list where it
+// may be kept.
+std::vector<std::wstring> ReadRecent(const std::wstring* first = nullptr) {
+  SettingsScope scope;
   std::vector<std::wstring> folders;
-  for (int i = 0; i < TForm1::kRecentCount; ++i) {
-    const std::optional<std::string> value = ini.Find(kRecentSection, RecentKey(i));
-    if (!value) continue;
-    const std::wstring folder = ToWide(*value);
+  for (int i = first ? -1 : 0; i < TForm1::kRecentCount; ++i) {
+    std::string value;
+    if (i >= 0) {
+      const std::optional<std::string> stored =
+          scope.ini().Find(kRecentSection, std::string(1, static_cast<char>('1' + i)));
+      if (!stored) continue;
+      value = *stored;
+    } else if (!ToAnsiExact(*first, value)) {
+      continue;
+    }
+    const std::wstring folder = i >= 0 ? ToWide(value) : *first;
     std::string back;
-    if (!Keepable(folder, back) || back != *value) continue;
+    if (!IsNormalFullPath(folder) || folder.back() != L'\\' ||
+        (folder.size() > 1 && folder[folder.size() - 2] == L'\\') || !ToAnsiExact(folder, back) ||
+        back != value || value.size() > kLongestValue)
+      continue;
     bool listed = false;
     for (const std::wstring& f : folders) listed = listed || SameFileName(f, folder);
     if (!listed) folders.push_back(folder);
   }
+  if (folders.size() > static_cast<size_t>(TForm1::kRecentCount))
+    folders.resize(TForm1::kRecentCount);
   return folders;
 }
 
@@ -58,33 +64,23 @@ std::wstring RecentCaption(int index, const std::wstring& folder) {
 // Only keys that change are written. A list the file cannot take is not kept; that costs
 // the list alone, and the settings' own save says when the file cannot be written.
 void TForm1::RememberDestination(const std::wstring& folder) {
-  std::string ansi;
-  if (!Keepable(folder, ansi)) return;
   SettingsScope scope;
-  TIniFile& ini = scope.ini();
-  std::vector<std::wstring> folders = ReadRecent(ini);
-  std::vector<std::string> values{ansi};
-  for (const std::wstring& f : folders) {
-    std::string text;
-    if (!SameFileName(f, folder) && values.size() < static_cast<size_t>(kRecentCount) && ToAnsiExact(f, text))
-      values.push_back(text);
-  }
+  const std::vector<std::wstring> folders = ReadRecent(&folder);
+  if (folders.empty() || folders[0] != folder) return;
   for (int i = 0; i < kRecentCount; ++i) {
-    const std::string key = RecentKey(i);
-    const std::string* want = static_cast<size_t>(i) < values.size() ? &values[i] : nullptr;
-    const std::optional<std::string> has = ini.Find(kRecentSection, key);
-    if (want ? has != *want : has.has_value()) {
-      if (!ini.WriteQuietly(kRecentSection, key, want)) return;
+    const std::string key(1, static_cast<char>('1' + i));
+    // What ReadRecent gives, the code page spells.
+    std::string ansi;
+    const bool listed = static_cast<size_t>(i) < folders.size() && ToAnsiExact(folders[i], ansi);
+    const std::optional<std::string> has = scope.ini().Find(kRecentSection, key);
+    if (listed ? has != ansi : has.has_value()) {
+      if (!scope.ini().WriteQuietly(kRecentSection, key, listed ? &ansi : nullptr)) return;
     }
   }
 }
 
 void TForm1::UpdateRecentItems() {
-  std::vector<std::wstring> folders;
-  {
-    SettingsScope scope;
-    folders = ReadRecent(scope.ini());
-  }
+  const std::vector<std::wstring> folders = ReadRecent();
   for (int i = 0; i < kRecentCount; ++i) {
     TMenuItem& item = *popDn[i];
     item.Visible = static_cast<size_t>(i) < folders.size();
@@ -97,11 +93,7 @@ void TForm1::UpdateRecentItems() {
 // As if the folder were chosen with the folder chooser. The list is read again: the key
 // may come long after the menu was shown, and another window may have changed it.
 void TForm1::ChooseRecent(int index) {
-  std::vector<std::wstring> folders;
-  {
-    SettingsScope scope;
-    folders = ReadRecent(scope.ini());
-  }
+  const std::vector<std::wstring> folders = ReadRecent();
   if (static_cast<size_t>(index) >= folders.size() || !DirectoryExists(folders[index])) return;
   const std::wstring folder = folders[index];
   Label1.SetCaption(folder);

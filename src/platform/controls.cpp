@@ -371,12 +371,11 @@ TMenuItem* TPopupMenu::Add(const std::string& name, const std::wstring& caption,
 
 TMenuItem* TPopupMenu::AddSubmenu(const std::string& name, const std::wstring& caption,
                                   TPopupMenu* items) {
-  auto item = std::make_unique<TMenuItem>();
-  item->Name = name;
-  item->Caption = caption;
+  TMenuItem* item = Add(name, caption, 0, nullptr);
   item->SubMenu = items;
-  items_.push_back(std::move(item));
-  return items_.back().get();
+  item->Command = 0;
+  --nextCommand_;
+  return item;
 }
 
 TMenuItem* TPopupMenu::AddSeparator(const std::string& name) {

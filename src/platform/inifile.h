@@ -54,7 +54,6 @@ class TIniFile {
   };
   mutable std::vector<Listing> listed_;
   bool ListSection(const std::string& section) const;
-  void Forget(const std::string& section, const std::string& key);
 };
 
 }  // namespace pl
