@@ -262,7 +262,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return result;
     }
     case WM_DROPFILES: WMDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
-    case WM_COPYDATA: return OnHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lp));
+    case WM_COPYDATA: return lp ? OnHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lp)) : FALSE;
     case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wp), lp); return 0;
     case WM_COMMAND: return OnCommand(wp, lp);
     case WM_CTLCOLOREDIT:
