@@ -58,6 +58,8 @@ add_library(pl_core STATIC
   src/mainform/PLmain_settings.cpp
   src/mainform/PLmain_layout.cpp
   src/mainform/PLmain_commands.cpp
+  src/mainform/PLmain_recent.cpp
+  src/mainform/DropHandOver.cpp
   src/mainform/PLmain_newdir.cpp
   src/mainform/PLmain_shortcut.cpp)
 target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32 advapi32)
@@ -117,6 +119,8 @@ if(PATHLEAP_TESTS)
     tests/win/settings_test.cpp
     tests/win/commands_test.cpp
     tests/win/newdir_test.cpp
+    tests/win/recent_test.cpp
+    tests/win/handover_test.cpp
     tests/win/shortcut_test.cpp
     tests/win/reliability_test.cpp
     tests/win/droptarget_test.cpp

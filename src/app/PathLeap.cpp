@@ -1,6 +1,7 @@
 // Program entry: the application object and the one main form.
 #include <windows.h>
 
+#include "mainform/DropHandOver.h"
 #include "mainform/PLmain.h"
 #include "platform/application.h"
 #include "platform/record.h"
@@ -9,6 +10,8 @@
 using namespace pl;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Files dropped on a shortcut of a pair whose window is open go to that window.
+  if (HandOverStartDrop()) return 0;
   Application.Initialize();
   Application.SetTitle(uitext::kAppTitle);
   {

@@ -62,6 +62,7 @@ struct DropRequest {
   // result's items. Empty: the items above are the drop's.
   shell::DropList list;
   std::wstring source, destination;  // as shown when it was dropped
+  std::wstring note;  // said after the counts at its end (names given that named nothing)
 };
 
 // Written by the worker while it runs, read by the window's timer.

@@ -2,6 +2,7 @@
 #include "mainform/PLmain.h"
 
 #include "common/MyCommon.h"
+#include "mainform/DropHandOver.h"
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/fs/folders.h"
@@ -79,6 +80,7 @@ TForm1::TForm1() {
     FormCreate(this);
   });
   Label1.ReleaseLayout();  // where the start stopped short of the fit
+  handOverQuery_ = RegisterWindowMessageW(kHandOverQueryName);
 }
 
 TForm1::~TForm1() {
@@ -124,6 +126,14 @@ void TForm1::CreateMenu() {
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
   popT = m.Add("popT", T(t::kChooseDestination), Ctrl('T'), [this] { popTClick(popT); });
+  popD = m.AddSubmenu("popD", T(t::kRecentDestinations), &RecentMenu);
+  static const char* const kRecentNames[kRecentCount] = {"popD1", "popD2", "popD3", "popD4", "popD5",
+                                                         "popD6", "popD7", "popD8", "popD9"};
+  for (int i = 0; i < kRecentCount; ++i) {
+    popDn[i] = RecentMenu.Add(kRecentNames[i], L"", Ctrl(static_cast<char>('1' + i)),
+                              [this, i] { ChooseRecent(i); });
+    popDn[i]->Visible = false;  // until the list is read
+  }
   popM = m.Add("popM", T(t::kMakeDestination), Ctrl('M'), [this] { popMClick(popM); });
   popZ = m.Add("popZ", T(t::kCancelMakeDestination), Ctrl('Z'), [this] { popZClick(popZ); });
   popZ->Visible = false;
@@ -190,25 +200,11 @@ void TForm1::FormCreate(void*) {
     TForm1& form;
     ~FirstJob() { SetTimer(form.hwnd_, kAfterStartTimer, kAfterStartMs, nullptr); }
   } firstJob{*this};
-  const std::wstring program = ParamStr(0);
-
   // A switch that names no folder gives the default, and the window says so.
-  std::wstring source, missingSource;
-  if (int n = FindSwitch(L"F")) {
-    std::wstring value = SwitchValue(n);
-    if (DirectoryExists(value)) source = AddTrailingDelim(value);
-    else missingSource = value;
-  }
-  if (source.empty()) source = AddTrailingDelim(ExtractFileDrive(program));
+  std::wstring source, destination, missingSource, missingDestination;
+  // the default is no one's choice
+  const bool chosen = StartFolders(source, destination, &missingSource, &missingDestination);
   SetCaption(source);
-
-  std::wstring destination, missingDestination;
-  if (int n = FindSwitch(L"T")) {
-    std::wstring value = SwitchValue(n);
-    if (DirectoryExists(value)) destination = AddTrailingDelim(value);
-    else missingDestination = value;
-  }
-  if (destination.empty()) destination = AddTrailingDelim(ExtractFileDir(program));
   Label1.SetCaption(destination);
   ShowStartNotice(missingSource, missingDestination);
 
@@ -218,6 +214,7 @@ void TForm1::FormCreate(void*) {
     SettingsScope scope;
     LoadSettings(Label1.Caption());
     SaveSettings(Label1.Caption());
+    if (chosen) RememberDestination(Label1.Caption());
   }
   Label1.ReleaseLayout();
   FitWindow();
@@ -249,6 +246,7 @@ void TForm1::FormDestroy(void*) {
 // ---- window procedure -------------------------------------------------------
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == handOverQuery_ && msg) return kHandOverAnswer;
   switch (msg) {
     case WM_ERASEBKGND: PaintBackground(reinterpret_cast<HDC>(wp)); return 1;
     case WM_SIZE:
@@ -280,6 +278,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return result;
     }
     case WM_DROPFILES: WMDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
+    case WM_COPYDATA: return lp ? OnHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lp)) : FALSE;
     case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wp), lp); return 0;
     case WM_COMMAND: return OnCommand(wp, lp);
     case WM_CTLCOLOREDIT:
@@ -299,6 +298,8 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         QueueTidy();
         StartNextDrop();
         RegisterDropTarget();
+        // Started with /D and no open window of the pair took the names: this one drops them.
+        TakeNamedDrop(DropNames());
         return 0;
       }
       break;
@@ -342,6 +343,7 @@ void TForm1::OnContextMenu(HWND target, LPARAM lp) {
     Default(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), lp);
     return;
   }
+  UpdateRecentItems();
   PopupMenu1.Popup(hwnd_, p.x, p.y);
 }
 

@@ -53,6 +53,10 @@ class TForm1 : public TWindow {
   TColorDialog ColorDialog1;
   TMenuItem *popG, *N1, *popF, *popT, *popM, *popZ, *popE, *N3, *popL, *popO, *popW, *popA,
       *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ, *popU, *popR;
+  // Recent destinations: the submenu after popT, its items chosen also by Ctrl+1 to Ctrl+9.
+  static constexpr int kRecentCount = 9;
+  TPopupMenu RecentMenu{kFirstMenuCommand + 900};
+  TMenuItem *popD, *popDn[kRecentCount];
 
   // Life cycle.
   void FormCreate(void* Sender);
@@ -67,7 +71,12 @@ class TForm1 : public TWindow {
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
   // The files of a drop, however it came, become a job.
-  void TakeDrop(shell::DropList list);
+  void TakeDrop(shell::DropList list, std::wstring note = std::wstring());
+  // Names given as text (after /D, or by another process of the pair): those that name an
+  // existing file or folder by a full path are one drop; the others are named in the status.
+  void TakeNamedDrop(const std::vector<std::wstring>& names);
+  // Another process hands over a drop for this pair of folders; TRUE when it is taken.
+  LRESULT OnHandOver(const COPYDATASTRUCT& data);
   // The window as an OLE drop target: registered once the window is up.
   IDropTarget* DropTarget() { return dropTarget_.get(); }
   // Drops run one at a time on the worker, in the order they came.
@@ -119,6 +128,11 @@ class TForm1 : public TWindow {
   void popVClick(void* Sender);
   void popXClick(void* Sender);
   std::wstring PickFolder(const std::wstring& kind);
+  // A destination chosen (not the default one) goes first in the recent list.
+  void RememberDestination(const std::wstring& folder);
+  // The recent list as the settings file holds it now: captions, grey for a folder gone.
+  void UpdateRecentItems();
+  void ChooseRecent(int index);
   void MakeShortcut(const std::wstring& linkFile, const std::wstring& target,
                     const std::wstring& arguments, const std::wstring& description,
                     const std::wstring& workingDir);
@@ -189,6 +203,7 @@ class TForm1 : public TWindow {
   // The start's tidying job, queued before any other.
   void QueueTidy();
   bool tidyQueued_ = false;
+  UINT handOverQuery_ = 0;  // the message another process asks whether this is PathLeap
   bool CanTakeDrop() const;
   void ShowHeld(size_t count, const std::wstring& first, bool takes);
   void HideHeld();

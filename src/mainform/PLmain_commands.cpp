@@ -31,6 +31,7 @@ void TForm1::popTClick(void*) {
   LoadSettings(Label1.Caption());
   SaveSettings(Label1.Caption());
   FitWindow();
+  if (!path.empty()) RememberDestination(Label1.Caption());
 }
 
 void TForm1::popEClick(void*) {
@@ -41,6 +42,7 @@ void TForm1::popEClick(void*) {
   LoadSettings(Label1.Caption());
   SaveSettings(Label1.Caption());
   FitWindow();
+  RememberDestination(Label1.Caption());
 }
 
 void TForm1::popLClick(void*) {

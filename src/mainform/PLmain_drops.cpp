@@ -188,6 +188,7 @@ void TForm1::OnDropDone(unsigned serial) {
     ShowStatus(counts);
   else if (progressShown_)
     ShowStatus(statusBefore_);
+  if (!request.note.empty()) ShowStatus(StatusBar1.PanelText() + L"  " + request.note);
   // Under the counts: what the drop left where it was, and a record that could not be kept.
   std::wstring hint = StatusBar1.PanelText();
   if (const int32_t left = progress.leftBehind.load())

@@ -1,7 +1,11 @@
 // The window's side of moving: drops become jobs for the worker; a move asked for here
 // runs at once on this thread.
 #include "common/MyCommon.h"
+#include "mainform/DropHandOver.h"
 #include "mainform/PLmain.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/pathtext.h"
+#include "rules/intread.h"
 #include "platform/application.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -86,15 +90,61 @@ void TForm1::WMDropFiles(HDROP drop) {
 
 void TForm1::RefuseDrop() { ShowStatus(uitext::T(uitext::kCloseDialogFirst)); }
 
-void TForm1::TakeDrop(shell::DropList list) {
+void TForm1::TakeDrop(shell::DropList list, std::wstring note) {
   DropRequest request = NewRequest(DropRequest::Drop);
   request.source = Caption();
   request.destination = Label1.Caption();
+  request.note = std::move(note);
   // A hundred thousand names are read on the worker, not here: the list goes over whole.
   request.list = std::move(list);
   QueueTidy();
   worker_->Add(std::move(request));
   StartNextDrop();
+}
+
+namespace {
+
+// A name as the status shows it: a control character of outside text is shown as "?".
+std::wstring Shown(std::wstring name) {
+  for (wchar_t& c : name)
+    if (c < 0x20) c = L'?';
+  return name;
+}
+
+}  // namespace
+
+void TForm1::TakeNamedDrop(const std::vector<std::wstring>& names) {
+  namespace t = uitext;
+  std::vector<std::wstring> found;
+  std::wstring note;
+  long long missing = 0;
+  for (const std::wstring& name : names) {
+    if (IsNormalFullPath(name) && FileAttributes(name) != INVALID_FILE_ATTRIBUTES)
+      found.push_back(name);
+    else if (!missing++)
+      note.append(t::T(t::kIgnoredNotFound)).append(Shown(name));
+  }
+  if (missing > 1)
+    note.append(L" ").append(t::T(t::kMoreNotMovedPrefix)).append(DecimalText<wchar_t>(missing - 1))
+        .append(t::T(t::kMoreNotMovedSuffix));
+  if (!found.empty())
+    TakeDrop(shell::DropList::Of(std::move(found)), std::move(note));
+  else if (!note.empty())
+    ShowStatus(note);
+}
+
+// Taken only by a window on that very pair that takes drops now; otherwise the process that
+// asks opens a window of its own.
+LRESULT TForm1::OnHandOver(const COPYDATASTRUCT& data) {
+  HandOver drop;
+  // The own folders made full: a relative pair given never matches them.
+  if (data.dwData != kHandOverMark || !ReadHandOver(data.lpData, data.cbData, drop) ||
+      !SameFileName(FullPath(Caption()), drop.source) ||
+      !SameFileName(FullPath(Label1.Caption()), drop.destination) || !CanTakeDrop())
+    return FALSE;
+  DoingScope doing(uitext::kWhileTakingDrop);
+  TakeNamedDrop(drop.names);
+  return TRUE;
 }
 
 }  // namespace pl

@@ -24,10 +24,12 @@ std::wstring BelowDestination(const std::wstring& typed, const std::wstring& des
 // The commands that open, choose or swap folders, change the look or write a shortcut are
 // locked while a new destination is typed.
 void TForm1::SetCreationLock(bool locked) {
-  for (TMenuItem* item : {popG, popF, popT, popE, popL, popO, popW, popA, popH}) {
+  for (TMenuItem* item : {popG, popF, popT, popD, popE, popL, popO, popW, popA, popH}) {
     item->Enabled = !locked;
     item->Visible = !locked;
   }
+  // Choosing a recent folder would change the destination under the typed name.
+  for (TMenuItem* item : popDn) item->Enabled = !locked;
   popU->Enabled = !locked;  // Ctrl+Z cancels the mode instead
 }
 
@@ -61,7 +63,10 @@ void TForm1::popMClick(void*) {
   }
   const std::wstring folder = BelowDestination(typed, Label1.Caption());
   const DWORD error = EnsureFolder(folder);
-  if (!error) Label1.SetCaption(AddTrailingDelim(folder));
+  if (!error) {
+    Label1.SetCaption(AddTrailingDelim(folder));
+    RememberDestination(Label1.Caption());
+  }
   // Whatever came of it, no label is left cut.
   FitWindow();
   if (error)

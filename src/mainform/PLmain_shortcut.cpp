@@ -29,7 +29,9 @@ void TForm1::popHClick(void*) {
   const std::wstring source = Caption();
   const std::wstring destination = Label1.Caption();
   const std::wstring program = ParamStr(0);
-  const std::wstring arguments = SwitchArgument(L"F", source) + SwitchArgument(L"T", destination);
+  // Names dropped on the shortcut, or sent to it, come after /D.
+  const std::wstring arguments =
+      SwitchArgument(L"F", source) + SwitchArgument(L"T", destination) + L" /D";
   MakeShortcut(source + LinkNameFor(destination) + L".lnk", program, arguments, destination,
                ExtractFilePath(program));
 }

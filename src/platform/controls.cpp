@@ -317,9 +317,18 @@ TMenuItem* TPopupMenu::Add(const std::string& name, const std::wstring& caption,
   item->Caption = caption;
   item->ShortCut = shortcut;
   item->OnClick = std::move(onClick);
-  item->Command = kFirstMenuCommand + static_cast<UINT>(items_.size());
+  item->Command = nextCommand_++;
   items_.push_back(std::move(item));
   return items_.back().get();
+}
+
+TMenuItem* TPopupMenu::AddSubmenu(const std::string& name, const std::wstring& caption,
+                                  TPopupMenu* items) {
+  TMenuItem* item = Add(name, caption, 0, nullptr);
+  item->SubMenu = items;
+  item->Command = 0;
+  --nextCommand_;
+  return item;
 }
 
 TMenuItem* TPopupMenu::AddSeparator(const std::string& name) {
@@ -327,8 +336,13 @@ TMenuItem* TPopupMenu::AddSeparator(const std::string& name) {
 }
 
 TMenuItem* TPopupMenu::FindCommand(UINT command) const {
-  for (const auto& i : items_)
-    if (i->Command == command && !i->IsSeparator()) return i.get();
+  for (const auto& i : items_) {
+    if (i->SubMenu) {
+      if (TMenuItem* found = i->SubMenu->FindCommand(command)) return found;
+    } else if (i->Command == command && !i->IsSeparator()) {
+      return i.get();
+    }
+  }
   return nullptr;
 }
 
@@ -338,10 +352,12 @@ TMenuItem* TPopupMenu::FindShortCut(WORD shortcut) const {
   if (shortcut == 0) return nullptr;
   TMenuItem *shown = nullptr, *first = nullptr;
   for (const auto& i : items_) {
-    if (i->ShortCut != shortcut) continue;
-    if (i->Visible && i->Enabled) return i.get();
-    if (i->Visible && !shown) shown = i.get();
-    if (!first) first = i.get();
+    TMenuItem* item = i.get();
+    if (i->SubMenu) item = i->SubMenu->FindShortCut(shortcut);
+    if (!item || item->ShortCut != shortcut) continue;
+    if (item->Visible && item->Enabled) return item;
+    if (item->Visible && !shown) shown = item;
+    if (!first) first = item;
   }
   return shown ? shown : first;
 }
@@ -373,18 +389,32 @@ std::wstring ShortCutText(WORD shortcut) {
   return s;
 }
 
-void TPopupMenu::Popup(HWND owner, int x, int y) const {
-  MenuHandle menu(CreatePopupMenu());
+// A submenu goes with its parent when the parent is destroyed.
+HMENU TPopupMenu::Build() const {
+  HMENU menu = CreatePopupMenu();
   for (TMenuItem* i : ShownItems()) {
     if (i->IsSeparator()) {
-      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = MF_STRING | (i->Checked ? MF_CHECKED : 0) |
+                 (i->Enabled && !i->Grayed ? 0 : MF_GRAYED);
+    if (i->SubMenu) {
+      // A head with nothing to open is shown greyed.
+      const bool empty = i->SubMenu->ShownItems().empty();
+      AppendMenuW(menu, empty ? flags | MF_GRAYED : flags | MF_POPUP,
+                  empty ? 0 : reinterpret_cast<UINT_PTR>(i->SubMenu->Build()), i->Caption.c_str());
       continue;
     }
     std::wstring text = i->Caption;
     if (i->ShortCut) text += L"\t" + ShortCutText(i->ShortCut);
-    UINT flags = MF_STRING | (i->Checked ? MF_CHECKED : 0) | (i->Enabled ? 0 : MF_GRAYED);
-    AppendMenuW(menu.get(), flags, i->Command, text.c_str());
+    AppendMenuW(menu, flags, i->Command, text.c_str());
   }
+  return menu;
+}
+
+void TPopupMenu::Popup(HWND owner, int x, int y) const {
+  MenuHandle menu(Build());
   SetForegroundWindow(owner);
   TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr);
   PostMessageW(owner, WM_NULL, 0, 0);

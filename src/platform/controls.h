@@ -168,6 +168,8 @@ constexpr WORD scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
 // The command id of a menu's first item; the others follow in menu order.
 constexpr UINT kFirstMenuCommand = 100;
 
+class TPopupMenu;
+
 struct TMenuItem {
   std::string Name;
   std::wstring Caption;  // "-" for a separator
@@ -177,15 +179,25 @@ struct TMenuItem {
   bool Checked = false;
   UINT Command = 0;
   std::function<void()> OnClick;
+  // Shown greyed and not chosen from the menu; its key still runs the handler, which asks
+  // again (what greys it may have changed since the menu was last shown).
+  bool Grayed = false;
+  // A submenu's head: it opens these items and has no command of its own.
+  TPopupMenu* SubMenu = nullptr;
   bool IsSeparator() const { return Caption == L"-"; }
 };
 
 class TPopupMenu {
  public:
+  // A submenu numbers its commands from a first of its own.
+  explicit TPopupMenu(UINT firstCommand = kFirstMenuCommand) : nextCommand_(firstCommand) {}
   TMenuItem* Add(const std::string& name, const std::wstring& caption, WORD shortcut,
                  std::function<void()> onClick);
   TMenuItem* AddSeparator(const std::string& name);
+  // A head takes no command number: the items after it keep theirs.
+  TMenuItem* AddSubmenu(const std::string& name, const std::wstring& caption, TPopupMenu* items);
   const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
+  // Both look into the submenus too.
   TMenuItem* FindCommand(UINT command) const;
   TMenuItem* FindShortCut(WORD shortcut) const;
   // The items as the menu shows them: visible ones, without separators that would stand
@@ -197,7 +209,9 @@ class TPopupMenu {
   void Popup(HWND owner, int x, int y) const;
 
  private:
+  HMENU Build() const;
   std::vector<std::unique_ptr<TMenuItem>> items_;
+  UINT nextCommand_;
 };
 
 std::wstring ShortCutText(WORD shortcut);

@@ -146,14 +146,20 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key,
-                           const std::string& value) {
+bool TIniFile::WriteQuietly(const std::string& section, const std::string& key,
+                            const std::string* value) {
   // Read again if asked: the file holds what the profile functions made of the value.
   const auto known = FindKnown(section, key);
   if (known != read_.end()) read_.erase(known);
   for (Listing& listing : listed_)
     if (listing.section == section) listing.whole = false;
-  if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), ansiName_.c_str()))
+  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value ? value->c_str() : nullptr,
+                                    ansiName_.c_str()) != FALSE;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
+  if (!WriteQuietly(section, key, &value))
     throw EIniFileException(fileName_ + uitext::T(uitext::kCannotWriteSuffix));
 }
 

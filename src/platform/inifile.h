@@ -30,6 +30,8 @@ class TIniFile {
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
+  // Writes the value, or with none removes the key; false where the file cannot be written.
+  bool WriteQuietly(const std::string& section, const std::string& key, const std::string* value);
 
  private:
   std::wstring fileName_;

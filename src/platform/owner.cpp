@@ -17,9 +17,9 @@ std::vector<BYTE> SidBytes(PSID sid) {
 }
 
 // One part of this process's token: its user or the owner of what it makes.
-std::vector<BYTE> TokenSid(TOKEN_INFORMATION_CLASS what) {
+std::vector<BYTE> TokenSid(TOKEN_INFORMATION_CLASS what, HANDLE process = GetCurrentProcess()) {
   HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
   KernelHandle owned(token);
   DWORD size = 0;
   GetTokenInformation(token, what, nullptr, 0, &size);
@@ -61,6 +61,11 @@ const std::vector<BYTE> g_user = TokenSid(TokenUser), g_defaultOwner = TokenSid(
 }  // namespace
 
 const std::vector<BYTE>& CurrentUserSid() { return g_user; }
+
+std::vector<BYTE> ProcessUserSid(DWORD processId) {
+  KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  return process ? TokenSid(TokenUser, process.get()) : std::vector<BYTE>();
+}
 const std::vector<BYTE>& CurrentDefaultOwnerSid() { return g_defaultOwner; }
 
 bool OwnedByCurrentUser(HANDLE file) {

@@ -19,6 +19,8 @@ extern FileOwnerQuery QueryFileOwner;
 // administrators for an elevated one).
 const std::vector<BYTE>& CurrentUserSid();
 const std::vector<BYTE>& CurrentDefaultOwnerSid();
+// Another process's user; empty when the system does not say.
+std::vector<BYTE> ProcessUserSid(DWORD processId);
 
 // The file's owner is this process's user (or the owner this process gives its own files).
 bool OwnedByCurrentUser(HANDLE file);

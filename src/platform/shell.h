@@ -39,6 +39,12 @@ class DropList {
  public:
   DropList() = default;
   static DropList Copy(HDROP drop);
+  // Names that came otherwise than in a drop handle (a start's words, another process).
+  static DropList Of(std::vector<std::wstring> names) {
+    DropList list;
+    list.names_ = std::move(names);
+    return list;
+  }
   bool Empty() const { return size_ == 0 && names_.empty(); }
   // Its names, read in one pass over the copy.
   std::vector<std::wstring> Names() const;

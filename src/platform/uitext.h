@@ -189,6 +189,10 @@ inline constexpr Text kNoDestinationPrefix{L"移動先フォルダがありま�
 inline constexpr Text kNoSourcePrefix{L"移動元フォルダがありません: ",
                                       L"The source folder does not exist: "};
 inline constexpr Text kUsingDefault{L" — 既定のフォルダを使います", L" — using the default"};
+// Recent destinations: the submenu after the destination command; its items are "&1 " and
+// the folder. Words of a start that named nothing, after the counts or alone.
+inline constexpr Text kRecentDestinations{L"最近の移動先(&D)", L"Recent &destinations"};
+inline constexpr Text kIgnoredNotFound{L"見つからないため無視しました: ", L"Not found, ignored: "};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

@@ -55,11 +55,12 @@ TEST_F(NewDirTest, EnteringStylesTheEditBoxFromTheLabel) {
   EXPECT_EQ(form->Label1.Height() + form->StatusBar1.Height(), form->ClientHeight());
   EXPECT_EQ(L"移動先フォルダを作成・設定(&M)", form->popM->Caption);
   EXPECT_TRUE(form->popZ->Visible);
-  for (TMenuItem* i : {form->popG, form->popF, form->popT, form->popE, form->popL, form->popO,
-                       form->popW, form->popA, form->popH}) {
+  for (TMenuItem* i : {form->popG, form->popF, form->popT, form->popD, form->popE, form->popL,
+                       form->popO, form->popW, form->popA, form->popH}) {
     EXPECT_FALSE(i->Enabled) << i->Name;
     EXPECT_FALSE(i->Visible) << i->Name;
   }
+  for (TMenuItem* i : form->popDn) EXPECT_FALSE(i->Enabled) << i->Name;
   EXPECT_TRUE(form->popB->Visible && form->popX->Enabled);
 }
 

@@ -1,4 +1,8 @@
 // PathLeap.exe as its own process: started with switches, read back from its window.
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <deque>
 #include <set>
@@ -467,4 +471,74 @@ TEST_F(ProcessTest, EnglishSystemGetsEnglishTextsAndAFaceItCanSpell) {
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second.process.get(), 5000));
   EXPECT_FALSE(IsWindow(w));
   RemoveDirectoryW(ini.c_str());
+}
+
+// A shortcut written by Ctrl+H on a real window, read back through the shell's link object,
+// and started for real with two files after its arguments, as the shell starts it when files
+// are dropped on it.
+class DropOnShortcutTest : public plt::FolderFormTest {
+ protected:
+  void SetUp() override {
+    FolderFormTest::SetUp();
+    ASSERT_TRUE(CopyFileW(ProgramUnderTest().c_str(), (dir / L"PathLeap.exe").c_str(), FALSE));
+    StartOnFolders();
+    plt::PressKey(form->Handle(), 'H');
+    const std::wstring name = dst.Path().substr(0, dst.Path().size() - 1);
+    ReadShortcut(src / (name.substr(name.rfind(L'\\') + 1) + L".lnk"));
+    src.Write(L"one.txt", "1");
+    src.Write(L"two words.txt", "2");
+  }
+  void ReadShortcut(const std::wstring& file) {
+    pl::ComPtr<IShellLinkW> link;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_IShellLinkW, link.put_void())));
+    pl::ComPtr<IPersistFile> persist;
+    link->QueryInterface(IID_IPersistFile, persist.put_void());
+    ASSERT_TRUE(SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) << pl::ToUtf8(file);
+    wchar_t buf[2048];
+    ASSERT_TRUE(SUCCEEDED(link->GetPath(buf, 2048, nullptr, SLGP_RAWPATH)));
+    target = buf;
+    ASSERT_TRUE(SUCCEEDED(link->GetArguments(buf, 2048)));
+    arguments = buf;
+  }
+  // The shortcut's command line with the dropped files after it, quoted as the shell does.
+  std::wstring Dropped() const {
+    return arguments + L" \"" + (src / L"one.txt") + L"\" \"" + (src / L"two words.txt") + L"\"";
+  }
+  bool Moved() const { return IsFile(dst / L"one.txt") && IsFile(dst / L"two words.txt"); }
+  static bool IsFile(const std::wstring& p) { return plt::IsFile(p); }
+  std::wstring target, arguments;
+};
+
+TEST_F(DropOnShortcutTest, TheOpenWindowOfThePairTakesTheDropAndTheNewProcessEnds) {
+  ASSERT_EQ(L" /F" + src.Path() + L" /T" + dst.Path() + L" /D", arguments);
+  std::wstring line = L"\"" + target + L"\"" + Dropped();
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(target.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &si, &pi));
+  pl::KernelHandle process(pi.hProcess), thread(pi.hThread);
+  // This window answers the new process while it waits for it to end.
+  EXPECT_TRUE(plt::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; },
+                             60000, pi.hProcess));
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(0u, code);
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(Moved());
+  EXPECT_FALSE(IsFile(src / L"one.txt"));
+  EXPECT_EQ(L"move:2 / no move:0", Status());
+}
+
+TEST_F(DropOnShortcutTest, WithNoWindowOpenTheNewWindowCarriesOutTheDrop) {
+  form.reset();
+  plt::FolderChanges changes(dst.Path());
+  Running p(target, Dropped());
+  ASSERT_TRUE(p.Window());
+  EXPECT_TRUE(changes.WaitUntil([&] { return Moved(); }, 30000));
+  EXPECT_FALSE(IsFile(src / L"two words.txt"));
+  EXPECT_EQ(dst.Path(), p.Read().label);
+  EXPECT_EQ(src.Path(), p.Read().title);
+  EXPECT_TRUE(p.Close());
 }

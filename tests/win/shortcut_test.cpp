@@ -58,7 +58,7 @@ TEST_F(ShortcutTest, WritesTheLinkForThePairOfFolders) {
   ASSERT_TRUE(IsFile(file));
   Link l = ReadLink(file);
   EXPECT_EQ(ParamStr(0), l.path);
-  EXPECT_EQ(L" /F" + src.Path() + L" /T" + (work / L"Out\\"), l.arguments);
+  EXPECT_EQ(L" /F" + src.Path() + L" /T" + (work / L"Out\\") + L" /D", l.arguments);
   EXPECT_EQ(dir.Path(), l.workingDir);
   EXPECT_EQ(work / L"Out\\", l.description);
   EXPECT_TRUE(ui.boxes.empty());
@@ -89,7 +89,7 @@ TEST_F(ShortcutTest, FoldersOutsideTheCodePage) {
   form->Label1.SetCaption(work / L"目標 한국\\");
   MakeLink();
   Link l = ReadLink(src / L"café¥\\目標 한국.lnk");
-  EXPECT_EQ(L" /F" + (src / L"café¥\\") + L" /T\"" + (work / L"目標 한국\\") + L"\"", l.arguments);
+  EXPECT_EQ(L" /F" + (src / L"café¥\\") + L" /T\"" + (work / L"目標 한국\\") + L"\" /D", l.arguments);
   EXPECT_EQ(work / L"目標 한국\\", l.description);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ShortcutTest, SameFolderTwiceAndReplacingALink) {
   MakeLink();
   const std::wstring file = work / L"Out\\Out.lnk";
   ASSERT_TRUE(IsFile(file));
-  EXPECT_EQ(L" /F" + (work / L"Out\\") + L" /T" + (work / L"Out\\"), ReadLink(file).arguments);
+  EXPECT_EQ(L" /F" + (work / L"Out\\") + L" /T" + (work / L"Out\\") + L" /D", ReadLink(file).arguments);
   // A second run with other folders replaces the first link without a question.
   work.MakeDir(L"Other\\Out");
   form->SetCaption(work / L"Out\\");
@@ -123,7 +123,7 @@ TEST_F(ShortcutTest, FoldersWithBlanksAreQuotedAfterTheirSwitch) {
   form->Label1.SetCaption(work / L"Out Box\\");
   MakeLink();
   Link l = ReadLink(src / L"My Data\\Out Box.lnk");
-  EXPECT_EQ(L" /F\"" + (src / L"My Data\\") + L"\" /T\"" + (work / L"Out Box\\") + L"\"",
+  EXPECT_EQ(L" /F\"" + (src / L"My Data\\") + L"\" /T\"" + (work / L"Out Box\\") + L"\" /D",
             l.arguments);
 }
 
