@@ -398,11 +398,16 @@ bool UndoneElsewhere(Journal& j) {
   return OpenUndo(j) && !j.undoer.SameProcess(ProcessIdentity::Current()) && j.undoer.Running();
 }
 
-Journal* ChooseDrop(std::vector<Journal>& journals) {
+bool OfPair(const Journal& j, const FolderPair& pair) {
+  if (j.source.empty() && j.destination.empty()) return j.unreadable;
+  return SamePair({j.source, j.destination}, pair);
+}
+
+Journal* ChooseDrop(std::vector<Journal>& journals, const FolderPair& pair) {
   const ProcessIdentity& me = ProcessIdentity::Current();
   bool madeAny = false;
   for (Journal& j : journals)
-    if ((j.valid || j.unreadable) && j.owner.SameProcess(me)) {
+    if ((j.valid || j.unreadable) && j.owner.SameProcess(me) && OfPair(j, pair)) {
       madeAny = true;
       // Not closed, it can only be undone elsewhere, or an undo was cut off.
       if ((j.closed || j.unreadable || OpenUndo(j)) && Offered(j)) return &j;
@@ -410,12 +415,35 @@ Journal* ChooseDrop(std::vector<Journal>& journals) {
   for (Journal& j : journals) {
     // A journal whose header cannot be read is taken as this user's: its folder is.
     if (j.owner.SameProcess(me) || (j.valid ? !j.owner.SameUser(me) : !j.unreadable)) continue;
+    if (!OfPair(j, pair)) continue;
     const bool running = j.valid && j.owner.Running();
     if (!j.closed && !j.unreadable && !OpenUndo(j) && running) continue;  // a drop in progress
     if (madeAny && running) continue;
     if (Offered(j)) return &j;
   }
   return nullptr;
+}
+
+std::vector<UndoOffer> OffersByPair(std::vector<Journal>& journals, const FolderPair& first) {
+  constexpr size_t kPairsKnown = 64;  // enough for any window's folders of the last drops
+  std::vector<FolderPair> pairs{first};
+  for (const Journal& j : journals) {
+    if (pairs.size() >= kPairsKnown) break;
+    if (j.source.empty() || !j.owner.SameUser(ProcessIdentity::Current())) continue;
+    const FolderPair pair{j.source, j.destination};
+    if (std::none_of(pairs.begin(), pairs.end(),
+                     [&](const FolderPair& p) { return SamePair(p, pair); }))
+      pairs.push_back(pair);
+  }
+  std::vector<UndoOffer> offers;
+  for (const FolderPair& pair : pairs) {
+    Journal* chosen = ChooseDrop(journals, pair);
+    UndoOffer offer = OfferOf(chosen);
+    offer.pair = pair;
+    offer.chosen = chosen != nullptr;
+    if (offer.chosen || offers.empty()) offers.push_back(std::move(offer));
+  }
+  return offers;
 }
 
 bool StillAsListed(const Journal& j) {

@@ -30,12 +30,6 @@ constexpr wchar_t kWidestCounts[] = L"move:8888888 / no move:8888888 (8,888,888/
 // After a count that the walk is still adding to; the same in every language.
 constexpr wchar_t kStillCounting[] = L"\u2026";
 
-// 30000 as "30,000".
-std::wstring Grouped(int64_t n) {
-  std::wstring digits = DecimalText<wchar_t>(n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, L",");
-  return digits;
-}
 
 // The first entries a drop did not move, each with why, and how many more.
 std::wstring NotMovedLines(const DropProgress& progress, const DropResult& result) {
@@ -61,6 +55,12 @@ std::wstring NotMovedLines(const DropProgress& progress, const DropResult& resul
 }
 
 }  // namespace
+
+std::wstring Grouped(int64_t n) {
+  std::wstring digits = DecimalText<wchar_t>(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, L",");
+  return digits;
+}
 
 void TForm1::UpdateShutdownRequest() {
   const DropJob* running = worker_->Running();
@@ -165,7 +165,7 @@ void TForm1::OnDropDone(unsigned serial) {
   const DropRequest& request = finished.Request();
   const DropProgress& progress = finished.Progress();
   const DropResult& result = finished.Result();
-  undoOffer_ = result.offer;
+  undoOffers_ = result.offers;
   UpdateUndoItem();
   if (request.kind == DropRequest::Tidy) {
     StartNextDrop();
@@ -186,12 +186,8 @@ void TForm1::OnDropDone(unsigned serial) {
   const std::wstring counts = CountsText(request.kind, MovedCount, SkippedCount);
   if (request.kind == DropRequest::Undo && result.found != DropResult::Found::Drop)
     ShowStatus(NoUndoText(result));
-  else if (result.stopped)
-    ShowStatus(counts + uitext::T(uitext::kStoppedSuffix));
-  else if (result.failure)
-    ShowStatus(counts + uitext::T(uitext::kFailedSuffix));
-  else if (request.kind == DropRequest::Undo || !items.empty())
-    ShowStatus(counts);
+  else if (result.stopped || result.failure || request.kind == DropRequest::Undo || !items.empty())
+    ShowStatus(EndText(request, result, counts));
   else if (progressShown_)
     ShowStatus(statusBefore_);
   // Under the counts: what the drop left where it was, and a record that could not be kept.

@@ -14,7 +14,8 @@ void TForm1::SetCreationLock(bool locked) {
     item->Enabled = !locked;
     item->Visible = !locked;
   }
-  popU->Enabled = !locked;  // Ctrl+Z cancels the mode instead
+  creating_ = locked;  // Ctrl+Z cancels the mode instead
+  UpdateUndoItem();
 }
 
 void TForm1::popMClick(void*) {

@@ -153,6 +153,8 @@ struct TMenuItem {
   bool Checked = false;
   UINT Command = 0;
   std::function<void()> OnClick;
+  // Its key was pressed while it is greyed: the window may say why.
+  std::function<void()> OnGreyedKey;
   bool IsSeparator() const { return Caption == L"-"; }
 };
 

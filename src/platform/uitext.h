@@ -139,7 +139,8 @@ inline constexpr Text kFailedSuffix{L" (エラー)", L" (failed)"};
 // Undo: the item names the drop it takes back ("  12/16 19:04  3 files to photos"); the
 // status says when there is none, or when its files are no longer on record.
 inline constexpr Text kUndoFilesTo{L" 件 → ", L" files to "};
-inline constexpr Text kNothingToUndo{L"元に戻す移動はありません", L"Nothing to undo"};
+inline constexpr Text kNothingToUndo{L"このフォルダの組で元に戻す移動はありません (Ctrl+Y: 移動の履歴)",
+                                    L"Nothing to undo for these folders (Ctrl+Y: Move history)"};
 // An undo's tooltip: a volume whose files have no unique ids, so that each was known by its
 // path, size and times.
 inline constexpr Text kCheckedWithoutIds{L"ファイル ID のないボリューム (パス・サイズ・日時で確認): ",
@@ -157,6 +158,17 @@ inline constexpr Text kUnreadableFilesTo{L" 件 → ", L" files → "};
 // Under the counts of an undo: files it could not take back for now (after their number).
 inline constexpr Text kNotYetTakenBack{L" 件はまだ元に戻せません。Ctrl+Z でもう一度試します",
                                        L" files could not be taken back yet; Ctrl+Z tries again"};
+
+// What a drop left untried, after its counts ("move:3301 / no move:0 (stopped: 26,699 left)").
+inline constexpr Text kStoppedLeftPrefix{L" (中止: 残り ", L" (stopped: "};
+inline constexpr Text kFailedLeftPrefix{L" (エラー: 残り ", L" (failed: "};
+inline constexpr Text kLeftSuffix{L" 件)", L" left)"};
+// Ctrl+R where the record cannot be opened, before its path.
+inline constexpr Text kNoRecordYet{L"記録はまだありません: ", L"There is no record yet: "};
+inline constexpr Text kRecordNotPlain{L"記録がふつうのファイルではないため開きません: ",
+                                      L"The record is not a plain file and was not opened: "};
+inline constexpr Text kNoProgramForRecord{L"記録を開くプログラムが見つかりません: ",
+                                          L"No program was found to open the record: "};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";
