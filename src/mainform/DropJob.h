@@ -152,6 +152,8 @@ class FinishedJob {
   const DropProgress& Progress() const { return job_->progress; }
   const DropResult& Result() const { return job_->result_; }
   const std::vector<DropRequest::Item>& Items() const;
+  // What Ctrl+Z finds after the job, handed over whole: the window keeps it.
+  std::vector<UndoOffer> TakeOffers() { return std::move(job_->result_.offers); }
 
  private:
   friend class DropWorker;

@@ -426,22 +426,24 @@ Journal* ChooseDrop(std::vector<Journal>& journals, const FolderPair& pair) {
 
 std::vector<UndoOffer> OffersByPair(std::vector<Journal>& journals, const FolderPair& first) {
   constexpr size_t kPairsKnown = 64;  // enough for any window's folders of the last drops
-  std::vector<FolderPair> pairs{first};
+  // Each pair once, by the newest journal of it.
+  std::vector<const Journal*> pairs;
   for (const Journal& j : journals) {
     if (pairs.size() >= kPairsKnown) break;
-    if (j.source.empty() || !j.owner.SameUser(ProcessIdentity::Current())) continue;
-    const FolderPair pair{j.source, j.destination};
-    if (std::none_of(pairs.begin(), pairs.end(),
-                     [&](const FolderPair& p) { return SamePair(p, pair); }))
-      pairs.push_back(pair);
+    if (j.source.empty() || !j.owner.SameUser(ProcessIdentity::Current()) || OfPair(j, first))
+      continue;
+    bool known = false;
+    for (const Journal* p : pairs) known = known || OfPair(j, {p->source, p->destination});
+    if (!known) pairs.push_back(&j);
   }
   std::vector<UndoOffer> offers;
-  for (const FolderPair& pair : pairs) {
+  for (size_t i = 0; i <= pairs.size(); ++i) {
+    const FolderPair pair = i == 0 ? first : FolderPair{pairs[i - 1]->source, pairs[i - 1]->destination};
     Journal* chosen = ChooseDrop(journals, pair);
-    UndoOffer offer = OfferOf(chosen);
-    offer.pair = pair;
-    offer.chosen = chosen != nullptr;
-    if (offer.chosen || offers.empty()) offers.push_back(std::move(offer));
+    if (!chosen && i > 0) continue;
+    offers.push_back(OfferOf(chosen));
+    offers.back().pair = pair;
+    offers.back().chosen = chosen != nullptr;
   }
   return offers;
 }

@@ -30,7 +30,6 @@ constexpr wchar_t kWidestCounts[] = L"move:8888888 / no move:8888888 (8,888,888/
 // After a count that the walk is still adding to; the same in every language.
 constexpr wchar_t kStillCounting[] = L"\u2026";
 
-
 // The first entries a drop did not move, each with why, and how many more.
 std::wstring NotMovedLines(const DropProgress& progress, const DropResult& result) {
   namespace t = uitext;
@@ -161,11 +160,11 @@ void TForm1::OnDropDone(unsigned serial) {
   // drop: the progress timer brings them once it is closed.
   if (ModalOpen()) return;
   KillTimer(hwnd_, kProgressTimer);
-  const FinishedJob finished = worker_->Finish();
+  FinishedJob finished = worker_->Finish();
   const DropRequest& request = finished.Request();
   const DropProgress& progress = finished.Progress();
   const DropResult& result = finished.Result();
-  undoOffers_ = result.offers;
+  undoOffers_ = finished.TakeOffers();
   UpdateUndoItem();
   if (request.kind == DropRequest::Tidy) {
     StartNextDrop();

@@ -184,17 +184,12 @@ std::wstring ProgramFor(const wchar_t* extension) {
   if (!query) return std::wstring();
   constexpr int kExecutable = 2;  // ASSOCSTR_EXECUTABLE
   constexpr DWORD kNoTruncate = 0x20, kVerify = 0x40;  // ASSOCF_NOTRUNCATE, ASSOCF_VERIFY
-  std::wstring program(MAX_PATH, L'\0');
-  DWORD length = static_cast<DWORD>(program.size());
-  HRESULT hr = query(kNoTruncate | kVerify, kExecutable, extension, L"open", &program[0], &length);
-  if (hr == E_POINTER || hr == HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)) {
-    program.assign(length + 1, L'\0');
-    length = static_cast<DWORD>(program.size());
-    hr = query(kNoTruncate | kVerify, kExecutable, extension, L"open", &program[0], &length);
-  }
-  if (FAILED(hr)) return std::wstring();
-  program.resize(wcsnlen(program.c_str(), program.size()));
-  return program;
+  // A program whose path does not fit is taken as none: Notepad opens the record instead.
+  wchar_t program[MAX_PATH];
+  DWORD length = MAX_PATH;
+  if (FAILED(query(kNoTruncate | kVerify, kExecutable, extension, L"open", program, &length)))
+    return std::wstring();
+  return std::wstring(program, wcsnlen(program, MAX_PATH));
 }
 
 void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,

@@ -26,6 +26,30 @@ std::vector<std::wstring> TotalAndUntried(const std::vector<std::string>& lines)
   return {};
 }
 
+// The undo item as the real menu shows it, opened from the keyboard: its text and whether
+// it is greyed.
+struct ShownItem {
+  std::wstring text;
+  bool greyed = false;
+};
+ShownItem UndoItemShown(HWND form) {
+  static ShownItem seen;
+  seen = ShownItem{L"<no menu>", false};
+  plt::InModalLoop whileOpen(form, [] {
+    if (HWND menuWindow = FindWindowW(L"#32768", nullptr)) {
+      HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+      wchar_t text[256] = L"";
+      GetMenuStringW(menu, 2, text, 256, MF_BYPOSITION);
+      seen.text = text;
+      seen.greyed = (GetMenuState(menu, 2, MF_BYPOSITION) & MF_GRAYED) != 0;
+    }
+    EndMenu();
+  });
+  SendMessageW(form, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form), -1);
+  plt::Pump();
+  return seen;
+}
+
 }  // namespace
 
 // A drop of another pair of folders stays whatever Ctrl+Z does here; this window's own drops
@@ -75,12 +99,21 @@ TEST_F(RecordTest, CtrlZKeepsToTheWindowsFolders) {
   EXPECT_EQ("b", ReadFile(dst2 / L"b.txt"));
   EXPECT_FALSE(IsFile(src2 / L"b.txt"));
   EXPECT_EQ(0u, Count(JournalLines(names[0]), "undo\t"));
-  // The window now shows the other pair: the greyed key looks again.
+  ShownItem shown = UndoItemShown(form->Handle());
+  EXPECT_TRUE(shown.greyed);
+  EXPECT_EQ(uitext::kUndoMove.ja + std::wstring(L"\tCtrl+Z"), shown.text);
+  // The window now shows the other pair: the menu names that pair's drop as it opens.
   ui.browseAnswers.push_back(plt::TrimLast(src2.Path()));
   plt::PressKey(form->Handle(), 'F');
   ui.browseAnswers.push_back(plt::TrimLast(dst2.Path()));
   plt::PressKey(form->Handle(), 'T');
   ASSERT_EQ(src2.Path(), form->Caption());
+  shown = UndoItemShown(form->Handle());
+  EXPECT_FALSE(shown.greyed);
+  const std::wstring t = SplitRecordLine(JournalLines(names[0])[0])[1];
+  EXPECT_EQ(uitext::kUndoMove.ja + (L"  " + t.substr(5, 2) + L"/" + t.substr(8, 2) + L" " + t.substr(11, 5)) +
+                L"  1 件 → " + LastName(dst2.Path()) + L"\tCtrl+Z",
+            shown.text);
   Undo();
   EXPECT_EQ(0u, Status().find(L"undo:1 / no undo:0  ")) << ToUtf8(Status());
   EXPECT_EQ("b", ReadFile(src2 / L"b.txt"));
