@@ -212,3 +212,42 @@ TEST(RecordKindTest, OnlyAPlainLogFileIsOpened) {
   }
   EXPECT_NE(RecordKind::Plain, KindOfRecord(d / L"link.log"));  // a folder, or a link to one
 }
+
+// Drops of windows that have ended: those of this window's two folders, also spelt in other
+// letter case, come back newest first; one that shares only the source, or only the
+// destination, is never taken back.
+TEST_F(RecordTest, OnlyDropsOfTheSameTwoFoldersComeBack) {
+  form.reset();
+  TempDir other(L"other");
+  std::wstring upperSource = src.Path();
+  CharUpperBuffW(&upperSource[0], static_cast<DWORD>(upperSource.size()));
+  const struct {
+    const wchar_t* id;
+    std::wstring source, destination, from, to;
+  } journals[] = {
+      {L"20260101-000000000-99991-1", src.Path(), dst.Path(), src / L"a1.txt", dst / L"a1.txt"},
+      {L"20260101-000001000-99991-1", upperSource, dst.Path(), upperSource + L"a2.txt", dst / L"a2.txt"},
+      {L"20260101-000002000-99991-1", src.Path(), other.Path(), src / L"b3.txt", other / L"b3.txt"},
+      {L"20260101-000003000-99991-1", other.Path(), dst.Path(), other / L"b4.txt", dst / L"b4.txt"},
+  };
+  for (const auto& j : journals) {
+    ASSERT_TRUE(plt::WriteFileData(j.to, "x"));
+    WriteJournal(j.id, Header(j.id, j.source, j.destination) + Moved(j.from, j.to) +
+                           Tab({L"end", j.id, L"1", L"0", L"0", L"0.001"}) + "\r\n");
+  }
+  Start(Args());
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(form->popU->Enabled);
+  Undo();
+  EXPECT_EQ(0u, Status().find(L"undo:1 / no undo:0  ")) << ToUtf8(Status());
+  EXPECT_TRUE(IsFile(src / L"a2.txt"));
+  EXPECT_TRUE(IsFile(dst / L"a1.txt"));
+  Undo();
+  EXPECT_TRUE(IsFile(src / L"a1.txt"));
+  EXPECT_FALSE(form->popU->Enabled);
+  Undo();
+  EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
+  EXPECT_TRUE(IsFile(other / L"b3.txt"));
+  EXPECT_TRUE(IsFile(dst / L"b4.txt"));
+  EXPECT_EQ(2u, Count(LogLines(), "undo\t"));
+}
