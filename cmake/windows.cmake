@@ -55,6 +55,7 @@ add_library(pl_core STATIC
   src/mainform/JournalFolder.cpp
   src/mainform/PLmain_drops.cpp
   src/mainform/PLmain_record.cpp
+  src/mainform/RecordOpen.cpp
   src/mainform/PLmain_settings.cpp
   src/mainform/PLmain_layout.cpp
   src/mainform/PLmain_commands.cpp
@@ -114,6 +115,7 @@ if(PATHLEAP_TESTS)
     tests/win/record_test.cpp
     tests/win/journals_test.cpp
     tests/win/undo_test.cpp
+    tests/win/folderpair_test.cpp
     tests/win/journal_test.cpp
     tests/win/window_test.cpp
     tests/win/settings_test.cpp

@@ -5,6 +5,7 @@
 
 #include "common/MyCommon.h"
 #include "platform/errors.h"
+#include "platform/fs/pathtext.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
 #include "rules/intread.h"
@@ -49,6 +50,14 @@ std::wstring RootFinder::Of(const std::wstring& path, bool& outside) const {
 
 std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& outside) {
   return RootFinder(source).Of(path, outside);
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+  return SameFileName(AddTrailingDelim(a), AddTrailingDelim(b));
+}
+
+bool SamePair(const FolderPair& a, const FolderPair& b) {
+  return SameFolder(a.source, b.source) && SameFolder(a.destination, b.destination);
 }
 
 std::wstring BelowRoot(const std::wstring& path, const std::wstring& root) {

@@ -38,8 +38,19 @@ class RootFinder {
 // itself, spelt with or without its backslash (the source folder, a drive or share root).
 std::wstring BelowRoot(const std::wstring& path, const std::wstring& root);
 
+// A window's folders: the source and the destination it shows, each ending in a backslash.
+struct FolderPair {
+  std::wstring source, destination;
+};
+// Folders compared as their names are: without regard to case, with or without the final
+// backslash.
+bool SameFolder(const std::wstring& a, const std::wstring& b);
+bool SamePair(const FolderPair& a, const FolderPair& b);
+
 // What Ctrl+Z would take back next, as the menu names it.
 struct UndoOffer {
+  FolderPair pair;      // the folders it was chosen for
+  bool chosen = false;  // Ctrl+Z finds a drop there: to take back, or to say why it cannot
   bool any = false;
   std::wstring time;         // when the drop was made, local time "MM/DD hh:mm"
   int64_t files = 0;         // files it moved that are not yet taken back; -1: not known
@@ -61,7 +72,7 @@ struct DropRequest {
   // A drop's list as it came, its names not yet read: the worker reads them into the
   // result's items. Empty: the items above are the drop's.
   shell::DropList list;
-  std::wstring source, destination;  // as shown when it was dropped
+  std::wstring source, destination;  // as shown when it was dropped (or asked)
   std::wstring note;  // said after the counts at its end (names given that named nothing)
 };
 
@@ -106,7 +117,12 @@ struct DropResult {
   int32_t notYet = 0;
   // A line written before the job's own writer was made could not be written.
   bool recordFailed = false;
-  UndoOffer offer;  // what Ctrl+Z would take back after this job
+  // What Ctrl+Z would find after this job: for the job's own folders first, then for every
+  // other pair of the kept drops, newest first.
+  std::vector<UndoOffer> offers;
+  // A drop: the entries its walk counted, and how many of them were never tried; -1 where
+  // the walk did not finish.
+  int64_t total = -1, untried = -1;
   // An undo: the volumes whose files it knew by path, size and times, having no unique ids.
   std::vector<std::wstring> checkedWithoutIds;
 };
@@ -137,6 +153,8 @@ class FinishedJob {
   const DropProgress& Progress() const { return job_->progress; }
   const DropResult& Result() const { return job_->result_; }
   const std::vector<DropRequest::Item>& Items() const;
+  // What Ctrl+Z finds after the job, handed over whole: the window keeps it.
+  std::vector<UndoOffer> TakeOffers() { return std::move(job_->result_.offers); }
 
  private:
   friend class DropWorker;

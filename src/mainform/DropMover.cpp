@@ -78,7 +78,11 @@ void Mover::RecordClosed() {
   RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
   if (request_.kind == DropRequest::Drop && lock.Held()) Prune(journals);
-  result_.offer = OfferOf(ChooseDrop(journals));
+  NoteOffers(journals);
+}
+
+void Mover::NoteOffers(std::vector<Journal>& journals) {
+  result_.offers = OffersByPair(journals, Pair());
 }
 
 // Folders are compared by identity, not by text: a short name, a link or another spelling
@@ -466,8 +470,23 @@ void Mover::RunDrop() {
     result_.failure = std::current_exception();
     Note(journal::FailedLine{L"internal", 0, InternalBoxText(result_.restRemains)});
   }
+  CloseDrop();
+}
+
+// Of what the walk counted, the entries never tried: not moved, not found in the way, not
+// passed over; a file whose move was refused was tried. Unknown when the walk did not end.
+void Mover::CloseDrop() {
+  journal::Number total, untried;
+  result_.total = progress_.total.load();
+  if (result_.total >= 0) {
+    const int64_t tried = int64_t{progress_.moved.load()} + progress_.skipped.load() +
+                          progress_.leftBehind.load() + (result_.failure ? 1 : 0);
+    result_.untried = std::max<int64_t>(0, result_.total - tried);
+    total = static_cast<ULONGLONG>(result_.total);
+    untried = static_cast<ULONGLONG>(result_.untried);
+  }
   CloseRecord(journal::EndLine{id_, Count(progress_.moved), Count(progress_.skipped),
-                               Count(progress_.leftBehind), Elapsed()});
+                               Count(progress_.leftBehind), Elapsed(), total, untried});
 }
 
 }  // namespace pl

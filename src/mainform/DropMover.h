@@ -68,6 +68,7 @@ class Mover {
     RecordClosed();
   }
   void RecordClosed();
+  void CloseDrop();  // the drop's closing line, with what it left untried
   DWORD Elapsed() const { return GetTickCount() - began_; }
   static ULONGLONG Count(const std::atomic<int32_t>& n) { return static_cast<ULONGLONG>(n.load()); }
 
@@ -105,6 +106,9 @@ class Mover {
                 TreePlan& plan);
   void WalkTree(const std::wstring& root, const std::wstring& folder);
 
+  // The window's folders, as the job was asked; what Ctrl+Z finds after the job.
+  FolderPair Pair() const { return {request_.source, request_.destination}; }
+  void NoteOffers(std::vector<Journal>& journals);
   // Undo.
   bool TakeUpDrop(Journal& drop);
   void TellForgotten(std::vector<Journal>& journals, Journal* chosen, bool locked);

@@ -171,7 +171,7 @@ std::string ClosingLines(const Journal& j, const CutOff& cut) {
                          std::nullopt});
   }
   return stopped +
-         journal::Line(journal::EndLine{j.id, cut.moved, cut.exists, cut.left, std::nullopt});
+         journal::Line(journal::EndLine{j.id, cut.moved, cut.exists, cut.left, std::nullopt, std::nullopt, std::nullopt});
 }
 
 // What a drop wrote ahead stays only while its journal is open: one a process killed just
@@ -228,7 +228,7 @@ void Mover::RunTidy() {
     Prune(journals);
     RemoveLeftAhead(request_.journalDir, journals);
   }
-  result_.offer = OfferOf(ChooseDrop(journals));
+  NoteOffers(journals);
 }
 
 }  // namespace pl

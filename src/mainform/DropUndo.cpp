@@ -110,27 +110,30 @@ bool Mover::TakeUpDrop(Journal& drop) {
   // files of its last group written ahead that had moved put on record.
   {
     std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
-    Journal* chosen = ChooseDrop(journals);
+    Journal* chosen = ChooseDrop(journals, Pair());
     if (chosen && !chosen->closed && CloseCutOff(*chosen) && journals_) journals_->byName.clear();
   }
   RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
-  Journal* chosen = ChooseDrop(journals);
+  Journal* chosen = ChooseDrop(journals, Pair());
   // A journal changed since it was listed is read again; one that cannot be opened now is
   // named below by what its earlier reading knew.
   if (chosen && !chosen->unreadable && LineReader(chosen->path).Ok() && !StillAsListed(*chosen)) {
     if (journals_) journals_->byName.clear();
     journals = ListJournals(request_.journalDir, journals_);
-    chosen = ChooseDrop(journals);
+    chosen = ChooseDrop(journals, Pair());
   }
-  if (!chosen) return false;
+  if (!chosen) {
+    NoteOffers(journals);
+    return false;
+  }
   if (chosen->forgotten) {
     TellForgotten(journals, chosen, lock.Held());
     return false;
   }
   if (UndoneElsewhere(*chosen)) {
     result_.found = DropResult::Found::Elsewhere;
-    result_.offer = OfferOf(chosen);
+    NoteOffers(journals);
     return false;
   }
   // Known from an earlier reading, it may be held by another program since.
@@ -139,6 +142,7 @@ bool Mover::TakeUpDrop(Journal& drop) {
     return false;
   }
   result_.found = DropResult::Found::Drop;
+  result_.named = OfferOf(chosen);  // what comes back, as the item named it
   id_ = chosen->id;
   const std::string header = journal::Line(journal::UndoLine{
       journal::RecordTime(), id_, chosen->source, chosen->destination, ProcessIdentity::Current()});
@@ -168,7 +172,7 @@ void Mover::TellForgotten(std::vector<Journal>& journals, Journal* chosen, bool 
       j->told = true;
       ToldHere(*j);
     }
-  result_.offer = OfferOf(ChooseDrop(journals));
+  NoteOffers(journals);
 }
 
 // Named as far as it is known. One that is damaged is named once in each window, and
@@ -179,7 +183,7 @@ void Mover::TellUnreadable(std::vector<Journal>& journals, Journal* chosen) {
   chosen->unreadable = true;
   result_.named = OfferOf(chosen);
   if (chosen->damaged) ToldHere(*chosen);
-  result_.offer = OfferOf(ChooseDrop(journals));
+  NoteOffers(journals);
 }
 
 void Mover::ToldHere(Journal& j) {

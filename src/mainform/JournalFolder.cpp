@@ -398,11 +398,16 @@ bool UndoneElsewhere(Journal& j) {
   return OpenUndo(j) && !j.undoer.SameProcess(ProcessIdentity::Current()) && j.undoer.Running();
 }
 
-Journal* ChooseDrop(std::vector<Journal>& journals) {
+bool OfPair(const Journal& j, const FolderPair& pair) {
+  if (j.source.empty() && j.destination.empty()) return j.unreadable;
+  return SamePair({j.source, j.destination}, pair);
+}
+
+Journal* ChooseDrop(std::vector<Journal>& journals, const FolderPair& pair) {
   const ProcessIdentity& me = ProcessIdentity::Current();
   bool madeAny = false;
   for (Journal& j : journals)
-    if ((j.valid || j.unreadable) && j.owner.SameProcess(me)) {
+    if ((j.valid || j.unreadable) && j.owner.SameProcess(me) && OfPair(j, pair)) {
       madeAny = true;
       // Not closed, it can only be undone elsewhere, or an undo was cut off.
       if ((j.closed || j.unreadable || OpenUndo(j)) && Offered(j)) return &j;
@@ -410,12 +415,37 @@ Journal* ChooseDrop(std::vector<Journal>& journals) {
   for (Journal& j : journals) {
     // A journal whose header cannot be read is taken as this user's: its folder is.
     if (j.owner.SameProcess(me) || (j.valid ? !j.owner.SameUser(me) : !j.unreadable)) continue;
+    if (!OfPair(j, pair)) continue;
     const bool running = j.valid && j.owner.Running();
     if (!j.closed && !j.unreadable && !OpenUndo(j) && running) continue;  // a drop in progress
     if (madeAny && running) continue;
     if (Offered(j)) return &j;
   }
   return nullptr;
+}
+
+std::vector<UndoOffer> OffersByPair(std::vector<Journal>& journals, const FolderPair& first) {
+  constexpr size_t kPairsKnown = 64;  // enough for any window's folders of the last drops
+  // Each pair once, by the newest journal of it.
+  std::vector<const Journal*> pairs;
+  for (const Journal& j : journals) {
+    if (pairs.size() >= kPairsKnown) break;
+    if (j.source.empty() || !j.owner.SameUser(ProcessIdentity::Current()) || OfPair(j, first))
+      continue;
+    bool known = false;
+    for (const Journal* p : pairs) known = known || OfPair(j, {p->source, p->destination});
+    if (!known) pairs.push_back(&j);
+  }
+  std::vector<UndoOffer> offers;
+  for (size_t i = 0; i <= pairs.size(); ++i) {
+    const FolderPair pair = i == 0 ? first : FolderPair{pairs[i - 1]->source, pairs[i - 1]->destination};
+    Journal* chosen = ChooseDrop(journals, pair);
+    if (!chosen && i > 0) continue;
+    offers.push_back(OfferOf(chosen));
+    offers.back().pair = pair;
+    offers.back().chosen = chosen != nullptr;
+  }
+  return offers;
 }
 
 bool StillAsListed(const Journal& j) {

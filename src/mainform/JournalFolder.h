@@ -102,7 +102,14 @@ ULONGLONG Remaining(Journal& j);
 // another window is undoing right now, one that cannot be read and one no longer kept are
 // chosen too, so that Ctrl+Z says so; the last two once in each window (a journal held by
 // another program, each time until it is let go).
-Journal* ChooseDrop(std::vector<Journal>& journals);
+// All of it within one pair of folders: a drop of another pair is never chosen; one whose
+// folders cannot be read is taken as possibly of this pair, to be named, never taken back.
+Journal* ChooseDrop(std::vector<Journal>& journals, const FolderPair& pair);
+// The drop is of the pair, or its folders are not known.
+bool OfPair(const Journal& j, const FolderPair& pair);
+// What Ctrl+Z finds for the pair given (always the first), then for each other pair of
+// the kept drops, newest first: the window looks its folders up there when its menu opens.
+std::vector<UndoOffer> OffersByPair(std::vector<Journal>& journals, const FolderPair& first);
 // Its last job is an undo that another process runs this moment.
 bool UndoneElsewhere(Journal& j);
 // What the undo item names; for a journal that cannot be read, as far as it is known.

@@ -225,6 +225,8 @@ bool Read(const Fields& f, EndLine& l) {
   l.notMoved = Lenient(f, 3);
   l.left = Lenient(f, 4);
   l.took = LenientDuration(f, 5);
+  l.total = Lenient(f, 6);
+  l.untried = Lenient(f, 7);
   return true;
 }
 
@@ -370,7 +372,10 @@ const std::string& Write(RecordLineBuilder& line, const StoppedLine&) {
 const std::string& Write(RecordLineBuilder& line, const EndLine& l) {
   Begin(line, Kind::End).Field(l.id);
   WriteOptional(WriteOptional(WriteOptional(line, l.moved), l.notMoved), l.left);
-  return WriteDuration(line, l.took).Line();
+  WriteDuration(line, l.took);
+  // Lines without them end where they always did.
+  if (l.total || l.untried) WriteOptional(WriteOptional(line, l.total), l.untried);
+  return line.Line();
 }
 
 const std::string& Write(RecordLineBuilder& line, const UndoLine& l) {

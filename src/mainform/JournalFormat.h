@@ -111,6 +111,9 @@ struct EndLine {
   std::wstring id;
   Number moved, notMoved, left;
   Duration took;
+  // The entries the walk counted, and those of them never tried (a refused file was);
+  // none where the walk did not finish, and on lines written before they were kept.
+  Number total, untried;
 };
 
 // An undo of the drop begins; its owner is read as a drop's is.

@@ -121,7 +121,8 @@ void TForm1::CreateMenu() {
   popQ = m.Add("popQ", T(t::kStopMove), VK_ESCAPE, [this] { popQClick(popQ); });
   popQ->Enabled = false;  // while a drop runs or waits
   popU = m.Add("popU", T(t::kUndoMove), Ctrl('Z'), [this] { popUClick(popU); });
-  popU->Enabled = true;  // outside the creation mode
+  popU->Enabled = false;  // until the start's job has found a drop to take back
+  popU->OnGreyedKey = [this] { UndoKeyWhileGreyed(); };
   popR = m.Add("popR", T(t::kOpenRecord), Ctrl('R'), [this] { popRClick(popR); });
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
@@ -344,6 +345,7 @@ void TForm1::OnContextMenu(HWND target, LPARAM lp) {
     return;
   }
   UpdateRecentItems();
+  UpdateUndoItem();  // the folders may have changed since the last job
   PopupMenu1.Popup(hwnd_, p.x, p.y);
 }
 

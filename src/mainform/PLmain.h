@@ -163,12 +163,20 @@ class TForm1 : public TWindow {
   void OnDpiChanged(int dpi, const RECT& suggested);
   // A job's request for the worker, with the record's place.
   DropRequest NewRequest(DropRequest::Kind kind);
+  // The undo item for the folders shown now, from what the last job found; greyed where
+  // it found nothing for them.
   void UpdateUndoItem();
+  const UndoOffer* OfferHere() const;
+  void UndoKeyWhileGreyed();
+  bool creating_ = false;  // a destination is being typed: Ctrl+Z cancels that instead
+  // How a job ended: its counts, and for an undo what came back, for a drop what it left.
+  std::wstring EndText(const DropRequest& request, const DropResult& result,
+                       const std::wstring& counts) const;
   // What the status says of an undo that took up no drop, and the line under an undo's
   // counts for the files it left for now.
   static std::wstring NoUndoText(const DropResult& result);
   static std::wstring NotYetLine(const DropResult& result);
-  UndoOffer undoOffer_;
+  std::vector<UndoOffer> undoOffers_;
   void StartNextDrop();
   // The running job has ended: its serial number, from its done message or the timer.
   void OnDropDone(unsigned serial);

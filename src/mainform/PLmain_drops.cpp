@@ -153,11 +153,11 @@ void TForm1::OnDropDone(unsigned serial) {
   // drop: the progress timer brings them once it is closed.
   if (ModalOpen()) return;
   KillTimer(hwnd_, kProgressTimer);
-  const FinishedJob finished = worker_->Finish();
+  FinishedJob finished = worker_->Finish();
   const DropRequest& request = finished.Request();
   const DropProgress& progress = finished.Progress();
   const DropResult& result = finished.Result();
-  undoOffer_ = result.offer;
+  undoOffers_ = finished.TakeOffers();
   UpdateUndoItem();
   if (request.kind == DropRequest::Tidy) {
     StartNextDrop();
@@ -180,12 +180,8 @@ void TForm1::OnDropDone(unsigned serial) {
   const std::wstring counts = CountsText(request.kind, MovedCount, SkippedCount);
   if (request.kind == DropRequest::Undo && result.found != DropResult::Found::Drop)
     ShowStatus(NoUndoText(result));
-  else if (result.stopped)
-    ShowStatus(counts + uitext::T(uitext::kStoppedSuffix));
-  else if (result.failure)
-    ShowStatus(counts + uitext::T(uitext::kFailedSuffix));
-  else if (request.kind == DropRequest::Undo || !items.empty())
-    ShowStatus(counts);
+  else if (result.stopped || result.failure || request.kind == DropRequest::Undo || !items.empty())
+    ShowStatus(EndText(request, result, counts));
   else if (progressShown_)
     ShowStatus(statusBefore_);
   if (!request.note.empty()) ShowStatus(StatusBar1.PanelText() + L"  " + request.note);

@@ -30,7 +30,8 @@ void TForm1::SetCreationLock(bool locked) {
   }
   // Choosing a recent folder would change the destination under the typed name.
   for (TMenuItem* item : popDn) item->Enabled = !locked;
-  popU->Enabled = !locked;  // Ctrl+Z cancels the mode instead
+  creating_ = locked;  // Ctrl+Z cancels the mode instead
+  UpdateUndoItem();
 }
 
 void TForm1::popMClick(void*) {

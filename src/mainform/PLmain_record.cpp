@@ -3,6 +3,7 @@
 #include "common/MyCommon.h"
 #include "mainform/JournalFolder.h"
 #include "mainform/PLmain.h"
+#include "mainform/RecordOpen.h"
 #include "platform/args.h"
 #include "platform/text.h"
 #include "platform/ui_seam.h"
@@ -31,6 +32,9 @@ std::wstring TForm1::JournalFolder() const {
 DropRequest TForm1::NewRequest(DropRequest::Kind kind) {
   DropRequest request;
   request.kind = kind;
+  // Undo chooses, and every job names what Ctrl+Z finds, for the folders shown now.
+  request.source = Caption();
+  request.destination = Label1.Caption();
   request.logPath = RecordPath();
   request.journalDir = JournalFolder();
   return request;
@@ -54,10 +58,41 @@ std::wstring DropNamed(const UndoOffer& offer, const wchar_t* gap, const uitext:
 // The item names the drop it would take back: when it was made, how many files it would
 // bring back and into which folder they went.
 void TForm1::UpdateUndoItem() {
+  const UndoOffer* offer = OfferHere();
   std::wstring caption = uitext::T(uitext::kUndoMove);
-  if (undoOffer_.any) caption += L"  " + DropNamed(undoOffer_, L"  ", uitext::kUndoTo);
+  if (offer && offer->any) caption += L"  " + DropNamed(*offer, L"  ", uitext::kUndoTo);
   popU->Caption = caption;
-  popU->Enabled = !Edit1.Visible();
+  popU->Enabled = !creating_ && offer && offer->chosen;
+}
+
+const UndoOffer* TForm1::OfferHere() const {
+  const FolderPair here{Caption(), Label1.Caption()};
+  for (const UndoOffer& offer : undoOffers_)
+    if (SamePair(offer.pair, here)) return &offer;
+  return nullptr;
+}
+
+// The item is greyed from what the last job found; the folders, or the record, may have
+// changed since. The key asks the worker all the same, which says why where it finds
+// nothing to take back.
+void TForm1::UndoKeyWhileGreyed() {
+  if (!creating_) popUClick(popU);
+}
+
+std::wstring TForm1::EndText(const DropRequest& request, const DropResult& result,
+                             const std::wstring& counts) const {
+  namespace t = uitext;
+  std::wstring text = counts;
+  if (request.kind == DropRequest::Undo && result.found == DropResult::Found::Drop)
+    text += L"  " + DropNamed(result.named, L"  ", t::kUndoTo);
+  // Where nothing was left untried the end reads as it always did.
+  const bool leftKnown = request.kind == DropRequest::Drop && result.untried > 0;
+  const std::wstring left = leftKnown ? t::Grouped(result.untried) + t::T(t::kLeftSuffix) : L"";
+  if (result.stopped)
+    text += leftKnown ? t::T(t::kStoppedLeftPrefix) + left : std::wstring(t::T(t::kStoppedSuffix));
+  else if (result.failure)
+    text += leftKnown ? t::T(t::kFailedLeftPrefix) + left : std::wstring(t::T(t::kFailedSuffix));
+  return text;
 }
 
 std::wstring TForm1::NoUndoText(const DropResult& result) {
@@ -77,7 +112,8 @@ std::wstring TForm1::NotYetLine(const DropResult& result) {
 }
 
 void TForm1::popRClick(void*) {
-  Ui().StartProgram(hwnd_, L"open", RecordPath(), L"", L"", SW_SHOW);
+  const std::wstring why = OpenRecordFile(hwnd_, RecordPath());
+  if (!why.empty()) ShowStatus(why);
 }
 
 // The undo waits its turn like a drop; which drop it takes back is found on the worker when

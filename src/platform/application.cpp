@@ -159,7 +159,7 @@ bool TApplication::IsShortCut(const MSG& msg) {
   if (!item) return false;
   GuardedCall([item] {
     DoingScope doing(uitext::kWhileCommand);
-    TPopupMenu::Click(*item);
+    if (!TPopupMenu::Click(*item) && item->OnGreyedKey) item->OnGreyedKey();
   });
   return true;
 }

@@ -184,6 +184,8 @@ struct TMenuItem {
   bool Grayed = false;
   // A submenu's head: it opens these items and has no command of its own.
   TPopupMenu* SubMenu = nullptr;
+  // Its key was pressed while it is greyed: the window may say why.
+  std::function<void()> OnGreyedKey;
   bool IsSeparator() const { return Caption == L"-"; }
 };
 

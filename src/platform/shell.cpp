@@ -179,6 +179,19 @@ std::wstring PathOfList(PCIDLIST_ABSOLUTE list) {
   return path;
 }
 
+std::wstring ProgramFor(const wchar_t* extension) {
+  const auto query = System().assocQueryString;
+  if (!query) return std::wstring();
+  constexpr int kExecutable = 2;  // ASSOCSTR_EXECUTABLE
+  constexpr DWORD kNoTruncate = 0x20, kVerify = 0x40;  // ASSOCF_NOTRUNCATE, ASSOCF_VERIFY
+  // A program whose path does not fit is taken as none: Notepad opens the record instead.
+  wchar_t program[MAX_PATH];
+  DWORD length = MAX_PATH;
+  if (FAILED(query(kNoTruncate | kVerify, kExecutable, extension, L"open", program, &length)))
+    return std::wstring();
+  return std::wstring(program, wcsnlen(program, MAX_PATH));
+}
+
 void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
              const wchar_t* dir, int show) {
   if (const auto execute = System().shellExecute) execute(owner, verb, file, params, dir, show);

@@ -65,6 +65,9 @@ PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info);
 HRESULT DesktopLocation(HWND owner, PIDLIST_ABSOLUTE* list);
 // Empty when the item is not a file-system folder.
 std::wstring PathOfList(PCIDLIST_ABSOLUTE list);
+// The program the shell opens files of that extension (".log") with; empty where it gives
+// none.
+std::wstring ProgramFor(const wchar_t* extension);
 void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
              const wchar_t* dir, int show);
 

@@ -55,6 +55,7 @@ void ResolveLibraryFunctions() {
   const HMODULE dialogs = LoadSystemLibrary(L"comdlg32.dll");
   Find(dialogs, "ChooseColorW", f.chooseColor);
   Find(dialogs, "ChooseFontW", f.chooseFont);
+  Find(LoadSystemLibrary(L"shlwapi.dll"), "AssocQueryStringW", f.assocQueryString);
 }
 
 const SystemFunctions& System() { return g_functions; }

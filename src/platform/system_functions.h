@@ -45,6 +45,9 @@ struct SystemFunctions {
   decltype(&ShellExecuteW) shellExecute = nullptr;
   decltype(&ChooseColorW) chooseColor = nullptr;
   decltype(&ChooseFontW) chooseFont = nullptr;
+  // shlwapi: the program the shell gives a kind of file.
+  HRESULT(WINAPI* assocQueryString)(DWORD flags, int what, LPCWSTR assoc, LPCWSTR extra,
+                                    LPWSTR out, DWORD* outLength) = nullptr;
 };
 
 // At entry, before any window or thread: the functions of the libraries every process has

@@ -27,6 +27,10 @@ void UiSeam::StartProgram(HWND owner, const std::wstring& verb, const std::wstri
   shell::Execute(owner, verb.c_str(), file.c_str(), params.c_str(), dir.c_str(), show);
 }
 
+std::wstring UiSeam::ProgramFor(const std::wstring& extension) {
+  return shell::ProgramFor(extension.c_str());
+}
+
 // Looked up at run time: a system without them only loses the reason shown at shutdown.
 void UiSeam::BlockShutdown(HWND window, const std::wstring& reason) {
   if (const auto create = System().shutdownBlockReasonCreate) create(window, reason.c_str());

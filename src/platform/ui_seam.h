@@ -19,6 +19,8 @@ class UiSeam {
   virtual bool PickFont(CHOOSEFONTW& info);
   virtual void StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
                             const std::wstring& params, const std::wstring& dir, int show);
+  // The program the shell gives files of that extension; empty where there is none.
+  virtual std::wstring ProgramFor(const std::wstring& extension);
   // Asks Windows to hold a shutdown or logoff for this window, with a reason the user is
   // shown; and withdraws the request.
   virtual void BlockShutdown(HWND window, const std::wstring& reason);

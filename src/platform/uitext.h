@@ -141,7 +141,8 @@ inline constexpr Text kFailedSuffix{L" (エラー)", L" (failed)"};
 // Undo: the item names the drop it takes back ("  12/16 19:04  3 files to photos"); the
 // status says when there is none, or when its files are no longer on record.
 inline constexpr Text kUndoFilesTo{L" 件 → ", L" files to "};
-inline constexpr Text kNothingToUndo{L"元に戻す移動はありません", L"Nothing to undo"};
+inline constexpr Text kNothingToUndo{L"このフォルダの組で元に戻す移動はありません (Ctrl+Y: 移動の履歴)",
+                                    L"Nothing to undo for these folders (Ctrl+Y: Move history)"};
 // An undo's tooltip: a volume whose files have no unique ids, so that each was known by its
 // path, size and times.
 inline constexpr Text kCheckedWithoutIds{L"ファイル ID のないボリューム (パス・サイズ・日時で確認): ",
@@ -193,6 +194,16 @@ inline constexpr Text kUsingDefault{L" — 既定のフォルダを使います"
 // the folder. Words of a start that named nothing, after the counts or alone.
 inline constexpr Text kRecentDestinations{L"最近の移動先(&D)", L"Recent &destinations"};
 inline constexpr Text kIgnoredNotFound{L"見つからないため無視しました: ", L"Not found, ignored: "};
+// What a drop left untried, after its counts ("move:3301 / no move:0 (stopped: 26,699 left)").
+inline constexpr Text kStoppedLeftPrefix{L" (中止: 残り ", L" (stopped: "};
+inline constexpr Text kFailedLeftPrefix{L" (エラー: 残り ", L" (failed: "};
+inline constexpr Text kLeftSuffix{L" 件)", L" left)"};
+// Ctrl+R where the record cannot be opened, before its path.
+inline constexpr Text kNoRecordYet{L"記録はまだありません: ", L"There is no record yet: "};
+inline constexpr Text kRecordNotPlain{L"記録がふつうのファイルではないため開きません: ",
+                                      L"The record is not a plain file and was not opened: "};
+inline constexpr Text kNoProgramForRecord{L"記録を開くプログラムが見つかりません: ",
+                                          L"No program was found to open the record: "};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

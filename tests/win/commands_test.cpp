@@ -47,7 +47,7 @@ TEST_F(CommandTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
   EXPECT_EQ(16455, form->popG->ShortCut);
   EXPECT_FALSE(form->popZ->Visible);
   EXPECT_FALSE(form->popQ->Enabled);  // until a drop runs
-  EXPECT_TRUE(form->popU->Enabled);  // with nothing to undo, Ctrl+Z says so
+  EXPECT_FALSE(form->popU->Enabled);  // nothing to undo: greyed, and Ctrl+Z says so
 }
 
 TEST_F(CommandTest, SeparatorsNeverStandFirstLastOrTogether) {

@@ -249,7 +249,7 @@ TEST_P(CrossVolumeTest, StopDuringACopyLeavesTheSourceAndNoCopy) {
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(big, ReadFile(src / L"big.bin"));
   EXPECT_TRUE(ListFiles(vol.Path()).empty());
-  EXPECT_EQ(L"move:0 / no move:0 (中止)", Status());
+  EXPECT_EQ(L"move:0 / no move:0 (中止: 残り 1 件)", Status());  // the file in hand stays
 }
 
 // A drop across volumes taken at once after the start: the start-up clean-up, which reads
@@ -310,7 +310,7 @@ TEST_P(CrossVolumeTest, FailingAttributeCallDiscardsTheCopy) {
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"t\\b.txt"));
   EXPECT_TRUE(ListFiles(vol.Path()).empty());  // no copy, hidden or not
-  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー: 残り 1 件)", Status());
 }
 
 // A file of someone else's that takes the temporary copy's name just before the copy is
@@ -348,7 +348,7 @@ TEST_P(CrossVolumeTest, SourceThatCannotBeDeletedTakesItsCopyBack) {
   // The copy was made, and taken back.
   EXPECT_NE(std::string::npos, ReadFile(form->RecordPath()).find("\npartial\t"));
   EXPECT_TRUE(ListFiles(vol.Path()).empty());
-  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー: 残り 1 件)", Status());
 }
 
 // Undo brings files back from the other volume the same way they went: whole or not at all.
@@ -359,7 +359,7 @@ TEST_P(CrossVolumeTest, UndoBringsFilesBackAcrossVolumes) {
   ASSERT_EQ(L"move:2 / no move:0", Status());
   plt::PressKey(form->Handle(), 'Z');
   ASSERT_TRUE(plt::WaitForDrops());
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:2 / no undo:0"), Status());
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"t\\s\\b.txt"));
   EXPECT_TRUE(ListFiles(vol.Path()).empty());
@@ -498,7 +498,7 @@ TEST_P(CrossVolumeTest, UndoWithTheFileReplacedBeforeTheCopyBack) {
   hold.Release();
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(L"undo:0 / no undo:1", Status());
+  EXPECT_EQ(plt::Undone(L"undo:0 / no undo:1"), Status());
   EXPECT_EQ("newer", ReadFile(target));
   EXPECT_EQ(old, ReadFile(vol / L"t\\aside.bin"));
   EXPECT_TRUE(ListFiles(src.Path()).empty());  // no copy back, hidden or not

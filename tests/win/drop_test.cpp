@@ -105,8 +105,9 @@ TEST_F(DropTest, MissingItemStopsTheDropAndTheStatusSaysItFailed) {
             ui.boxes[0].text.substr(ui.boxes[0].text.rfind(L'\n') + 1));
   EXPECT_EQ(L"PathLeap", ui.boxes[0].caption);
   EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONSTOP), ui.boxes[0].flags);
-  // The counts of this drop so far, and that it ended in a refusal, on its first item too.
-  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  // The counts of this drop so far, and that it ended in a refusal, on its first item too,
+  // with what it left untried.
+  EXPECT_EQ(L"move:0 / no move:0 (エラー: 残り 1 件)", Status());
   EXPECT_EQ(Status(), form->Label1.Hint());
   EXPECT_EQ("2", ReadFile(src / L"later.txt"));  // the rest of the drop is not handled
   EXPECT_EQ("1", ReadFile(dst / L"first.txt"));  // earlier moves stay

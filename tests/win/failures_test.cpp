@@ -268,7 +268,7 @@ TEST_F(FailureTest, DropStoppedBeforeItsEndSaysTheRestWasNotMoved) {
   expected.push_back(uitext::T(uitext::kRestNotMoved));
   EXPECT_EQ(expected, lines);
   EXPECT_EQ("c", ReadFile(src / L"c.txt"));
-  EXPECT_EQ(L"move:1 / no move:0 (エラー)", Status());
+  EXPECT_EQ(L"move:1 / no move:0 (エラー: 残り 1 件)", Status());
   // The record: a stable word, the system's number, and the box's lines read back whole.
   const std::string record = ReadFile(form->RecordPath());
   const size_t at = record.find("\nfailed\t");

@@ -157,11 +157,11 @@ TEST_F(WorkerInternalErrorTest, StopsTheDropAndIsShownAndRecordedInPlainWords) {
       {1,
        L"プログラムの内部エラーです.\nドロップされた項目を移動しているときに起きました。\n"
        L"この後の項目は移動していません。",
-       L"move:1 / no move:0 (エラー)"},
+       L"move:1 / no move:0 (エラー: 残り 1 件)"},
       {0,
        L"An internal error in the program.\nIt happened while moving the dropped items.\n"
        L"The rest of this drop was not moved.",
-       L"move:1 / no move:0 (failed)"},
+       L"move:1 / no move:0 (failed: 1 left)"},
   };
   StartOnFolders();
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // are refused.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -98,6 +99,9 @@ const Sample kWritten[] = {
      "305419896\tC:\\src\\"},
     {Kind::Planned, "planned\tC:\\src\\c.txt\tZ:\\tmp\\c.txt\t5\t6\t12\t77\t99\tC:\\src\\"},
     {Kind::Ahead, "ahead\t9361\t512\t134433879023295920\t4097"},
+    // A drop's total, and how many of its entries were never tried.
+    {Kind::End, "end\t20261216-100432123-4242-1\t3301\t0\t0\t61.250\t30000\t26699"},
+    {Kind::End, "end\t20261216-100432123-4242-1\t0\t0\t0\t\t2\t1"},
 };
 
 // Lines that lack a field their kind must have, or whose numbers do not read.
@@ -203,8 +207,14 @@ TEST(JournalFormatTest, FieldsAreReadIntoTheirNames) {
   EXPECT_EQ(Number(1), end.notMoved);
   EXPECT_EQ(Number(2), end.left);
   EXPECT_EQ(Duration(250), end.took);
+  EXPECT_FALSE(end.total.has_value());
+  EXPECT_FALSE(end.untried.has_value());
   ASSERT_TRUE(Parse(kWritten[16].line, end));
   EXPECT_FALSE(end.took.has_value());
+  ASSERT_TRUE(Parse(kWritten[std::size(kWritten) - 2].line, end));
+  EXPECT_EQ(Number(3301), end.moved);
+  EXPECT_EQ(Number(30000), end.total);
+  EXPECT_EQ(Number(26699), end.untried);
 
   UndoEndLine undoEnd;
   ASSERT_TRUE(Parse(kWritten[24].line, undoEnd));

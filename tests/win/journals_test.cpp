@@ -126,7 +126,7 @@ TEST_F(JournalsTest, JournalsAreKeptInTheProfileOnePerProgramFolder) {
   EXPECT_EQ(1u, Count(LogLines(), "moved\t"));  // the readable record stays beside the settings
   ReadAgain();
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
 }
 
@@ -155,7 +155,7 @@ TEST_F(JournalsTest, EarlierJournalsAreTakenOverAndOthersAreNotRead) {
   EXPECT_EQ(std::vector<std::wstring>{theirs + L".log"}, ListFiles(earlier));
   EXPECT_TRUE(IsFile(Journals() + mine + L".log"));
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
   EXPECT_EQ("moved mine.txt", ReadFile(src / L"mine.txt"));
   Undo();
   EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
@@ -182,7 +182,7 @@ TEST_F(JournalsTest, LineOfTwoMegabytesIsPassedAndTheDropBeforeIsReached) {
   Start(Args());
   ASSERT_TRUE(plt::WaitForDrops());
   Undo();
-  EXPECT_EQ(L"undo:0 / no undo:1", Status());
+  EXPECT_EQ(plt::Undone(L"undo:0 / no undo:1"), Status());
   const std::vector<std::string> lines = JournalLines(big + L".log");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(1u, Count(lines, "notundone\t"));
@@ -191,7 +191,7 @@ TEST_F(JournalsTest, LineOfTwoMegabytesIsPassedAndTheDropBeforeIsReached) {
       EXPECT_NE(std::string::npos, l.find("\trecord\t")) << l;
     }
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
   EXPECT_EQ("moved a.txt", ReadFile(src / L"a.txt"));
   Undo();
   EXPECT_EQ(uitext::kNothingToUndo.ja, Status());
@@ -405,6 +405,8 @@ TEST_F(RecordTest, RecordLockHeldElsewhereMakesTheRecordLateNotLost) {
   ASSERT_EQ(1u, names.size());
   EXPECT_EQ(LogLines(), JournalLines(names[0]));
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  // The item had nothing to name while the journal waited for the lock; the key still
+  // asked, and the status names the drop that came back.
+  EXPECT_EQ(L"undo:1 / no undo:0  " + NamedDrop(names[0], 1), Status());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
 }

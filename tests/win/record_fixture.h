@@ -75,6 +75,14 @@ class RecordTest : public plt::StartedFormTest {
   std::vector<std::string> JournalLines(const std::wstring& name) const {
     return SplitLines(ReadFile(Journals() + name));
   }
+  // A drop as the undo item and the status after its undo name it: "12/16 19:04  3 件 →
+  // dst" (the journal's header time, "2026-12-16T19:04:32+09:00", as month/day hour:minute).
+  std::wstring NamedDrop(const std::wstring& journalName, ULONGLONG files) const {
+    const std::vector<std::wstring> header = SplitRecordLine(JournalLines(journalName)[0]);
+    const std::wstring& t = header[1];
+    return t.substr(5, 2) + L"/" + t.substr(8, 2) + L" " + t.substr(11, 5) + L"  " + Num(files) +
+           L" 件 → " + LastName(dst.Path());
+  }
   void Undo() {
     plt::PressKey(form->Handle(), 'Z');
     ASSERT_TRUE(plt::WaitForDrops());

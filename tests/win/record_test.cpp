@@ -59,12 +59,14 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
   EXPECT_EQ(me.user, header[6]);
   EXPECT_EQ(Num(GetCurrentProcessId()), header[7]);
   EXPECT_EQ(Num(me.start), header[8]);
-  // The closing line: the counts moved, not moved and left, each a field, then the seconds.
+  // The closing line: the counts moved, not moved and left, each a field, then the seconds,
+  // the entries the walk counted and how many of them were never tried.
   const std::vector<std::wstring> end = SplitRecordLine(lines.back());
-  ASSERT_EQ(6u, end.size());
+  ASSERT_EQ(8u, end.size());
   EXPECT_EQ((std::vector<std::wstring>{L"end", id, L"2", L"1", L"2"}),
             std::vector<std::wstring>(end.begin(), end.begin() + 5));
   EXPECT_NE(std::wstring::npos, end[5].find(L'.'));
+  EXPECT_EQ((std::vector<std::wstring>{L"5", L"0"}), std::vector<std::wstring>(end.begin() + 6, end.end()));
   // Its time in ISO 8601 with the offset from UTC: 2026-12-16T19:04:32+09:00.
   ASSERT_EQ(25u, header[1].size()) << ToUtf8(header[1]);
   EXPECT_EQ(L'T', header[1][10]);
@@ -110,7 +112,7 @@ TEST_F(RecordTest, UnwritableRecordLeavesTheDropWhole) {
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"s\\b.txt"}), ListFiles(dst.Path()));
   EXPECT_EQ(Status() + L"\n" + uitext::T(uitext::kRecordNotWritten) + Log(), form->Label1.Hint());
   Undo();
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:2 / no undo:0"), Status());
   EXPECT_EQ("b", ReadFile(src / L"s\\b.txt"));
 }
 
@@ -143,7 +145,7 @@ TEST_F(RecordTest, UndoOfATreeRemovesOnlyTheFoldersTheDropMade) {
   ASSERT_TRUE(RemoveDirectoryW((src / L"t\\s\\u").c_str()));
   ASSERT_TRUE(RemoveDirectoryW((src / L"t\\s").c_str()));
   Undo();
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ(L"undo:2 / no undo:0  " + NamedDrop(JournalNames().back(), 2), Status());
   EXPECT_EQ("a", ReadFile(src / L"t\\a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"t\\s\\u\\b.txt"));
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
@@ -182,7 +184,7 @@ TEST_F(RecordTest, UndoLeavesWhatItCannotTakeBack) {
   src.Write(L"a.txt", "a new one");
   dst.Write(L"c.txt", "changed since");
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:2", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:2"), Status());
   EXPECT_EQ("a new one", ReadFile(src / L"a.txt"));
   EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
@@ -210,7 +212,7 @@ TEST_F(RecordTest, UndoMovesEachFileThroughTheHandleItChecked) {
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   Undo();
   CloseHandle(held);
-  EXPECT_EQ(L"undo:1 / no undo:2", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:2"), Status());
   EXPECT_EQ("r", ReadFile(src / L"r.txt"));
   const DWORD a = GetFileAttributesW((src / L"r.txt").c_str());
   EXPECT_TRUE(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY));
@@ -318,7 +320,7 @@ TEST_F(RecordTest, ForgedRecordsMoveNothingAndMakeNoFolder) {
   WriteJournal(L"20260101-000000000-99991-1", text);
   ReadAgain();
   Undo();
-  EXPECT_EQ(L"undo:0 / no undo:" + Num(std::size(cases) + 1), Status());
+  EXPECT_EQ(plt::Undone(L"undo:0 / no undo:" + Num(std::size(cases) + 1)), Status());
   EXPECT_EQ("precious", ReadFile(other / L"precious.txt"));
   EXPECT_EQ("x at the target, never moved by the program", ReadFile(dst / L"x.txt"));
   EXPECT_EQ("y", ReadFile(dst / L"sub\\y.txt"));
@@ -370,7 +372,7 @@ TEST_F(RecordTest, LinkOnTheWayOrAnotherFileWithTheSameStampStays) {
   ASSERT_TRUE(after.stamp == before.stamp);
   ASSERT_NE(after.id, before.id);
   Undo();
-  EXPECT_EQ(L"undo:0 / no undo:2", Status());
+  EXPECT_EQ(plt::Undone(L"undo:0 / no undo:2"), Status());
   EXPECT_EQ("a", ReadFile(dst / L"moved-aside\\a.txt"));
   EXPECT_EQ("B", ReadFile(dst / L"b.txt"));
   EXPECT_TRUE(ListFiles(src.Path()).empty());
@@ -393,7 +395,8 @@ TEST_F(RecordTest, UndoDuringADropTakesItBackOnceItEnds) {
     hold.Release();
     ASSERT_TRUE(plt::WaitForDrops());
   }
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  // It names the drop it took back, not the one the item named when the key was pressed.
+  EXPECT_EQ(L"undo:2 / no undo:0  " + NamedDrop(JournalNames().back(), 2), Status());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
   EXPECT_EQ("old", ReadFile(dst / L"old.txt"));  // the drop before stays
@@ -416,13 +419,13 @@ TEST_F(RecordTest, UndoStoppedMidwayIsResumedBeforeAnyOlderDrop) {
     plt::PressKey(form->Handle(), VK_ESCAPE, false);
     ASSERT_TRUE(plt::WaitForDrops());
   }
-  EXPECT_EQ(L"undo:1 / no undo:0 (中止)", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0") + L" (中止)", Status());
   EXPECT_EQ("c", ReadFile(src / L"c.txt"));
   EXPECT_EQ("b", ReadFile(dst / L"b.txt"));
   EXPECT_NE(std::wstring::npos, form->popU->Caption.find(L"  2 件 → "));
   ReadAgain();
   Undo();
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:2 / no undo:0"), Status());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
   EXPECT_EQ("old", ReadFile(dst / L"old.txt"));
@@ -442,7 +445,7 @@ TEST_F(RecordTest, RecordCutOffMidLineStillTakesTheNextDrop) {
   EXPECT_EQ(cut, lines[0]);
   EXPECT_EQ(0u, lines[1].find("drop\t"));
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
 }
 
@@ -471,7 +474,7 @@ TEST_F(RecordTest, OldDropsLeaveWholeAndCtrlZSaysSo) {
   for (int i = 0; i < 25; ++i) {
     const std::wstring id = L"2026010" + Num(1 + i / 10) + L"-00000" + Num(i % 10) + L"000-99991-1";
     old.Write(Num(i) + L".txt", "old");
-    WriteJournal(id, Header(id, old.Path(), dst.Path()) + Tab({L"moved", old / (Num(i) + L".txt"), dst / (Num(i) + L".txt"), L"3", L"1", L"1", L"1", L"1"}) +
+    WriteJournal(id, Header(id, src.Path(), dst.Path()) + Tab({L"moved", src / (Num(i) + L".txt"), dst / (Num(i) + L".txt"), L"3", L"1", L"1", L"1", L"1"}) +
                          "\r\n" + Tab({L"end", id, L"1", L"0", L"0", L"0.001"}) + "\r\n");
   }
   Start(Args());
@@ -574,7 +577,7 @@ TEST_F(RecordTest, TwoWindowsDroppingAtOnceEachTakeBackTheirOwn) {
   for (const std::wstring& name : names) EXPECT_EQ(size_t{kFiles}, Count(JournalLines(name), "moved\t"));
   // This window's Ctrl+Z: its own drop, though the other's may be newer.
   Undo();
-  EXPECT_EQ(L"undo:" + Num(kFiles) + L" / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:" + Num(kFiles) + L" / no undo:0"), Status());
   EXPECT_EQ("one", ReadFile(src / L"w1\\d0\\f0.txt"));
   EXPECT_EQ("two", ReadFile(dst / L"w2\\d0\\f0.txt"));
   // The other window's Ctrl+Z: its own.
@@ -603,11 +606,11 @@ TEST_F(RecordTest, ThreeDropsTwoOfThemLargeAreAllTakenBack) {
   Drop({src / L"big2"});
   ASSERT_EQ(L"move:" + Num(kLarge) + L" / no move:0", Status());
   Undo();
-  EXPECT_EQ(L"undo:" + Num(kLarge) + L" / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:" + Num(kLarge) + L" / no undo:0"), Status());
   Undo();
-  EXPECT_EQ(L"undo:" + Num(kLarge) + L" / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:" + Num(kLarge) + L" / no undo:0"), Status());
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
   EXPECT_EQ("small", ReadFile(src / L"small.txt"));
   EXPECT_EQ("1", ReadFile(src / L"big1\\d29\\f29999.txt"));
   EXPECT_EQ("2", ReadFile(src / L"big2\\d0\\f0.txt"));
@@ -680,11 +683,14 @@ TEST_F(RecordTest, TooltipNamesWhatStayedAndCtrlROpensTheRecord) {
   EXPECT_EQ(5u, named);
   EXPECT_EQ(std::wstring(uitext::T(uitext::kMoreNotMovedPrefix)) + L"2" + uitext::T(uitext::kMoreNotMovedSuffix),
             hint.substr(hint.rfind(L'\n') + 1));
+  // The program the shell gives ".log" files is started on it, the record quoted.
+  ui.programAnswers.push_back(L"C:\\Editors\\edit.exe");
   plt::PressKey(form->Handle(), 'R');
   ASSERT_EQ(1u, ui.starts.size());
+  EXPECT_EQ((std::vector<std::wstring>{L".log"}), ui.programsAsked);
   EXPECT_EQ(L"open", ui.starts[0].verb);
-  EXPECT_EQ(Log(), ui.starts[0].file);
-  EXPECT_EQ(L"", ui.starts[0].params);
+  EXPECT_EQ(L"C:\\Editors\\edit.exe", ui.starts[0].file);
+  EXPECT_EQ(L"\"" + Log() + L"\"", ui.starts[0].params);
 }
 
 // Undo reads a journal backwards: every line as reading forwards gives it, whatever its
@@ -868,7 +874,7 @@ TEST_F(RecordTest, JournalRewrittenInPlaceBetweenTwoUndosMovesNothingOfTheUsers)
   Drop({src / L"b.txt"});
   dst.Write(away + L"\\victim.txt", "the user's");
   Undo();
-  ASSERT_EQ(L"undo:1 / no undo:0", Status());
+  ASSERT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
   const std::vector<std::wstring> names = JournalNames();
   ASSERT_EQ(2u, names.size());
   const std::wstring older = Journals() + names[0];
@@ -943,7 +949,7 @@ TEST_F(RecordTest, DropKilledMidwayIsTakenBackWhole) {
   ASSERT_EQ(1u, names.size());
   EXPECT_EQ(moved, Count(JournalLines(names[0]), "moved\t"));
   Undo();
-  EXPECT_EQ(L"undo:" + Num(moved) + L" / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:" + Num(moved) + L" / no undo:0"), Status());
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
   EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());
 }
@@ -991,7 +997,7 @@ TEST_F(RecordTest, FilesWrittenAheadAreOnRecordWhenTheJournalIsClosed) {
   EXPECT_EQ(1u, Count(lines, Tab({L"end", id, L"2", L"0", L"0"})));
   EXPECT_TRUE(ListFiles(ahead).empty());
   Undo();
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:2 / no undo:0"), Status());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
   EXPECT_EQ("c, never moved", ReadFile(src / L"c.txt"));

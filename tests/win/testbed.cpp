@@ -207,7 +207,23 @@ void RecordingUi::StartProgram(HWND, const std::wstring& verb, const std::wstrin
   starts.push_back({verb, file, params, dir, show});
 }
 
+std::wstring RecordingUi::ProgramFor(const std::wstring& extension) {
+  programsAsked.push_back(extension);
+  if (programAnswers.empty()) return std::wstring();
+  std::wstring answer = programAnswers.front();
+  programAnswers.pop_front();
+  return answer;
+}
+
 // ---- messages, keys and drops -----------------------------------------------
+
+namespace {
+std::wstring g_namedByUndoItem;  // what the undo item named at the last Ctrl+Z
+}  // namespace
+
+std::wstring Undone(const std::wstring& counts) {
+  return g_namedByUndoItem.empty() ? counts : counts + L"  " + g_namedByUndoItem;
+}
 
 void Pump() {
   for (int i = 0; i < 3; ++i) {
@@ -227,6 +243,12 @@ void PressKey(HWND target, char letter, bool ctrl, bool shift) {
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   keys[VK_LSHIFT] = keys[VK_SHIFT];
   SetKeyboardState(keys);
+  if (letter == 'Z' && ctrl && !shift && pl::Form1) {
+    // The item's own words hold no two blanks in a row: what follows them names the drop.
+    const std::wstring caption = pl::Form1->popU->Caption;
+    const size_t gap = caption.find(L"  ");
+    g_namedByUndoItem = gap == std::wstring::npos ? L"" : caption.substr(gap + 2);
+  }
   PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(letter), 1);
   PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(letter), 0xC0000001);
   Pump();

@@ -92,9 +92,17 @@ class RecordingUi : public pl::UiSeam {
     shutdownRequests.push_back(L"block: " + reason);
   }
   void AllowShutdown(HWND) override { shutdownRequests.push_back(L"allow"); }
+  // The program the shell gives a kind of file: answered from the front of the queue, ""
+  // or an empty queue for none; each question is kept.
+  std::deque<std::wstring> programAnswers;
+  std::vector<std::wstring> programsAsked;
+  std::wstring ProgramFor(const std::wstring& extension) override;
 };
 
 void Pump();
+// What the status says after an undo with these counts: the counts, then the drop the undo
+// item named when Ctrl+Z was last pressed.
+std::wstring Undone(const std::wstring& counts);
 // A key as the user types it with Ctrl (and Shift) held, sent to the focused window.
 void PressKey(HWND target, char letter, bool ctrl = true, bool shift = false);
 // Builds a drop handle as the shell does and sends it to the window, then waits, handling

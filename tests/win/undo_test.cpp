@@ -34,7 +34,7 @@ TEST_F(RecordTest, NamesEndingInADotOrABlankComeBackWithTheirDrop) {
   ASSERT_EQ(L"move:" + Num(names.size()) + L" / no move:0", Status());
   ASSERT_EQ(names, ListFiles(dst.Path()));
   Undo();
-  EXPECT_EQ(L"undo:" + Num(names.size()) + L" / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:" + Num(names.size()) + L" / no undo:0"), Status());
   EXPECT_EQ(names, ListFiles(src.Path()));
   for (const std::wstring& n : names) EXPECT_EQ(ToUtf8(n), ReadFile(src / n)) << ToUtf8(n);
   // The folders the drop made went too, "dt." and "sp " among them.
@@ -134,7 +134,7 @@ TEST_F(RecordTest, UndoRefusedForNowIsTakenUpAgainBeforeAnOlderDrop) {
   if (plt::WriteFileData(src / L"ro\\probe", "")) GTEST_SKIP() << "folders without write permission can be written here";
   Undo();
   plt::RunUnix("/bin/chmod u+w " + plt::UnixPath(src / L"ro"));
-  EXPECT_EQ(L"undo:1 / no undo:2", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:2"), Status());
   EXPECT_EQ("c", ReadFile(src / L"c.txt"));
   EXPECT_EQ("a", ReadFile(dst / L"ro\\a.txt"));
   EXPECT_EQ(Status() + L"\n2" + uitext::kNotYetTakenBack.ja, form->Label1.Hint());
@@ -145,13 +145,13 @@ TEST_F(RecordTest, UndoRefusedForNowIsTakenUpAgainBeforeAnOlderDrop) {
   // The item names that drop again, with what is left of it.
   EXPECT_NE(std::wstring::npos, form->popU->Caption.find(L"  2 件 → " + LastName(dst.Path())));
   Undo();
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:2 / no undo:0"), Status());
   EXPECT_EQ(Status(), form->Label1.Hint());
   EXPECT_EQ("a", ReadFile(src / L"ro\\a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"ro\\b.txt"));
   EXPECT_EQ("old", ReadFile(dst / L"old.txt"));
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
   EXPECT_EQ("old", ReadFile(src / L"old.txt"));
 }
 
@@ -177,7 +177,7 @@ TEST_F(RecordTest, UndoUnderWayInAnotherWindowIsLeftToIt) {
   ASSERT_TRUE(other.WaitFor(L"-undone"));
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"c.txt"}), ListFiles(src.Path()));
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(L"undo:1 / no undo:0  " + NamedDrop(JournalNames().front(), 1), Status());
   EXPECT_EQ("old", ReadFile(src / L"old.txt"));
 }
 
@@ -236,7 +236,7 @@ TEST_F(RecordTest, JournalHeldByAnotherProgramIsNamedUntilLetGo) {
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"c.txt", L"old.txt"}), ListFiles(dst.Path()));
   held.reset();
   Undo();
-  EXPECT_EQ(L"undo:3 / no undo:0", Status());
+  EXPECT_EQ(L"undo:3 / no undo:0  " + NamedDrop(name, 3), Status());
   EXPECT_EQ("old", ReadFile(dst / L"old.txt"));
 }
 
@@ -261,7 +261,7 @@ TEST_F(RecordTest, JournalWithCrOnlyLineEndsIsNamedOnceThenPassed) {
   uitext::SetJapaneseForTesting(-1);
   EXPECT_EQ(L"That move's record cannot be read: " + time + L" 3 files → " + LastName(dst.Path()), Status());
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(L"undo:1 / no undo:0  " + NamedDrop(JournalNames().front(), 1), Status());
   EXPECT_EQ("old", ReadFile(src / L"old.txt"));
   EXPECT_EQ("x", ReadFile(dst / L"a.txt"));
 }
@@ -289,7 +289,7 @@ TEST_F(RecordTest, UndoResumedAfterAKillCountsOnlyWhatItDoes) {
     if (line.rfind("undone\t", 0) != 0) kept += line + "\r\n";
   ASSERT_TRUE(plt::WriteFileData(Journals() + name, kept));
   Undo();
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:2 / no undo:0"), Status());
   EXPECT_EQ(5u, ListFiles(src.Path()).size());
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
   const std::vector<std::wstring> end = SplitRecordLine(JournalLines(name).back());
@@ -313,7 +313,7 @@ TEST_F(RecordTest, SourceFolderNotThereKeepsTheDropToTakeBack) {
   ASSERT_TRUE(MoveFileW(plt::TrimLast(src.Path()).c_str(), aside.c_str()));
   Undo();
   ASSERT_TRUE(MoveFileW(aside.c_str(), plt::TrimLast(src.Path()).c_str()));
-  EXPECT_EQ(L"undo:0 / no undo:2", Status());
+  EXPECT_EQ(plt::Undone(L"undo:0 / no undo:2"), Status());
   EXPECT_EQ(Status() + L"\n2" + uitext::kNotYetTakenBack.ja, form->Label1.Hint());
   size_t unreached = 0;
   for (const std::string& line : LogLines()) {
@@ -323,7 +323,7 @@ TEST_F(RecordTest, SourceFolderNotThereKeepsTheDropToTakeBack) {
   EXPECT_EQ(2u, unreached);
   EXPECT_EQ("a", ReadFile(dst / L"a.txt"));
   Undo();
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:2 / no undo:0"), Status());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
   EXPECT_EQ("b", ReadFile(src / L"b.txt"));
   EXPECT_EQ("old", ReadFile(dst / L"old.txt"));

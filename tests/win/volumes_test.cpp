@@ -139,10 +139,10 @@ TEST_P(NumbersChangeTest, UndoKnowsFilesByTheirNumberAtTheTarget) {
   }
   Undo();
   if (fatRule) {
-    EXPECT_EQ(L"undo:3 / no undo:0", Status());
+    EXPECT_EQ(plt::Undone(L"undo:3 / no undo:0"), Status());
     for (const std::wstring& n : names) EXPECT_EQ(ToUtf8(n), ReadFile(src / n));
   } else {
-    EXPECT_EQ(L"undo:0 / no undo:3", Status());
+    EXPECT_EQ(plt::Undone(L"undo:0 / no undo:3"), Status());
     EXPECT_EQ(3u, Lines("notundone\t"));
     for (const std::wstring& n : names) EXPECT_TRUE(IsFile(dst / n));
   }
@@ -178,7 +178,7 @@ TEST_F(VolumeRulesTest, WithoutUniqueNumbersUndoChecksSizeAndTimes) {
   ASSERT_TRUE(GetFileIdentity(dst / files[2], written));
   ASSERT_TRUE(SetLastWrite(dst / files[2], written.stamp.written + 10000000));
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:2", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:2"), Status());
   EXPECT_EQ("12345", ReadFile(src / files[0]));
   for (size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(IsFile(dst / files[i])) << ToUtf8(files[i]);
   EXPECT_EQ(2u, Lines("notundone\t"));
@@ -197,7 +197,7 @@ TEST_F(VolumeRulesTest, AVolumeWithNumbersIsNeverCheckedWithoutThem) {
   ASSERT_EQ(L"move:3 / no move:0", Status());
   NoUniqueNumbersForTesting(false);
   Undo();
-  EXPECT_EQ(L"undo:0 / no undo:3", Status());
+  EXPECT_EQ(plt::Undone(L"undo:0 / no undo:3"), Status());
   for (const std::wstring& n : names) EXPECT_TRUE(IsFile(dst / n));
   EXPECT_EQ(std::wstring::npos, form->Label1.Hint().find(uitext::T(uitext::kCheckedWithoutIds)));
 }
@@ -218,7 +218,7 @@ TEST_F(VolumeRulesTest, AWiderIdIsNeverTakenForItsLowerHalf) {
       f[9] = L"1";
   });
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:1", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:1"), Status());
   EXPECT_EQ("o", ReadFile(src / L"t\\old.txt"));
   EXPECT_EQ("w", ReadFile(dst / L"t\\wide.txt"));
   EXPECT_EQ(1u, Lines(ToUtf8(L"notundone\t" + (dst / L"t\\wide.txt") + L"\t" +

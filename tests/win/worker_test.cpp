@@ -146,7 +146,7 @@ TEST_F(WorkerTest, EscStopsAfterTheFileInHandAndLosesNothing) {
   EXPECT_TRUE(ui.boxes.empty());
   ExpectEachAtOnePlace(names, MovedCount);
   EXPECT_LT(MovedCount, 40);
-  EXPECT_EQ(Counts(MovedCount, 0) + L" (中止)", Status());
+  EXPECT_EQ(Counts(MovedCount, 0) + L" (中止: 残り " + std::to_wstring(40 - MovedCount) + L" 件)", Status());
   EXPECT_FALSE(IsFile(dst / L"t\\d1\\f17.txt"));
   EXPECT_FALSE(form->popQ->Enabled);
 }
@@ -194,7 +194,7 @@ TEST_F(WorkerTest, LaterDropsWaitTheirTurnAndEscForgetsThem) {
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_EQ("third", ReadFile(src / L"third.txt"));
   EXPECT_EQ("again", ReadFile(src / L"second.txt"));
-  EXPECT_EQ(Counts(0, 0) + L" (中止)", Status());
+  EXPECT_EQ(Counts(0, 0) + L" (中止: 残り 1 件)", Status());
 }
 
 // The box of a refused move comes from the window, and the drop waiting behind runs only
