@@ -119,6 +119,7 @@ if(PATHLEAP_TESTS)
     tests/win/shortcut_test.cpp
     tests/win/reliability_test.cpp
     tests/win/droptarget_test.cpp
+    tests/win/copydrop_test.cpp
     tests/win/droplist_test.cpp
     tests/win/largedrop_test.cpp
     tests/win/spellings_test.cpp

@@ -62,6 +62,7 @@ struct DropRequest {
   // result's items. Empty: the items above are the drop's.
   shell::DropList list;
   std::wstring source, destination;  // as shown when it was dropped
+  bool copy = false;  // a drop whose files are copied, their sources kept
 };
 
 // Written by the worker while it runs, read by the window's timer.
@@ -148,8 +149,8 @@ class FinishedJob {
 void ReadDropItems(const DropRequest& request, DropResult& result);
 const std::vector<DropRequest::Item>& DropItems(const DropRequest& request, const DropResult& result);
 
-// "move:N / no move:M", or for an undo "undo:N / no undo:M".
-std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone);
+// "move:N / no move:M", for a copy drop "copy:N / no copy:M", for an undo "undo:N / no undo:M".
+std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone, bool copy = false);
 // What the error box says below a refused move's message: the file, the system's own
 // explanation, and whether the rest of the drop was left; and the whole box's text.
 std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);

@@ -170,6 +170,7 @@ class Mover {
   std::wstring plannedRelative_;
   std::wstring relative_, source_, target_;  // the file in hand, in buffers kept for the next
   journal::MovedLine moved_;                 // its line, likewise
+  journal::CopiedLine copied_;               // or, in a copy drop, that line
   RecordLineBuilder line_;
   DWORD began_ = GetTickCount();  // for the closing line's duration
 };

@@ -90,7 +90,8 @@ void ReadLine(const std::string& line, const Journal& j, CutOff& cut) {
     case journal::Kind::Undo:
       Header(journal::Parse(line, undo) ? undo.owner : ProcessIdentity(), true, cut);
       break;
-    case journal::Kind::Moved: ++cut.moved; break;
+    case journal::Kind::Moved:
+    case journal::Kind::Copied: ++cut.moved; break;
     case journal::Kind::Exists: ++cut.exists; break;
     case journal::Kind::Left: ++cut.left; break;
     case journal::Kind::Partial:

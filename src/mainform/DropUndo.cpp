@@ -200,7 +200,7 @@ void Mover::UndoMoves(LineReader& reader, Scan& scan, UndoState& undo) {
       RemoveMadeFolder(line, undo);
       continue;
     }
-    if (kind != journal::Kind::Moved || scan.done[--n]) continue;
+    if ((kind != journal::Kind::Moved && kind != journal::Kind::Copied) || scan.done[--n]) continue;
     scan.done[n] = UndoFile(line, n, undo);
   }
   // The folders made before the first file moved.

@@ -60,17 +60,17 @@ TForm1::TForm1() {
   // Nothing thrown reaches the drag's source: each call has the window's own guard.
   dropTarget_ = std::make_unique<FileDropTarget>(FileDropTarget::Calls{
       [this] { return CanTakeDrop(); },
-      [this](size_t count, const std::wstring& first, bool takes) {
+      [this](size_t count, const std::wstring& first, bool takes, bool copy) {
         DoingScope doing(uitext::kWhileHolding);
-        GuardedCall([&] { ShowHeld(count, first, takes); });
+        GuardedCall([&] { ShowHeld(count, first, takes, copy); });
       },
       [this] {
         DoingScope doing(uitext::kWhileHolding);
         GuardedCall([&] { HideHeld(); });
       },
-      [this](shell::DropList list) {
+      [this](shell::DropList list, bool copy) {
         DoingScope doing(uitext::kWhileTakingDrop);
-        GuardedCall([&] { TakeDrop(std::move(list)); });
+        GuardedCall([&] { TakeDrop(std::move(list), copy); });
       },
       [this] { GuardedCall([&] { RefuseDrop(); }); }});
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });

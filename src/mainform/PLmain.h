@@ -67,7 +67,7 @@ class TForm1 : public TWindow {
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
   // The files of a drop, however it came, become a job.
-  void TakeDrop(shell::DropList list);
+  void TakeDrop(shell::DropList list, bool copy = false);
   // The window as an OLE drop target: registered once the window is up.
   IDropTarget* DropTarget() { return dropTarget_.get(); }
   // Drops run one at a time on the worker, in the order they came.
@@ -187,7 +187,7 @@ class TForm1 : public TWindow {
   void QueueTidy();
   bool tidyQueued_ = false;
   bool CanTakeDrop() const;
-  void ShowHeld(size_t count, const std::wstring& first, bool takes);
+  void ShowHeld(size_t count, const std::wstring& first, bool takes, bool copy);
   void HideHeld();
   // A drop let go while none is taken: the status bar says why nothing was done.
   void RefuseDrop();

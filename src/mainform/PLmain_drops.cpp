@@ -110,7 +110,7 @@ void TForm1::ShowDropProgress() {
   const DropProgress& progress = running->progress;
   MovedCount = progress.moved.load(std::memory_order_relaxed);
   SkippedCount = progress.skipped.load(std::memory_order_relaxed);
-  std::wstring text = CountsText(running->request.kind, MovedCount, SkippedCount);
+  std::wstring text = CountsText(running->request.kind, MovedCount, SkippedCount, running->request.copy);
   // How many entries of the total are done, once the walk has counted them.
   const int64_t total = progress.total.load(std::memory_order_relaxed);
   const int64_t done = int64_t{MovedCount} + SkippedCount + progress.leftBehind.load(std::memory_order_relaxed);
@@ -183,7 +183,7 @@ void TForm1::OnDropDone(unsigned serial) {
   if (progress.collided && !noticeShown_) FormColorNotice();
   // How the job ended, kept until the next one: its counts, and whether it was stopped or
   // ended by a refusal (also on its first item). A drop of nothing changes nothing.
-  const std::wstring counts = CountsText(request.kind, MovedCount, SkippedCount);
+  const std::wstring counts = CountsText(request.kind, MovedCount, SkippedCount, request.copy);
   if (request.kind == DropRequest::Undo && result.found != DropResult::Found::Drop)
     ShowStatus(NoUndoText(result));
   else if (result.stopped)
@@ -249,8 +249,9 @@ bool TForm1::CanTakeDrop() const { return !ModalOpen() && !Edit1.Visible(); }
 // Where the first item would go (a folder: the folder it would become), how many are held,
 // and, for an item from outside the source folder, that it is; or, while no drop is taken,
 // why. Nothing is resized: the drop target stays under the mouse.
-void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes) {
+void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes, bool copy) {
   namespace t = uitext;
+  const wchar_t* to = t::T(copy ? t::kHeldCopyToPrefix : t::kHeldToPrefix);
   bool outside = false;
   const std::wstring root = RootOf(first, Caption(), outside);
   std::wstring target = Label1.Caption() + BelowRoot(first, root);
@@ -262,9 +263,9 @@ void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes) {
   }
   held_.shown = true;
   held_.heldStatus = std::wstring(outside ? std::wstring(t::T(t::kHeldOutside)) + L" " : L"") +
-                     t::T(t::kHeldToPrefix) + shown + L" (" + Grouped(static_cast<int64_t>(count)) +
+                     to + shown + L" (" + Grouped(static_cast<int64_t>(count)) +
                      t::T(t::kHeldCountSuffix);
-  held_.heldHint = std::wstring(t::T(t::kHeldToPrefix)) + (folder ? AddTrailingDelim(target) : target);
+  held_.heldHint = to + (folder ? AddTrailingDelim(target) : target);
   if (outside) held_.heldHint += L"\n" + std::wstring(t::T(t::kHeldOutside)) + L": " + first;
   // Nothing would be taken now: the window says why instead.
   if (!takes) held_.heldStatus = held_.heldHint = t::T(t::kCloseDialogFirst);

@@ -87,10 +87,11 @@ void TForm1::WMDropFiles(HDROP drop) {
 
 void TForm1::RefuseDrop() { ShowStatus(uitext::T(uitext::kCloseDialogFirst)); }
 
-void TForm1::TakeDrop(shell::DropList list) {
+void TForm1::TakeDrop(shell::DropList list, bool copy) {
   DropRequest request = NewRequest(DropRequest::Drop);
   request.source = Caption();
   request.destination = Label1.Caption();
+  request.copy = copy;
   // A hundred thousand names are read on the worker, not here: the list goes over whole.
   request.list = std::move(list);
   QueueTidy();

@@ -40,17 +40,16 @@ HRESULT FileDropTarget::QueryInterface(REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
-DWORD FileDropTarget::Answer(DWORD allowed) const {
+DWORD FileDropTarget::Answer(DWORD keys, DWORD allowed) const {
   if (!files_ || !calls_.canTake()) return DROPEFFECT_NONE;
-  if (allowed & DROPEFFECT_MOVE) return DROPEFFECT_MOVE;
-  // A source offering only a copy (an X11 program under Wine, say) still has its files
-  // moved: the cursor shows what it allows.
-  if (allowed & DROPEFFECT_COPY) return DROPEFFECT_COPY;
-  if (allowed & DROPEFFECT_LINK) return DROPEFFECT_LINK;
-  return DROPEFFECT_NONE;
+  const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
+  if ((ctrl && shift) || (keys & MK_ALT)) return DROPEFFECT_NONE;
+  if (ctrl) return allowed & DROPEFFECT_COPY;
+  if (shift || (allowed & DROPEFFECT_MOVE)) return allowed & DROPEFFECT_MOVE;
+  return allowed & DROPEFFECT_COPY;
 }
 
-HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
+HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
   // Only the count and the first name, in one pass that makes no other name: a hundred
   // thousand names are read at the drop.
@@ -60,20 +59,25 @@ HRESULT FileDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effec
   count_ = names.count;
   first_ = std::move(names.first);
   takes_ = calls_.canTake();
-  if (files_) calls_.held(count_, first_, takes_);
-  *effect = Answer(*effect);
+  const DWORD answer = Answer(keys, *effect);
+  copy_ = answer == DROPEFFECT_COPY;
+  if (files_) calls_.held(count_, first_, takes_, copy_);
+  *effect = answer;
   return S_OK;
 }
 
-HRESULT FileDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
+HRESULT FileDropTarget::DragOver(DWORD keys, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
-  // A dialog opened or closed while the files are held: the window says what a drop now
-  // would do.
-  if (files_ && calls_.canTake() != takes_) {
-    takes_ = !takes_;
-    calls_.held(count_, first_, takes_);
+  // A dialog opened or closed, or a key pressed or let go, while the files are held: the
+  // window says what a drop now would do.
+  const DWORD answer = Answer(keys, *effect);
+  const bool copy = answer == DROPEFFECT_COPY;
+  if (files_ && (calls_.canTake() != takes_ || copy != copy_)) {
+    takes_ = calls_.canTake();
+    copy_ = copy;
+    calls_.held(count_, first_, takes_, copy_);
   }
-  *effect = Answer(*effect);
+  *effect = answer;
   return S_OK;
 }
 
@@ -84,10 +88,10 @@ HRESULT FileDropTarget::DragLeave() {
   return S_OK;
 }
 
-HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
+HRESULT FileDropTarget::Drop(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
   const bool held = files_;
-  const DWORD answer = Answer(*effect);
+  const DWORD answer = Answer(keys, *effect);
   if (held) calls_.gone();
   files_ = false;
   first_.clear();
@@ -95,7 +99,7 @@ HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   // The list is copied, not read: a hundred thousand names are read on the worker.
   if (answer != DROPEFFECT_NONE) {
     shell::DropList list = DroppedList(data);
-    if (!list.Empty()) calls_.dropped(std::move(list));
+    if (!list.Empty()) calls_.dropped(std::move(list), answer == DROPEFFECT_COPY);
   }
   // The move is the window's, in the background, and may not have begun: a source told
   // that its files were moved could delete what it still holds. Told they were copied, or

@@ -18,13 +18,14 @@ class FileDropTarget : public IDropTarget {
   struct Calls {
     // Whether a drop would be taken now (no dialog or box open, not making a folder).
     std::function<bool()> canTake;
-    // Files came over the window: how many, the first, and whether a drop would be taken;
-    // called again while they are held when that changes.
-    std::function<void(size_t count, const std::wstring& first, bool takes)> held;
+    // Files came over the window: how many, the first, whether a drop would be taken and
+    // whether it would copy them; called again while they are held when either changes.
+    std::function<void(size_t count, const std::wstring& first, bool takes, bool copy)> held;
     // They left without a drop, or were dropped: what the window showed comes back.
     std::function<void()> gone;
-    // Their list, copied whole: its names are read where the drop is carried out.
-    std::function<void(shell::DropList list)> dropped;
+    // Their list, copied whole: its names are read where the drop is carried out; `copy`:
+    // the files are copied, not moved.
+    std::function<void(shell::DropList list, bool copy)> dropped;
     // They were let go while no drop is taken: the window says why nothing happens.
     std::function<void()> refused;
   };
@@ -40,9 +41,12 @@ class FileDropTarget : public IDropTarget {
   HRESULT STDMETHODCALLTYPE DragLeave() override;
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override;
 
-  // The effect answered for what the source allows: a move where it allows one, else what
-  // it does allow; none when the window takes no drop now or nothing held is a file.
-  DWORD Answer(DWORD allowed) const;
+  // The effect answered for the keys held and what the source allows, as Windows reads the
+  // keys: Ctrl copies, Shift moves, no key moves (a source that allows no move has its
+  // files copied); Ctrl+Shift and Alt ask for a link, which is not taken. Never an effect
+  // the source does not allow; none when the window takes no drop now or nothing held is a
+  // file.
+  DWORD Answer(DWORD keys, DWORD allowed) const;
 
  private:
   Calls calls_;
@@ -52,6 +56,7 @@ class FileDropTarget : public IDropTarget {
   size_t count_ = 0;
   std::wstring first_;
   bool takes_ = false;
+  bool copy_ = false;
 };
 
 // The list of files a data object holds (CF_HDROP), copied; empty when it holds none.

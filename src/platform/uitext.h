@@ -158,6 +158,9 @@ inline constexpr Text kUnreadableFilesTo{L" 件 → ", L" files → "};
 inline constexpr Text kNotYetTakenBack{L" 件はまだ元に戻せません。Ctrl+Z でもう一度試します",
                                        L" files could not be taken back yet; Ctrl+Z tries again"};
 
+// Copies (a drop with Ctrl held): while held, where the first would be copied to.
+inline constexpr Text kHeldCopyToPrefix{L"コピー先: ", L"Copy to: "};
+
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";
 

@@ -1,0 +1,239 @@
+// Copy or move as the keys say, through the drop target's own entry points (an X11 drag
+// carries no keys): Ctrl copies, Shift or no key moves, Ctrl+Shift and Alt are not taken,
+// and nothing is done that the drag's source does not allow. A copy leaves its source as it
+// was, never replaces a file, and is on record so that undo can take it back.
+#include "platform/fs/identity.h"
+#include "platform/text.h"
+#include "platform/uitext.h"
+#include "rules/pathrules.h"
+#include "files_object.h"
+#include "fsutil.h"
+#include "testbed.h"
+
+using namespace pl;
+using plt::FilesObject;
+using plt::IsFile;
+using plt::ListFiles;
+using plt::ReadFile;
+
+namespace {
+
+constexpr DWORD kAll = DROPEFFECT_MOVE | DROPEFFECT_COPY | DROPEFFECT_LINK;
+
+// What a file is, as a copy must leave its source: content, times and attributes.
+struct FileState {
+  std::string content;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  bool operator==(const FileState& o) const {
+    return content == o.content && data.dwFileAttributes == o.data.dwFileAttributes &&
+           CompareFileTime(&data.ftCreationTime, &o.data.ftCreationTime) == 0 &&
+           CompareFileTime(&data.ftLastWriteTime, &o.data.ftLastWriteTime) == 0 &&
+           data.nFileSizeLow == o.data.nFileSizeLow;
+  }
+};
+
+FileState StateOf(const std::wstring& path) {
+  FileState s;
+  s.content = ReadFile(path);
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &s.data);
+  return s;
+}
+
+// An old time, that a copy made now could not have by chance.
+void MakeOld(const std::wstring& path) {
+  SYSTEMTIME old{2001, 2, 0, 3, 4, 5, 6, 0};
+  FILETIME time;
+  SystemTimeToFileTime(&old, &time);
+  HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(h, &time, nullptr, &time);
+  CloseHandle(h);
+}
+
+size_t CountLines(const std::string& record, const std::string& start) {
+  size_t n = 0;
+  const std::string text = "\n" + record;
+  for (size_t at = text.find("\n" + start); at != std::string::npos; at = text.find("\n" + start, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+class CopyDropTest : public plt::StartedFormTest {
+ protected:
+  void SetUp() override {
+    StartedFormTest::SetUp();
+    target = form->DropTarget();
+    ASSERT_NE(nullptr, target);
+  }
+  DWORD Enter(IDataObject& data, DWORD keys, DWORD allowed = kAll) {
+    DWORD effect = allowed;
+    EXPECT_EQ(S_OK, target->DragEnter(&data, MK_LBUTTON | keys, {200, 150}, &effect));
+    return effect;
+  }
+  DWORD Over(DWORD keys, DWORD allowed = kAll) {
+    DWORD effect = allowed;
+    EXPECT_EQ(S_OK, target->DragOver(MK_LBUTTON | keys, {201, 151}, &effect));
+    return effect;
+  }
+  // The button is up when a drag is let go; the keys are still held.
+  DWORD DropOn(IDataObject& data, DWORD keys, DWORD allowed = kAll) {
+    DWORD effect = allowed;
+    EXPECT_EQ(S_OK, target->Drop(&data, keys, {201, 151}, &effect));
+    EXPECT_TRUE(plt::WaitForDrops());
+    return effect;
+  }
+  std::string Record() const { return ReadFile(form->RecordPath()); }
+  IDropTarget* target = nullptr;
+};
+
+// Each key state with what the source allows: the cursor while held (also once the keys
+// change over the window), what the status bar says would happen, and what the drop does.
+TEST_F(CopyDropTest, KeysAndAllowedEffectsChooseCopyMoveOrNothing) {
+  enum Does { Copies, Moves, Nothing };
+  struct Case {
+    DWORD keys, allowed, cursor;
+    Does does;
+  };
+  const Case cases[] = {
+      {MK_CONTROL, kAll, DROPEFFECT_COPY, Copies},
+      {MK_SHIFT, kAll, DROPEFFECT_MOVE, Moves},
+      {0, kAll, DROPEFFECT_MOVE, Moves},
+      {MK_CONTROL | MK_SHIFT, kAll, DROPEFFECT_NONE, Nothing},
+      {MK_ALT, kAll, DROPEFFECT_NONE, Nothing},
+      {MK_CONTROL | MK_ALT, kAll, DROPEFFECT_NONE, Nothing},
+      {MK_CONTROL, DROPEFFECT_MOVE, DROPEFFECT_NONE, Nothing},
+      {MK_CONTROL, DROPEFFECT_COPY | DROPEFFECT_LINK, DROPEFFECT_COPY, Copies},
+      {MK_SHIFT, DROPEFFECT_COPY, DROPEFFECT_NONE, Nothing},
+      {0, DROPEFFECT_COPY, DROPEFFECT_COPY, Copies},
+      {0, DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE, Moves},
+      {0, DROPEFFECT_LINK, DROPEFFECT_NONE, Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keys) + " allowed " + std::to_string(c.allowed));
+    src.Write(L"k\\a.txt", "a");
+    FilesObject data({src / L"k\\a.txt"});
+    const std::wstring before = Status();
+    EXPECT_EQ(c.cursor, Enter(data, c.keys, c.allowed));
+    const std::wstring word = c.does == Copies ? L"コピー先: " : L"移動先: ";
+    EXPECT_EQ(word + (dst / L"k\\") + L" (1 件)", Status());
+    EXPECT_EQ(word + (dst / L"k\\a.txt"), form->Label1.Hint());
+    EXPECT_EQ(c.cursor, Over(c.keys, c.allowed));
+    // The source is told the files were copied whenever it allows that, and never moved.
+    const DWORD told = DropOn(data, c.keys, c.allowed);
+    EXPECT_EQ(c.does != Nothing && (c.allowed & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_NONE, told);
+    EXPECT_TRUE(ui.boxes.empty());
+    switch (c.does) {
+      case Copies:
+        EXPECT_EQ(L"copy:1 / no copy:0", Status());
+        EXPECT_EQ("a", ReadFile(src / L"k\\a.txt"));
+        EXPECT_EQ("a", ReadFile(dst / L"k\\a.txt"));
+        break;
+      case Moves:
+        EXPECT_EQ(L"move:1 / no move:0", Status());
+        EXPECT_FALSE(IsFile(src / L"k\\a.txt"));
+        EXPECT_EQ("a", ReadFile(dst / L"k\\a.txt"));
+        break;
+      case Nothing:
+        EXPECT_EQ(before, Status());
+        EXPECT_TRUE(IsFile(src / L"k\\a.txt"));
+        EXPECT_TRUE(ListFiles(dst.Path()).empty());
+        break;
+    }
+    plt::RemoveTree(dst / L"k");
+    plt::RemoveTree(src / L"k");
+  }
+}
+
+// Ctrl pressed and let go while the files are held: the status bar follows at once.
+TEST_F(CopyDropTest, TheHeldTextFollowsTheKeys) {
+  src.Write(L"a.txt", "a");
+  FilesObject data({src / L"a.txt"});
+  const std::wstring status = Status();
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), Enter(data, 0));
+  EXPECT_EQ(L"移動先: " + dst.Path() + L" (1 件)", Status());
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), Over(MK_CONTROL));
+  EXPECT_EQ(L"コピー先: " + dst.Path() + L" (1 件)", Status());
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Over(MK_CONTROL | MK_SHIFT));
+  EXPECT_EQ(L"移動先: " + dst.Path() + L" (1 件)", Status());
+  uitext::SetJapaneseForTesting(0);
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), Over(MK_CONTROL));
+  uitext::SetJapaneseForTesting(-1);
+  EXPECT_EQ(L"Copy to: " + dst.Path() + L" (1 items)", Status());
+  EXPECT_EQ(S_OK, target->DragLeave());
+  EXPECT_EQ(status, Status());
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+}
+
+// A copy drop of a tree and a file: each file at its relative path below the destination,
+// the walk's rules as for a move, a file at the target kept and counted, and every source
+// exactly as it was: content, times, attributes, the same files in the same folders.
+TEST_F(CopyDropTest, CopiesKeepTheirRelativePathsAndLeaveTheSourcesWhole) {
+  src.Write(L"d\\a.txt", "a");
+  src.Write(L"d\\s\\b.txt", "bb");
+  src.Write(L"d\\s\\.hidden-name", "dot");
+  src.Write(L"d\\old.txt", "new text");
+  src.Write(L"one.txt", "one");
+  dst.Write(L"d\\old.txt", "kept");
+  MakeOld(src / L"d\\a.txt");
+  SetFileAttributesW((src / L"d\\s\\b.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+  const std::vector<std::wstring> sources = ListFiles(src.Path());
+  std::vector<FileState> before;
+  for (const std::wstring& f : sources) before.push_back(StateOf(src / f));
+  FilesObject data({src / L"d", src / L"one.txt"});
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), Enter(data, MK_CONTROL));
+  DropOn(data, MK_CONTROL);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"copy:3 / no copy:1", Status());
+  EXPECT_EQ(L"copy:3 / no copy:1", form->Label1.Hint().substr(0, 18));
+  EXPECT_EQ(sources, ListFiles(src.Path()));
+  for (size_t i = 0; i < sources.size(); ++i) {
+    SCOPED_TRACE(ToUtf8(sources[i]));
+    EXPECT_TRUE(before[i] == StateOf(src / sources[i]));
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"d\\a.txt", L"d\\old.txt", L"d\\s\\b.txt", L"one.txt"}),
+            ListFiles(dst.Path()));
+  EXPECT_EQ("kept", ReadFile(dst / L"d\\old.txt"));
+  EXPECT_EQ("bb", ReadFile(dst / L"d\\s\\b.txt"));
+  // The copies keep the content, last write and marks, and are never left hidden.
+  const FileState a = StateOf(dst / L"d\\a.txt");
+  EXPECT_EQ("a", a.content);
+  EXPECT_EQ(0, CompareFileTime(&before[0].data.ftLastWriteTime, &a.data.ftLastWriteTime));
+  EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_READONLY),
+            GetFileAttributesW((dst / L"d\\s\\b.txt").c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(dst.Path(), LastTargetDir);  // the folder of the last item, as for a move
+  // Nothing of ours is left under another name beside the copies.
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((dst / L"d\\*").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  do EXPECT_EQ(nullptr, wcsstr(found.cFileName, L"pathleap-partial")) << ToUtf8(found.cFileName);
+  while (FindNextFileW(find, &found));
+  FindClose(find);
+  // On record: a copy drop, each copy with its identity at the target, the skip and the dot
+  // name as for a move.
+  const std::string record = Record();
+  const size_t drop = record.find("drop\t");
+  ASSERT_NE(std::string::npos, drop);
+  const std::string header = record.substr(drop, record.find("\r\n", drop) - drop);
+  EXPECT_EQ("\tcopy", header.substr(header.size() - 5));
+  EXPECT_EQ(3u, CountLines(record, "copied\t"));
+  EXPECT_EQ(0u, CountLines(record, "moved\t"));
+  EXPECT_EQ(1u, CountLines(record, "exists\t" + ToUtf8(src / L"d\\old.txt")));
+  EXPECT_EQ(1u, CountLines(record, "left\t" + ToUtf8(src / L"d\\s\\.hidden-name") + "\tdot"));
+  FileIdentity copy;
+  ASSERT_TRUE(GetFileIdentity(dst / L"one.txt", copy));
+  EXPECT_EQ(1u, CountLines(record, "copied\t" + ToUtf8(src / L"one.txt") + "\t" +
+                                       ToUtf8(dst / L"one.txt") + "\t3\t" +
+                                       std::to_string(copy.stamp.written) + "\t"));
+  EXPECT_NE(std::string::npos, record.find("\t" + std::to_string(copy.id.low) + "\t"));
+}
+
+// A copy drop of a folder onto itself or into itself goes nowhere, as a move's does.
+TEST_F(CopyDropTest, TheDestinationItselfIsNotCopiedIntoItself) {
+  dst.Write(L"in\\x.txt", "x");
+  FilesObject data({dst / L"in"});
+  Enter(data, MK_CONTROL);
+  DropOn(data, MK_CONTROL);
+  EXPECT_EQ(L"copy:0 / no copy:1", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"in\\x.txt"}), ListFiles(dst.Path()));
+}
