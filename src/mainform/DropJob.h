@@ -104,6 +104,8 @@ struct DropResult {
   UndoOffer named;
   // Files it left for a reason that passes: the next Ctrl+Z tries them again.
   int32_t notYet = 0;
+  // Copies it left because their volume keeps no Recycle Bin: never deleted for good.
+  int32_t notRecycled = 0;
   // A line written before the job's own writer was made could not be written.
   bool recordFailed = false;
   UndoOffer offer;  // what Ctrl+Z would take back after this job

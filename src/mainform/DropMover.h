@@ -117,6 +117,7 @@ class Mover {
   static DWORD VolumeOf(const std::wstring& folder, DWORD& serial);
   const wchar_t* WhatIsThere(UndoState& undo, DWORD& error);
   const wchar_t* MoveBack(UndoState& undo, DWORD& error);
+  const wchar_t* RecycleCopy(UndoState& undo, DWORD& error);
   // A file of a volume without unique ids: path, size and both times tell it.
   const wchar_t* WithoutNumber(const FileIdentity& now, UndoState& undo);
   void RemoveMadeFolder(const std::string& line, UndoState& undo);

@@ -207,6 +207,8 @@ void TForm1::OnDropDone(unsigned serial) {
   for (const std::wstring& volume : result.checkedWithoutIds)
     hint += L"\n" + std::wstring(uitext::T(uitext::kCheckedWithoutIds)) + volume;
   if (request.kind == DropRequest::Undo) hint += NotYetLine(result);
+  if (result.notRecycled > 0)
+    hint += L"\n" + std::wstring(uitext::T(uitext::kNotRecycled)) + Grouped(result.notRecycled);
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();
   if (result.failure) {

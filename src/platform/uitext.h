@@ -160,6 +160,9 @@ inline constexpr Text kNotYetTakenBack{L" 件はまだ元に戻せません。Ct
 
 // Copies (a drop with Ctrl held): while held, where the first would be copied to.
 inline constexpr Text kHeldCopyToPrefix{L"コピー先: ", L"Copy to: "};
+// An undo's tooltip: copies left where their volume keeps no Recycle Bin (then the count).
+inline constexpr Text kNotRecycled{L"ごみ箱のないボリュームにあるためコピーを残しました: ",
+                                   L"Copies left where their volume has no Recycle Bin: "};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

@@ -3,6 +3,7 @@
 // and nothing is done that the drag's source does not allow. A copy leaves its source as it
 // was, never replaces a file, and is on record so that undo can take it back.
 #include "platform/fs/identity.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
 #include "rules/pathrules.h"
@@ -236,4 +237,133 @@ TEST_F(CopyDropTest, TheDestinationItselfIsNotCopiedIntoItself) {
   DropOn(data, MK_CONTROL);
   EXPECT_EQ(L"copy:0 / no copy:1", Status());
   EXPECT_EQ((std::vector<std::wstring>{L"in\\x.txt"}), ListFiles(dst.Path()));
+}
+
+namespace {
+
+// The Recycle Bin as the shell keeps its contract: the file leaves its name for a folder of
+// the bin's own, on volumes that have one; each call recorded.
+class RecordingRecycleBin : public shell::RecycleBin {
+ public:
+  explicit RecordingRecycleBin(std::wstring folder) : folder_(std::move(folder)) {}
+  bool Has(const std::wstring& path) override {
+    asked.push_back(path);
+    return hasBin;
+  }
+  DWORD Recycle(const std::wstring& path) override {
+    recycled.push_back(path);
+    const std::wstring to = folder_ + std::to_wstring(recycled.size()) + L"-" +
+                            path.substr(path.find_last_of(L'\\') + 1);
+    return MoveFileExW(path.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) ? 0 : GetLastError();
+  }
+  bool hasBin = true;
+  std::vector<std::wstring> asked, recycled;
+
+ private:
+  std::wstring folder_;
+};
+
+}  // namespace
+
+class CopyUndoTest : public CopyDropTest {
+ protected:
+  void SetUp() override {
+    CopyDropTest::SetUp();
+    shell::SetRecycler(&bin);
+  }
+  void TearDown() override {
+    CopyDropTest::TearDown();
+    shell::SetRecycler(nullptr);
+  }
+  void CopyDrop(const std::vector<std::wstring>& paths) {
+    FilesObject data(paths);
+    Enter(data, MK_CONTROL);
+    DropOn(data, MK_CONTROL);
+  }
+  void Undo() {
+    plt::PressKey(form->Handle(), 'Z');
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  plt::TempDir binDir{L"bin"};
+  RecordingRecycleBin bin{binDir.Path()};
+};
+
+// Undo takes back each copy that is still the very file copied while its source is there,
+// into the Recycle Bin; a copy changed since, or whose source is gone, stays. No source is
+// touched, and the folders the copy made go once empty.
+TEST_F(CopyUndoTest, CopiesGoToTheRecycleBinOnlyWhileTheyAreTheFilesCopied) {
+  src.Write(L"d\\a.txt", "a");
+  src.Write(L"d\\s\\b.txt", "b");
+  src.Write(L"e\\c.txt", "c");
+  src.Write(L"gone.txt", "g");
+  CopyDrop({src / L"d", src / L"e", src / L"gone.txt"});
+  ASSERT_EQ(L"copy:4 / no copy:0", Status());
+  const FileState a = StateOf(src / L"d\\a.txt");
+  plt::WriteFileData(dst / L"d\\s\\b.txt", "changed since");
+  ASSERT_TRUE(DeleteFileW((src / L"gone.txt").c_str()));
+  Undo();
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"undo:2 / no undo:2", Status());
+  EXPECT_EQ((std::vector<std::wstring>{dst / L"e\\c.txt", dst / L"d\\a.txt"}), bin.recycled);
+  EXPECT_EQ((std::vector<std::wstring>{L"1-c.txt", L"2-a.txt"}), ListFiles(binDir.Path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"d\\s\\b.txt", L"gone.txt"}), ListFiles(dst.Path()));
+  EXPECT_EQ("changed since", ReadFile(dst / L"d\\s\\b.txt"));
+  EXPECT_FALSE(plt::IsDir(dst / L"e"));  // made by the copy, and empty again
+  EXPECT_EQ((std::vector<std::wstring>{L"d\\a.txt", L"d\\s\\b.txt", L"e\\c.txt"}), ListFiles(src.Path()));
+  EXPECT_TRUE(a == StateOf(src / L"d\\a.txt"));
+  const std::string record = Record();
+  EXPECT_EQ(2u, CountLines(record, "undone\t"));
+  EXPECT_EQ(1u, CountLines(record, "notundone\t" + ToUtf8(dst / L"d\\s\\b.txt") + "\t" +
+                                       ToUtf8(src / L"d\\s\\b.txt") + "\tchanged\t"));
+  EXPECT_EQ(1u, CountLines(record, "notundone\t" + ToUtf8(dst / L"gone.txt") + "\t" +
+                                       ToUtf8(src / L"gone.txt") + "\tnosource\t"));
+  // Taken back once: nothing is left to undo of it, and a second Ctrl+Z recycles nothing.
+  Undo();
+  EXPECT_EQ(2u, bin.recycled.size());
+}
+
+// Where the copy's volume keeps no Recycle Bin the copy stays, counted and said so: it is
+// never deleted for good.
+TEST_F(CopyUndoTest, WithoutARecycleBinTheCopiesStay) {
+  bin.hasBin = false;
+  src.Write(L"a.txt", "a");
+  src.Write(L"b.txt", "b");
+  CopyDrop({src / L"a.txt", src / L"b.txt"});
+  uitext::SetJapaneseForTesting(0);
+  Undo();
+  uitext::SetJapaneseForTesting(-1);
+  EXPECT_EQ(L"undo:0 / no undo:2", Status());
+  EXPECT_TRUE(bin.recycled.empty());
+  EXPECT_EQ(2u, bin.asked.size());
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt"}), ListFiles(dst.Path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt"}), ListFiles(src.Path()));
+  EXPECT_NE(std::wstring::npos,
+            form->Label1.Hint().find(L"\nCopies left where their volume has no Recycle Bin: 2"));
+  EXPECT_EQ(2u, CountLines(Record(), "notundone\t"));
+  EXPECT_EQ(2u, CountLines(Record(), "notundone\t" + ToUtf8(dst.Path())));
+  EXPECT_NE(std::string::npos, Record().find("\tnorecycle\t0\t"));
+}
+
+// A record edited so that a copy's target is its own source, or names a file that is not
+// the copy: undo takes nothing of it.
+TEST_F(CopyUndoTest, AnEditedRecordNeverSendsASourceOrAnotherFileAway) {
+  src.Write(L"a.txt", "a");
+  CopyDrop({src / L"a.txt"});
+  // Another file now stands where the copy was, with the same size and time.
+  FileStamp copied{};
+  ASSERT_TRUE(GetFileStamp(dst / L"a.txt", copied));
+  ASSERT_TRUE(DeleteFileW((dst / L"a.txt").c_str()));
+  plt::WriteFileData(dst / L"a.txt", "x");
+  {
+    HANDLE h = CreateFileW((dst / L"a.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME t{static_cast<DWORD>(copied.written), static_cast<DWORD>(copied.written >> 32)};
+    SetFileTime(h, nullptr, nullptr, &t);
+    CloseHandle(h);
+  }
+  Undo();
+  EXPECT_EQ(L"undo:0 / no undo:1", Status());
+  EXPECT_TRUE(bin.recycled.empty());
+  EXPECT_EQ("x", ReadFile(dst / L"a.txt"));
+  EXPECT_EQ("a", ReadFile(src / L"a.txt"));
+  EXPECT_NE(std::string::npos, Record().find("\tchanged\t0\t0\r\n"));
 }
