@@ -288,6 +288,9 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
                            static_cast<ULONGLONG>(replaced ? 0
                                                   : folder ? ERROR_ALREADY_EXISTS
                                                            : ERROR_FILE_EXISTS)});
+  // A file found at a copy's target is on disk as such at once: a killed drop's last group
+  // is never taken for copies of its own.
+  if (request_.copy && result_.record) result_.record->FlushJournal();
 }
 
 // A dropped item that is the destination or lies below it would only go one level deeper

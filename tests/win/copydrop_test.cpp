@@ -3,11 +3,13 @@
 // and nothing is done that the drag's source does not allow. A copy leaves its source as it
 // was, never replaces a file, and is on record so that undo can take it back.
 #include "platform/fs/identity.h"
+#include "platform/numbers.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
 #include "rules/pathrules.h"
 #include "files_object.h"
+#include "record_fixture.h"
 #include "fsutil.h"
 #include "testbed.h"
 
@@ -366,4 +368,68 @@ TEST_F(CopyUndoTest, AnEditedRecordNeverSendsASourceOrAnotherFileAway) {
   EXPECT_EQ("x", ReadFile(dst / L"a.txt"));
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
   EXPECT_NE(std::string::npos, Record().find("\tchanged\t0\t0\r\n"));
+}
+
+class CopyRecordTest : public plt::records::RecordTest {
+ protected:
+  void SetUp() override {
+    RecordTest::SetUp();
+    shell::SetRecycler(&bin);
+  }
+  void TearDown() override {
+    RecordTest::TearDown();
+    shell::SetRecycler(nullptr);
+  }
+  plt::TempDir binDir{L"bin"};
+  RecordingRecycleBin bin{binDir.Path()};
+};
+
+// A copy drop killed midway: when its journal is closed, each file of its last group
+// written ahead that has no line is on record as copied only where the file at its target
+// is one made since the group was written, with the size and time planned, and its source
+// still there. A file at the target with another time, or whose source is gone, is not;
+// nor is a source itself. One Ctrl+Z then takes back exactly the copies.
+TEST_F(CopyRecordTest, ACopyDropKilledMidwayPutsItsCopiesOnRecord) {
+  using namespace plt::records;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG groupTime = FileTimeValue(now);
+  for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt", L"d.txt"}) src.Write(name, "same");
+  for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) {
+    ASSERT_TRUE(CopyFileW((src / name).c_str(), (dst / name).c_str(), TRUE));  // keeps the last write
+  }
+  FileIdentity s[4];
+  const wchar_t* names[] = {L"a.txt", L"b.txt", L"c.txt", L"d.txt"};
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(GetFileIdentity(src / names[i], s[i]));
+  plt::WriteFileData(dst / L"b.txt", "another");  // not the copy: its size and time differ
+  ASSERT_TRUE(DeleteFileW((src / L"c.txt").c_str()));  // its source is gone
+  DWORD volume = 0;
+  ASSERT_TRUE(GetVolumeSerial(dst.Path(), volume));
+  auto planned = [&](int i, const std::wstring& target) {
+    return "planned\t" + Tab({src / names[i], target, Num(s[i].stamp.size), Num(s[i].stamp.written),
+                              Num(volume), Num(s[i].id.low), Num(volume), src.Path()}) + "\r\n";
+  };
+  form.reset();
+  const std::wstring id = L"20260101-000000000-99991-7";
+  const ProcessIdentity& me = ProcessIdentity::Current();
+  WriteJournal(id, Tab({L"drop", L"2026-01-01 00:00:00", src.Path(), dst.Path(), id, me.machine,
+                        me.user, kGonePid, L"1", L"copy"}) + "\r\n");
+  const std::wstring ahead = ExcludeTrailingDelim(Journals()) + L".ahead\\";
+  // d's target is its own source: never a copy of it.
+  ASSERT_TRUE(plt::WriteFileData(ahead + id + L".ahead",
+                                 "ahead\t0\t4\t" + ToUtf8(Num(groupTime)) + "\t1\r\n" + planned(0, dst / L"a.txt") +
+                                     planned(1, dst / L"b.txt") + planned(2, dst / L"c.txt") +
+                                     planned(3, src / L"d.txt")));
+  Start(Args());
+  ASSERT_TRUE(plt::WaitForDrops());
+  const std::vector<std::string> lines = JournalLines(id + L".log");
+  EXPECT_EQ(1u, Count(lines, "copied\t"));
+  EXPECT_EQ(1u, Count(lines, "copied\t" + Tab({src / L"a.txt", dst / L"a.txt"}) + "\t"));
+  EXPECT_EQ(0u, Count(lines, "moved\t"));
+  EXPECT_EQ(1u, Count(lines, Tab({L"end", id, L"1", L"0", L"0"})));
+  Undo();
+  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(std::vector<std::wstring>{dst / L"a.txt"}, bin.recycled);
+  EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"c.txt"}), ListFiles(dst.Path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"d.txt"}), ListFiles(src.Path()));
 }
