@@ -60,9 +60,11 @@ TForm1::TForm1() {
   // Nothing thrown reaches the drag's source: each call has the window's own guard.
   dropTarget_ = std::make_unique<FileDropTarget>(FileDropTarget::Calls{
       [this] { return CanTakeDrop(); },
-      [this](size_t count, const std::wstring& first, bool takes, bool copy) {
+      [this](size_t count, const std::wstring& first, bool takes, bool copy, bool described) {
         DoingScope doing(uitext::kWhileHolding);
-        GuardedCall([&] { ShowHeld(count, first, takes, copy); });
+        FileDropTarget::Words words;
+        GuardedCall([&] { words = ShowHeld(count, first, takes, copy, described); });
+        return words;
       },
       [this] {
         DoingScope doing(uitext::kWhileHolding);
@@ -72,7 +74,8 @@ TForm1::TForm1() {
         DoingScope doing(uitext::kWhileTakingDrop);
         GuardedCall([&] { TakeDrop(std::move(list), copy); });
       },
-      [this] { GuardedCall([&] { RefuseDrop(); }); }});
+      [this] { GuardedCall([&] { RefuseDrop(); }); }},
+      hwnd_);
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });
   GuardedCall([this] {
     DoingScope doing(uitext::kWhileStarting);

@@ -21,6 +21,7 @@
 #include "mainform/DropMover.h"
 #include "mainform/DropWorker.h"
 #include "platform/droptarget.h"
+#include "platform/heldtip.h"
 
 namespace pl {
 
@@ -70,6 +71,7 @@ class TForm1 : public TWindow {
   void TakeDrop(shell::DropList list, bool copy = false);
   // The window as an OLE drop target: registered once the window is up.
   IDropTarget* DropTarget() { return dropTarget_.get(); }
+  const HeldTip& HeldTipWindow() const { return heldTip_; }
   // Drops run one at a time on the worker, in the order they came.
   // The start's own job counts while it has not been queued.
   bool DropsPending() const { return !tidyQueued_ || (worker_ && worker_->Pending()); }
@@ -187,7 +189,10 @@ class TForm1 : public TWindow {
   void QueueTidy();
   bool tidyQueued_ = false;
   bool CanTakeDrop() const;
-  void ShowHeld(size_t count, const std::wstring& first, bool takes, bool copy);
+  FileDropTarget::Words ShowHeld(size_t count, const std::wstring& first, bool takes, bool copy,
+                                 bool described);
+  // Beside the window while files are held, for a drag whose image shows no description.
+  HeldTip heldTip_;
   void HideHeld();
   // A drop let go while none is taken: the status bar says why nothing was done.
   void RefuseDrop();

@@ -250,8 +250,11 @@ bool TForm1::CanTakeDrop() const { return !ModalOpen() && !Edit1.Visible(); }
 
 // Where the first item would go (a folder: the folder it would become), how many are held,
 // and, for an item from outside the source folder, that it is; or, while no drop is taken,
-// why. Nothing is resized: the drop target stays under the mouse.
-void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes, bool copy) {
+// why. Nothing is resized: the drop target stays under the mouse. The drag's image names
+// the folder's last part; where it shows nothing, a tooltip beside the window says the same
+// with the whole path.
+FileDropTarget::Words TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes,
+                                       bool copy, bool described) {
   namespace t = uitext;
   const wchar_t* to = t::T(copy ? t::kHeldCopyToPrefix : t::kHeldToPrefix);
   bool outside = false;
@@ -269,14 +272,28 @@ void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes, bool 
                      t::T(t::kHeldCountSuffix);
   held_.heldHint = to + (folder ? AddTrailingDelim(target) : target);
   if (outside) held_.heldHint += L"\n" + std::wstring(t::T(t::kHeldOutside)) + L": " + first;
+  const std::wstring message = t::T(copy ? t::kDescribeCopy : t::kDescribeMove);
+  const std::wstring folderName = ExcludeTrailingDelim(shown);
+  FileDropTarget::Words words{message, folderName.substr(ExtractFilePath(folderName).size())};
+  std::wstring tip = message.substr(0, message.find(L"%1")) + shown + L" (" +
+                     Grouped(static_cast<int64_t>(count)) + t::T(t::kHeldCountSuffix);
+  if (outside) tip = std::wstring(t::T(t::kHeldOutside)) + L"\n" + tip;
+  if (outside) words.message = std::wstring(t::T(t::kHeldOutside)) + L" " + message;
   // Nothing would be taken now: the window says why instead.
-  if (!takes) held_.heldStatus = held_.heldHint = t::T(t::kCloseDialogFirst);
+  if (!takes) held_.heldStatus = held_.heldHint = tip = words.message = t::T(t::kCloseDialogFirst);
+  if (!takes) words.insert.clear();
   StatusBar1.SetPanelText(held_.heldStatus);
   Label1.SetHint(held_.heldHint);
+  if (described)
+    heldTip_.Hide();
+  else
+    heldTip_.Show(hwnd_, tip);
+  return words;
 }
 
 // What the window showed comes back, unless a drop's end has changed it meanwhile.
 void TForm1::HideHeld() {
+  heldTip_.Hide();
   if (!held_.shown) return;
   held_.shown = false;
   if (StatusBar1.PanelText() == held_.heldStatus) StatusBar1.SetPanelText(held_.status);

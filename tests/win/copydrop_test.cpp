@@ -354,7 +354,9 @@ TEST_F(CopyUndoTest, AnEditedRecordNeverSendsASourceOrAnotherFileAway) {
   // Another file now stands where the copy was, with the same size and time.
   FileStamp copied{};
   ASSERT_TRUE(GetFileStamp(dst / L"a.txt", copied));
-  ASSERT_TRUE(DeleteFileW((dst / L"a.txt").c_str()));
+  // The copy is kept aside, so that the new file cannot take its number.
+  plt::TempDir aside(L"aside");
+  ASSERT_TRUE(MoveFileExW((dst / L"a.txt").c_str(), (aside / L"a.txt").c_str(), MOVEFILE_COPY_ALLOWED));
   plt::WriteFileData(dst / L"a.txt", "x");
   {
     HANDLE h = CreateFileW((dst / L"a.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
