@@ -44,7 +44,9 @@ FileDropTarget::~FileDropTarget() {
 // The words go to the drag's image where its source draws one and takes them; else the
 // window is told to show them itself.
 void FileDropTarget::Tell(DWORD answer) {
-  const Words words = calls_.held(count_, first_, takes_, copy_, described_);
+  Words words = calls_.held(count_, first_, takes_, copy_, described_);
+  // Keys that ask for a link: the image shows no drop and says nothing.
+  if (takes_ && answer == DROPEFFECT_NONE) words = Words();
   if (described_ && !Describe(answer, words)) {
     described_ = false;
     calls_.held(count_, first_, takes_, copy_, false);

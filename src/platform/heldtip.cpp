@@ -7,7 +7,8 @@
 namespace pl {
 
 HeldTip::~HeldTip() {
-  if (tip_) DestroyWindow(tip_);
+  // Gone already where its owner went first.
+  if (tip_ && IsWindow(tip_) && GetWindow(tip_, GW_OWNER) == owner_) DestroyWindow(tip_);
 }
 
 void HeldTip::Make(HWND owner) {

@@ -196,3 +196,20 @@ TEST_F(DragTextTest, WithoutADragImageTheWindowsOwnTooltipSaysIt) {
   EXPECT_EQ(S_OK, target->DragLeave());
   EXPECT_FALSE(TipShown());
 }
+
+// Keys that ask for a link: the drag image says nothing and shows no drop; the words come
+// back with the keys.
+TEST_F(DragTextTest, KeysNotTakenLeaveTheImageSilent) {
+  src.Write(L"photos\\x.txt", "x");
+  ImageObject data({src / L"photos\\x.txt"}, true);
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Enter(data, MK_CONTROL | MK_SHIFT));
+  EXPECT_EQ(DROPIMAGE_INVALID, Last(data).type);
+  EXPECT_EQ(L"", Last(data).message);
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), Over(MK_CONTROL));
+  EXPECT_EQ(DROPIMAGE_COPY, Last(data).type);
+  EXPECT_EQ(L"コピー先 %1", Last(data).message);
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Over(MK_ALT));
+  EXPECT_EQ(DROPIMAGE_INVALID, Last(data).type);
+  EXPECT_EQ(S_OK, target->DragLeave());
+  EXPECT_EQ("x", ReadFile(src / L"photos\\x.txt"));
+}
