@@ -435,3 +435,40 @@ TEST_F(CopyRecordTest, ACopyDropKilledMidwayPutsItsCopiesOnRecord) {
   EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"c.txt"}), ListFiles(dst.Path()));
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"d.txt"}), ListFiles(src.Path()));
 }
+
+// A copy drop killed midway, in a process of its own held after some files and ended by
+// the test: once a start has closed its journal, every copy it had made is on record, its
+// last group's included, and one Ctrl+Z takes exactly those back; every source stays.
+TEST_F(CopyRecordTest, CopyDropKilledMidwayIsTakenBackWhole) {
+  using namespace plt::records;
+  constexpr int kFiles = 1300, kHeldAfter = 700;
+  for (int i = 0; i < kFiles; ++i) src.Write(L"k\\d" + Num(i / 10) + L"\\f" + Num(i) + L".txt", "k");
+  const std::wstring prefix = L"Local\\pl-held-copy-" + Num(GetCurrentProcessId());
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (prefix + L"-held").c_str());
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"\"" + std::wstring(self) + L"\" --held-drop \"" + (dir / L"PathLeap.exe") +
+                      L"\" \"" + plt::TrimLast(src.Path()) + L"\" \"" + plt::TrimLast(dst.Path()) +
+                      L"\" \"" + (src / L"k") + L"\" \"" + prefix + L"\" " + Num(kHeldAfter) + L" copy";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const bool reached = plt::PumpUntil([&] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 120000);
+  TerminateProcess(pi.hProcess, 9);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(held);
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(size_t{kHeldAfter}, ListFiles(dst.Path()).size());
+  ReadAgain();
+  const std::vector<std::wstring> names = JournalNames();
+  ASSERT_EQ(1u, names.size());
+  EXPECT_EQ(size_t{kHeldAfter}, Count(JournalLines(names[0]), "copied\t"));
+  Undo();
+  EXPECT_EQ(L"undo:" + Num(kHeldAfter) + L" / no undo:0", Status());
+  EXPECT_EQ(size_t{kHeldAfter}, bin.recycled.size());
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());
+}
