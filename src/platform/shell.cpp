@@ -204,7 +204,9 @@ DWORD RecycleBin::Recycle(const std::wstring& path) {
   SHFILEOPSTRUCTW op{};
   op.wFunc = FO_DELETE;
   op.pFrom = from.c_str();
-  op.fFlags = FOF_ALLOWUNDO | FOF_NO_UI;
+  // Nothing is asked, but for a copy the Recycle Bin cannot hold (too large for it): the
+  // shell then asks before deleting it for good.
+  op.fFlags = FOF_ALLOWUNDO | FOF_NO_UI | FOF_WANTNUKEWARNING;
   // The operation may use COM on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const int failed = operation(&op);
