@@ -40,6 +40,7 @@ add_library(pl_core STATIC
   src/platform/statusbar.cpp
   src/platform/dialogs.cpp
   src/platform/droptarget.cpp
+  src/platform/heldtip.cpp
   src/platform/application.cpp
   src/common/MyCommon.cpp
   src/mainform/PLmain.cpp
@@ -63,7 +64,7 @@ add_library(pl_core STATIC
   src/mainform/DropHandOver.cpp
   src/mainform/PLmain_newdir.cpp
   src/mainform/PLmain_shortcut.cpp)
-target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32 advapi32)
+target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32 advapi32 uuid)
 configure_file(src/app/version.h.in generated/pathleap_version.h @ONLY)
 target_include_directories(pl_core PUBLIC ${PROJECT_BINARY_DIR}/generated)
 
@@ -126,6 +127,8 @@ if(PATHLEAP_TESTS)
     tests/win/shortcut_test.cpp
     tests/win/reliability_test.cpp
     tests/win/droptarget_test.cpp
+    tests/win/copydrop_test.cpp
+    tests/win/dragtext_test.cpp
     tests/win/droplist_test.cpp
     tests/win/largedrop_test.cpp
     tests/win/spellings_test.cpp

@@ -85,10 +85,11 @@ const std::vector<DropRequest::Item>& FinishedJob::Items() const {
   return DropItems(job_->request, job_->result_);
 }
 
-std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone) {
+std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone, bool copy) {
   const bool undo = kind == DropRequest::Undo;
-  return (undo ? L"undo:" : L"move:") + DecimalText<wchar_t>(done) +
-         (undo ? L" / no undo:" : L" / no move:") + DecimalText<wchar_t>(notDone);
+  const wchar_t* word = undo ? L"undo" : copy ? L"copy" : L"move";
+  return word + (L":" + DecimalText<wchar_t>(done)) + L" / no " + word + L":" +
+         DecimalText<wchar_t>(notDone);
 }
 
 std::wstring ExplainedDetail(const EInOutError& e, bool restRemains) {

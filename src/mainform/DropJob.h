@@ -74,6 +74,7 @@ struct DropRequest {
   shell::DropList list;
   std::wstring source, destination;  // as shown when it was dropped (or asked)
   std::wstring note;  // said after the counts at its end (names given that named nothing)
+  bool copy = false;  // a drop whose files are copied, their sources kept
 };
 
 // Written by the worker while it runs, read by the window's timer.
@@ -115,6 +116,8 @@ struct DropResult {
   UndoOffer named;
   // Files it left for a reason that passes: the next Ctrl+Z tries them again.
   int32_t notYet = 0;
+  // Copies it left because their volume keeps no Recycle Bin: never deleted for good.
+  int32_t notRecycled = 0;
   // A line written before the job's own writer was made could not be written.
   bool recordFailed = false;
   // What Ctrl+Z would find after this job: for the job's own folders first, then for every
@@ -167,8 +170,8 @@ class FinishedJob {
 void ReadDropItems(const DropRequest& request, DropResult& result);
 const std::vector<DropRequest::Item>& DropItems(const DropRequest& request, const DropResult& result);
 
-// "move:N / no move:M", or for an undo "undo:N / no undo:M".
-std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone);
+// "move:N / no move:M", for a copy drop "copy:N / no copy:M", for an undo "undo:N / no undo:M".
+std::wstring CountsText(DropRequest::Kind kind, int32_t done, int32_t notDone, bool copy = false);
 // What the error box says below a refused move's message: the file, the system's own
 // explanation, and whether the rest of the drop was left; and the whole box's text.
 std::wstring ExplainedDetail(const EInOutError& e, bool restRemains);

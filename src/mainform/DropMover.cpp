@@ -10,6 +10,7 @@
 #include "mainform/JournalFolder.h"
 #include "platform/errors.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/copy.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/listing.h"
 #include "platform/fs/move.h"
@@ -63,7 +64,7 @@ bool Mover::OpenRecord() {
   }
   result_.record = std::make_unique<RecordWriter>(request_.logPath, journalPath);
   Note(journal::DropLine{journal::RecordTime(), request_.source, request_.destination, id_,
-                         ProcessIdentity::Current()});
+                         ProcessIdentity::Current(), request_.copy});
   return true;
 }
 
@@ -183,9 +184,12 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   const bool known = result_.record && IdentifySource(root, listed, before);
   FileIdentity copied;
   copied.attributes = INVALID_FILE_ATTRIBUTES;  // stays so unless the move crossed volumes
-  // Across volumes the file copied must be the one the walk saw.
-  switch (const MoveOutcome outcome = MoveFileWhole(source, target, &moveHint_, &control_, &copied,
-                                                    known ? &before : nullptr)) {
+  // Across volumes, and in a copy drop, the file copied must be the one the walk saw. A
+  // copy drop copies on one volume too: a rename would take the source away.
+  const FileIdentity* expected = known ? &before : nullptr;
+  switch (const MoveOutcome outcome =
+              request_.copy ? CopyKeepingSource(source, target, &control_, &copied, expected)
+                            : MoveFileWhole(source, target, &moveHint_, &control_, &copied, expected)) {
     case MoveOutcome::TargetExists:
     case MoveOutcome::FolderInTheWay:
     case MoveOutcome::Replaced:
@@ -240,6 +244,7 @@ void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) 
   moved_.volume = destinationVolume_;
   moved_.created.reset();
   if (before) moved_.created = before->created;
+  if (request_.copy && crossed) moved_.created = copied.created;  // the copy's own
   FileIdentity there;
   if (!destinationKeepsNumbers_) {
     // Its number, and the times as the volume keeps them (FAT rounds them), at the target:
@@ -251,9 +256,14 @@ void Mover::RecordMoved(const FileIdentity* before, const FileIdentity& copied) 
     }
     NoteNumber(read ? &there.id : nullptr);
   } else {
-    NoteNumber(crossed ? &copied.id : before ? &before->id : nullptr);
+    // A copy whose id could not be read is never known by its source's.
+    NoteNumber(crossed ? &copied.id : before && !request_.copy ? &before->id : nullptr);
   }
   moved_.sourceVolume = sourceVolume_;
+  if (request_.copy) {
+    copied_.moved = moved_;
+    return result_.record->AddLine(journal::Write(line_, copied_));
+  }
   result_.record->AddLine(journal::Write(line_, moved_));
 }
 
@@ -282,6 +292,9 @@ void Mover::NotMoved(const std::wstring& source, const std::wstring& target, Mov
                            static_cast<ULONGLONG>(replaced ? 0
                                                   : folder ? ERROR_ALREADY_EXISTS
                                                            : ERROR_FILE_EXISTS)});
+  // A file found at a copy's target is on disk as such at once: a killed drop's last group
+  // is never taken for copies of its own.
+  if (request_.copy && result_.record) result_.record->FlushJournal();
 }
 
 // A dropped item that is the destination or lies below it would only go one level deeper

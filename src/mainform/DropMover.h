@@ -121,6 +121,7 @@ class Mover {
   static DWORD VolumeOf(const std::wstring& folder, DWORD& serial);
   const wchar_t* WhatIsThere(UndoState& undo, DWORD& error);
   const wchar_t* MoveBack(UndoState& undo, DWORD& error);
+  const wchar_t* RecycleCopy(UndoState& undo, DWORD& error);
   // A file of a volume without unique ids: path, size and both times tell it.
   const wchar_t* WithoutNumber(const FileIdentity& now, UndoState& undo);
   void RemoveMadeFolder(const std::string& line, UndoState& undo);
@@ -174,6 +175,7 @@ class Mover {
   std::wstring plannedRelative_;
   std::wstring relative_, source_, target_;  // the file in hand, in buffers kept for the next
   journal::MovedLine moved_;                 // its line, likewise
+  journal::CopiedLine copied_;               // or, in a copy drop, that line
   RecordLineBuilder line_;
   DWORD began_ = GetTickCount();  // for the closing line's duration
 };

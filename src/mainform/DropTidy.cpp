@@ -90,7 +90,8 @@ void ReadLine(const std::string& line, const Journal& j, CutOff& cut) {
     case journal::Kind::Undo:
       Header(journal::Parse(line, undo) ? undo.owner : ProcessIdentity(), true, cut);
       break;
-    case journal::Kind::Moved: ++cut.moved; break;
+    case journal::Kind::Moved:
+    case journal::Kind::Copied: ++cut.moved; break;
     case journal::Kind::Exists: ++cut.exists; break;
     case journal::Kind::Left: ++cut.left; break;
     case journal::Kind::Partial:
@@ -112,10 +113,36 @@ bool ReadCutOff(const Journal& j, const MoveControl& control, CutOff& cut) {
   return true;
 }
 
+// A copy drop's file: copied after all when the file at its target has the size and last
+// write planned, is another file than its source, which is still there as planned, and was
+// made (born, or renamed into place) since its group was written ahead, give or take the
+// coarse clocks of file systems: a file that stood there before the drop was not.
+constexpr ULONGLONG kClockSlack = 2 * 10000000ull;  // 2 s in 100 ns
+
+bool CopiedAfterAll(journal::MovedLine& m, const FileIdentity& now, ULONGLONG groupTime) {
+  FileIdentity source;
+  if (!GetFileIdentity(m.source, source) || !(source.stamp == *m.stamp) || source.id == now.id)
+    return false;
+  FileHandle target(CreateFileW(LongPath(m.target).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FILE_BASIC_INFO basic;
+  if (!target || !GetFileInformationByHandleEx(target.get(), FileBasicInfo, &basic, sizeof basic))
+    return false;
+  const ULONGLONG since = groupTime > kClockSlack ? groupTime - kClockSlack : 0;
+  if (static_cast<ULONGLONG>(basic.CreationTime.QuadPart) < since &&
+      static_cast<ULONGLONG>(basic.ChangeTime.QuadPart) < since)
+    return false;
+  m.id = now.id.low;
+  m.idHigh = now.id.high;
+  m.created = now.created;
+  return true;
+}
+
 // A file of the last group written ahead that has no line of its own: moved after all when it
 // is at its target as the very file planned (a rename keeps its id; a copy has its own, and
 // counts once its source is gone). Then its line is the moved line it would have had.
-bool MovedAfterAll(journal::PlannedLine& p, const Journal& j) {
+bool MovedAfterAll(journal::PlannedLine& p, const Journal& j, ULONGLONG groupTime) {
   journal::MovedLine& m = p.moved;
   FileIdentity now;
   if (!m.stamp || !Inside(m.target, j.destination) || !Normal(m.source) ||
@@ -123,6 +150,7 @@ bool MovedAfterAll(journal::PlannedLine& p, const Journal& j) {
       (now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
       !(now.stamp == *m.stamp))
     return false;
+  if (j.copy) return CopiedAfterAll(m, now, groupTime);
   if (m.id && now.id == FileNumber{*m.id, m.idHigh.value_or(0)}) return true;
   // A copy only between volumes known apart: elsewhere another file of that size and time
   // could be taken for it.
@@ -148,8 +176,8 @@ std::string MovedOfGroup(const Journal& j, CutOff& cut) {
   journal::PlannedLine p;
   for (ULONGLONG k = 0; k < head.count && reader.Next(line, at); ++k) {
     if (head.before + k < had || !journal::Parse(line, p)) continue;
-    if (MovedAfterAll(p, j)) {
-      lines += journal::Line(p.moved);
+    if (MovedAfterAll(p, j, head.time)) {
+      lines += j.copy ? journal::Line(journal::CopiedLine{p.moved}) : journal::Line(p.moved);
       ++cut.moved;
     } else {
       const ULONGLONG n = head.first + k;

@@ -16,6 +16,7 @@
 #include "platform/fs/pathtext.h"
 #include "platform/numbers.h"
 #include "platform/record.h"
+#include "platform/shell.h"
 
 namespace pl {
 
@@ -204,7 +205,7 @@ void Mover::UndoMoves(LineReader& reader, Scan& scan, UndoState& undo) {
       RemoveMadeFolder(line, undo);
       continue;
     }
-    if (kind != journal::Kind::Moved || scan.done[--n]) continue;
+    if ((kind != journal::Kind::Moved && kind != journal::Kind::Copied) || scan.done[--n]) continue;
     scan.done[n] = UndoFile(line, n, undo);
   }
   // The folders made before the first file moved.
@@ -217,6 +218,7 @@ void Mover::UndoMoves(LineReader& reader, Scan& scan, UndoState& undo) {
 // taken back.
 bool Mover::UndoFile(const std::string& line, size_t index, UndoState& undo) {
   const bool whole = journal::Parse(line, undo.moved, undo.fields);
+  const bool copy = journal::KindOf(line) == journal::Kind::Copied;
   const std::wstring& target = undo.moved.target;
   const std::wstring& source = undo.moved.source;
   progress_.SetInHand(target);
@@ -225,11 +227,11 @@ bool Mover::UndoFile(const std::string& line, size_t index, UndoState& undo) {
   DWORD error = 0;
   const wchar_t* reason = Refusal(whole, undo, error);
   if (!reason) reason = WhatIsThere(undo, error);
-  if (!reason) reason = MoveBack(undo, error);
+  if (!reason) reason = copy ? RecycleCopy(undo, error) : MoveBack(undo, error);
   undo.file.reset();
   // An undo cut off by a kill may have put it back without its line reaching the disk:
   // this undo did not, and does not count it.
-  const bool backBefore = reason && std::wcscmp(reason, L"gone") == 0 && AlreadyBack(undo);
+  const bool backBefore = !copy && reason && std::wcscmp(reason, L"gone") == 0 && AlreadyBack(undo);
   if (!reason || backBefore) {
     if (backBefore)
       progress_.total.fetch_sub(1, std::memory_order_relaxed);
@@ -404,6 +406,29 @@ const wchar_t* Mover::MoveBack(UndoState& undo, DWORD& error) {
     return L"refused";
   }
   return nullptr;
+}
+
+// A copy goes into the Recycle Bin, never for good, and only while it is the very file copied
+// (checked through the handle held open meanwhile) and its source is still there, another
+// file than the copy: a source is never what goes. Where its volume keeps no Recycle Bin
+// the copy stays, and the tooltip says so.
+const wchar_t* Mover::RecycleCopy(UndoState& undo, DWORD& error) {
+  const std::wstring& target = undo.moved.target;
+  FileIdentity source;
+  if (!GetFileIdentity(undo.moved.source, source) ||
+      (source.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return L"nosource";
+  if (SameFileName(FullPath(undo.moved.source), FullPath(target)) ||
+      (source.id.Known() && source.id == undo.atTarget.id && undo.moved.volume == undo.moved.sourceVolume))
+    return L"path";
+  shell::RecycleBin& bin = shell::Recycler();
+  if (!bin.Has(target)) {
+    ++result_.notRecycled;
+    return L"norecycle";
+  }
+  error = bin.Recycle(target);
+  if (!error && FileAttributes(target) != INVALID_FILE_ATTRIBUTES) error = ERROR_ACCESS_DENIED;
+  return error ? L"refused" : nullptr;
 }
 
 // The empty folders the drop made go as their lines are met: every file moved into one

@@ -167,6 +167,7 @@ Journal ReadJournal(const std::wstring& path) {
   j.destination = drop.destination;
   j.id = drop.id;
   j.owner = drop.owner;
+  j.copy = drop.copy;
   j.valid = j.owner.pid != 0;
   if (!reader.LastLine(last)) return j;
   if (j.damaged && last.rfind('\r') != std::string::npos) last.erase(0, last.rfind('\r') + 1);
@@ -305,7 +306,7 @@ Scan ScanJournal(LineReader& reader) {
       inDrop = false;
       scan.dropEnd = at;
       scan.done.assign(static_cast<size_t>(scan.moved), false);
-    } else if (inDrop && kind == journal::Kind::Moved) {
+    } else if (inDrop && (kind == journal::Kind::Moved || kind == journal::Kind::Copied)) {
       ++scan.moved;
     } else if (!inDrop && (kind == journal::Kind::Undone || kind == journal::Kind::NotUndone)) {
       // Numbered by the drop's moved lines, all of which come before. A file left for a

@@ -40,6 +40,7 @@ struct Journal {
   bool valid = false;
   bool closed = false;     // its last line closes a job (else a job runs, or was cut off)
   bool forgotten = false;  // its files are no longer kept
+  bool copy = false;       // its files were copied, their sources kept
   bool told = false;       // and a Ctrl+Z was told so
   bool countKnown = false;
   ULONGLONG remaining = 0;  // files still to be taken back, when countKnown
@@ -78,7 +79,7 @@ class JournalCache {
 // folder not there): its line is not final, and the next undo of the drop tries it again.
 bool StaysForNow(const std::wstring& reason, ULONGLONG error);
 
-// What a journal holds for undo, read through once: how many moved lines the drop's part
+// What a journal holds for undo, read through once: how many moved (or copied) lines the drop's part
 // holds and where that part ends, and which of them have their final undo line. One bit
 // per moved file: undo then reads the drop's part backwards, and keeps no line.
 struct Scan {

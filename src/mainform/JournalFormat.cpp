@@ -17,14 +17,14 @@ using Fields = std::vector<std::wstring>;
 constexpr const char* kNames[] = {"",        "drop",   "moved",     "exists",  "left",
                                   "folder",  "partial", "failed",   "stopped", "end",
                                   "undo",    "undone", "notundone", "removed", "undoend",
-                                  "forgotten", "told", "planned", "ahead"};
+                                  "forgotten", "told", "planned", "ahead", "copied"};
 constexpr const wchar_t* kWideNames[] = {L"",        L"drop",    L"moved",     L"exists",
                                          L"left",    L"folder",  L"partial",   L"failed",
                                          L"stopped", L"end",     L"undo",      L"undone",
                                          L"notundone", L"removed", L"undoend", L"forgotten",
-                                         L"told",    L"planned", L"ahead"};
+                                         L"told",    L"planned", L"ahead",     L"copied"};
 constexpr size_t kKinds = sizeof(kNames) / sizeof(kNames[0]);
-static_assert(kKinds == static_cast<size_t>(Kind::Ahead) + 1, "a name for every kind");
+static_assert(kKinds == static_cast<size_t>(Kind::Copied) + 1, "a name for every kind");
 static_assert(kKinds == sizeof(kWideNames) / sizeof(kWideNames[0]), "both spellings");
 
 const wchar_t* Name(Kind kind) { return kWideNames[static_cast<size_t>(kind)]; }
@@ -125,6 +125,8 @@ RecordLineBuilder& WriteDuration(RecordLineBuilder& line, const Duration& ms) {
   return line.Number(*ms / 1000).More(decimals, 4);
 }
 
+constexpr wchar_t kCopyMode[] = L"copy";
+
 bool Read(const Fields& f, DropLine& l) {
   if (!Is(f, Kind::Drop, 9)) return false;
   l.time = f[1];
@@ -132,6 +134,7 @@ bool Read(const Fields& f, DropLine& l) {
   l.destination = f[3];
   l.id = f[4];
   l.owner = Owner(f, 5);
+  l.copy = f.size() > 9 && f[9] == kCopyMode;
   return true;
 }
 
@@ -172,6 +175,11 @@ bool ReadMoved(const Fields& f, size_t at, MovedLine& l) {
 bool Read(const Fields& f, MovedLine& l) {
   const bool kind = Is(f, Kind::Moved, 1);
   return ReadMoved(f, 1, l) && kind;
+}
+
+bool Read(const Fields& f, CopiedLine& l) {
+  const bool kind = Is(f, Kind::Copied, 1);
+  return ReadMoved(f, 1, l.moved) && kind;
 }
 
 bool Read(const Fields& f, AheadLine& l) {
@@ -310,7 +318,9 @@ Kind KindOf(const std::string& line) {
 
 const std::string& Write(RecordLineBuilder& line, const DropLine& l) {
   Begin(line, Kind::Drop).Field(l.time).Field(l.source).Field(l.destination).Field(l.id);
-  return WriteOwner(line, l.owner).Line();
+  WriteOwner(line, l.owner);
+  if (l.copy) line.Field(kCopyMode, wcslen(kCopyMode));
+  return line.Line();
 }
 
 static RecordLineBuilder& WriteMoved(RecordLineBuilder& line, const MovedLine& l) {
@@ -332,6 +342,10 @@ static RecordLineBuilder& WriteMoved(RecordLineBuilder& line, const MovedLine& l
 
 const std::string& Write(RecordLineBuilder& line, const MovedLine& l) {
   return WriteMoved(Begin(line, Kind::Moved), l).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const CopiedLine& l) {
+  return WriteMoved(Begin(line, Kind::Copied), l.moved).Line();
 }
 
 const std::string& Write(RecordLineBuilder& line, const AheadLine& l) {
@@ -428,10 +442,12 @@ bool Parse(const std::string& line, ForgottenLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, ToldLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, PlannedLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, AheadLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, CopiedLine& l) { return Split(line, l); }
 
 bool Parse(const std::string& line, MovedLine& l, std::vector<std::wstring>& fields) {
   SplitRecordLine(line, fields);
-  return Read(fields, l);
+  const bool kind = Is(fields, Kind::Moved, 1) || Is(fields, Kind::Copied, 1);
+  return ReadMoved(fields, 1, l) && kind;
 }
 
 bool UndoneIndex(const std::string& line, ULONGLONG& index) {

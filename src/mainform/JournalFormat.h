@@ -16,7 +16,7 @@ namespace pl::journal {
 
 enum class Kind {
   Other, Drop, Moved, Exists, Left, Folder, Partial, Failed, Stopped, End,
-  Undo, Undone, NotUndone, Removed, UndoEnd, Forgotten, Told, Planned, Ahead
+  Undo, Undone, NotUndone, Removed, UndoEnd, Forgotten, Told, Planned, Ahead, Copied
 };
 // The kind a line names, read without splitting it. A kind that has fields is followed by a
 // tab, so a line cut off just after its kind is of none; "stopped" has no fields, and a
@@ -31,6 +31,7 @@ using Number = std::optional<ULONGLONG>;
 struct DropLine {
   std::wstring time, source, destination, id;
   ProcessIdentity owner;
+  bool copy = false;  // its files are copied, their sources kept ("copy" after the owner)
 };
 
 // A file moved: the identity it has at the target, to tell it apart later.
@@ -61,6 +62,12 @@ struct MovedLine {
 struct AheadLine {
   ULONGLONG before = 0, count = 0, time = 0, first = 0;
 };
+// A file a copy drop copied: a moved line's fields, the identity the copy has at the target.
+// Undo counts it as it counts moved lines.
+struct CopiedLine {
+  MovedLine moved;
+};
+
 // A file about to move: the line its move will get, with the id the listing gave (a copy
 // across volumes gets its own). It has no undo index of its own: when a journal cut off by
 // a kill is closed, each file of its last group with no line in the journal that is found
@@ -176,6 +183,7 @@ const std::string& Write(RecordLineBuilder& line, const ForgottenLine& l);
 const std::string& Write(RecordLineBuilder& line, const ToldLine& l);
 const std::string& Write(RecordLineBuilder& line, const PlannedLine& l);
 const std::string& Write(RecordLineBuilder& line, const AheadLine& l);
+const std::string& Write(RecordLineBuilder& line, const CopiedLine& l);
 
 // The line on its own, with its line end.
 template <typename L>
@@ -203,7 +211,8 @@ bool Parse(const std::string& line, ForgottenLine& l);
 bool Parse(const std::string& line, ToldLine& l);
 bool Parse(const std::string& line, PlannedLine& l);
 bool Parse(const std::string& line, AheadLine& l);
-// Undo reads every moved line: this one splits into fields kept from the line before. When
+bool Parse(const std::string& line, CopiedLine& l);
+// Undo reads every moved or copied line: this one splits into fields kept from the line before. When
 // it is false, the paths are still what the line has of them (empty where it has none),
 // for the line that says the file stays.
 bool Parse(const std::string& line, MovedLine& l, std::vector<std::wstring>& fields);

@@ -61,19 +61,22 @@ TForm1::TForm1() {
   // Nothing thrown reaches the drag's source: each call has the window's own guard.
   dropTarget_ = std::make_unique<FileDropTarget>(FileDropTarget::Calls{
       [this] { return CanTakeDrop(); },
-      [this](size_t count, const std::wstring& first, bool takes) {
+      [this](size_t count, const std::wstring& first, bool takes, bool copy, bool described) {
         DoingScope doing(uitext::kWhileHolding);
-        GuardedCall([&] { ShowHeld(count, first, takes); });
+        FileDropTarget::Words words;
+        GuardedCall([&] { words = ShowHeld(count, first, takes, copy, described); });
+        return words;
       },
       [this] {
         DoingScope doing(uitext::kWhileHolding);
         GuardedCall([&] { HideHeld(); });
       },
-      [this](shell::DropList list) {
+      [this](shell::DropList list, bool copy) {
         DoingScope doing(uitext::kWhileTakingDrop);
-        GuardedCall([&] { TakeDrop(std::move(list)); });
+        GuardedCall([&] { TakeDrop(std::move(list), copy); });
       },
-      [this] { GuardedCall([&] { RefuseDrop(); }); }});
+      [this] { GuardedCall([&] { RefuseDrop(); }); }},
+      hwnd_);
   Application.SetMainForm(hwnd_, &PopupMenu1, [this] { FormActivate(this); });
   GuardedCall([this] {
     DoingScope doing(uitext::kWhileStarting);

@@ -21,6 +21,7 @@
 #include "mainform/DropMover.h"
 #include "mainform/DropWorker.h"
 #include "platform/droptarget.h"
+#include "platform/heldtip.h"
 
 namespace pl {
 
@@ -71,7 +72,7 @@ class TForm1 : public TWindow {
   void FormColorNotice();
   void WMDropFiles(HDROP drop);
   // The files of a drop, however it came, become a job.
-  void TakeDrop(shell::DropList list, std::wstring note = std::wstring());
+  void TakeDrop(shell::DropList list, bool copy = false, std::wstring note = std::wstring());
   // Names given as text (after /D, or by another process of the pair): those that name an
   // existing file or folder by a full path are one drop; the others are named in the status.
   void TakeNamedDrop(const std::vector<std::wstring>& names);
@@ -79,6 +80,7 @@ class TForm1 : public TWindow {
   LRESULT OnHandOver(const COPYDATASTRUCT& data);
   // The window as an OLE drop target: registered once the window is up.
   IDropTarget* DropTarget() { return dropTarget_.get(); }
+  const HeldTip& HeldTipWindow() const { return heldTip_; }
   // Drops run one at a time on the worker, in the order they came.
   // The start's own job counts while it has not been queued.
   bool DropsPending() const { return !tidyQueued_ || (worker_ && worker_->Pending()); }
@@ -213,7 +215,10 @@ class TForm1 : public TWindow {
   bool tidyQueued_ = false;
   UINT handOverQuery_ = 0;  // the message another process asks whether this is PathLeap
   bool CanTakeDrop() const;
-  void ShowHeld(size_t count, const std::wstring& first, bool takes);
+  FileDropTarget::Words ShowHeld(size_t count, const std::wstring& first, bool takes, bool copy,
+                                 bool described);
+  // Beside the window while files are held, for a drag whose image shows no description.
+  HeldTip heldTip_;
   void HideHeld();
   // A drop let go while none is taken: the status bar says why nothing was done.
   void RefuseDrop();

@@ -101,7 +101,7 @@ void TForm1::ShowDropProgress() {
   const DropProgress& progress = running->progress;
   MovedCount = progress.moved.load(std::memory_order_relaxed);
   SkippedCount = progress.skipped.load(std::memory_order_relaxed);
-  std::wstring text = CountsText(running->request.kind, MovedCount, SkippedCount);
+  std::wstring text = CountsText(running->request.kind, MovedCount, SkippedCount, running->request.copy);
   // How many entries of the total are done, once the walk has counted them.
   const int64_t total = progress.total.load(std::memory_order_relaxed);
   const int64_t done = int64_t{MovedCount} + SkippedCount + progress.leftBehind.load(std::memory_order_relaxed);
@@ -177,7 +177,7 @@ void TForm1::OnDropDone(unsigned serial) {
   if (progress.collided && !noticeShown_) FormColorNotice();
   // How the job ended, kept until the next one: its counts, and whether it was stopped or
   // ended by a refusal (also on its first item). A drop of nothing changes nothing.
-  const std::wstring counts = CountsText(request.kind, MovedCount, SkippedCount);
+  const std::wstring counts = CountsText(request.kind, MovedCount, SkippedCount, request.copy);
   if (request.kind == DropRequest::Undo && result.found != DropResult::Found::Drop)
     ShowStatus(NoUndoText(result));
   else if (result.stopped || result.failure || request.kind == DropRequest::Undo || !items.empty())
@@ -198,6 +198,8 @@ void TForm1::OnDropDone(unsigned serial) {
   for (const std::wstring& volume : result.checkedWithoutIds)
     hint += L"\n" + std::wstring(uitext::T(uitext::kCheckedWithoutIds)) + volume;
   if (request.kind == DropRequest::Undo) hint += NotYetLine(result);
+  if (result.notRecycled > 0)
+    hint += L"\n" + std::wstring(uitext::T(uitext::kNotRecycled)) + Grouped(result.notRecycled);
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();
   if (result.failure) {
@@ -239,9 +241,13 @@ bool TForm1::CanTakeDrop() const { return !ModalOpen() && !Edit1.Visible(); }
 
 // Where the first item would go (a folder: the folder it would become), how many are held,
 // and, for an item from outside the source folder, that it is; or, while no drop is taken,
-// why. Nothing is resized: the drop target stays under the mouse.
-void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes) {
+// why. Nothing is resized: the drop target stays under the mouse. The drag's image names
+// the folder's last part; where it shows nothing, a tooltip beside the window says the same
+// with the whole path.
+FileDropTarget::Words TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes,
+                                       bool copy, bool described) {
   namespace t = uitext;
+  const wchar_t* to = t::T(copy ? t::kHeldCopyToPrefix : t::kHeldToPrefix);
   bool outside = false;
   const std::wstring root = RootOf(first, Caption(), outside);
   std::wstring target = Label1.Caption() + BelowRoot(first, root);
@@ -253,18 +259,32 @@ void TForm1::ShowHeld(size_t count, const std::wstring& first, bool takes) {
   }
   held_.shown = true;
   held_.heldStatus = std::wstring(outside ? std::wstring(t::T(t::kHeldOutside)) + L" " : L"") +
-                     t::T(t::kHeldToPrefix) + shown + L" (" +
+                     to + shown + L" (" +
                      t::CountOf(static_cast<int64_t>(count), t::kItemsNoun) + L")";
-  held_.heldHint = std::wstring(t::T(t::kHeldToPrefix)) + (folder ? AddTrailingDelim(target) : target);
+  held_.heldHint = to + (folder ? AddTrailingDelim(target) : target);
   if (outside) held_.heldHint += L"\n" + std::wstring(t::T(t::kHeldOutside)) + L": " + first;
+  const std::wstring message = t::T(copy ? t::kDescribeCopy : t::kDescribeMove);
+  const std::wstring folderName = ExcludeTrailingDelim(shown);
+  FileDropTarget::Words words{message, folderName.substr(ExtractFilePath(folderName).size())};
+  std::wstring tip = message.substr(0, message.find(L"%1")) + shown + L" (" +
+                     Grouped(static_cast<int64_t>(count)) + t::T(t::kHeldCountSuffix);
+  if (outside) tip = std::wstring(t::T(t::kHeldOutside)) + L"\n" + tip;
+  if (outside) words.message = std::wstring(t::T(t::kHeldOutside)) + L" " + message;
   // Nothing would be taken now: the window says why instead.
-  if (!takes) held_.heldStatus = held_.heldHint = t::T(t::kCloseDialogFirst);
+  if (!takes) held_.heldStatus = held_.heldHint = tip = words.message = t::T(t::kCloseDialogFirst);
+  if (!takes) words.insert.clear();
   StatusBar1.SetPanelText(held_.heldStatus);
   Label1.SetHint(held_.heldHint);
+  if (described)
+    heldTip_.Hide();
+  else
+    heldTip_.Show(hwnd_, tip);
+  return words;
 }
 
 // What the window showed comes back, unless a drop's end has changed it meanwhile.
 void TForm1::HideHeld() {
+  heldTip_.Hide();
   if (!held_.shown) return;
   held_.shown = false;
   if (StatusBar1.PanelText() == held_.heldStatus) StatusBar1.SetPanelText(held_.status);

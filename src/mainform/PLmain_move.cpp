@@ -90,11 +90,12 @@ void TForm1::WMDropFiles(HDROP drop) {
 
 void TForm1::RefuseDrop() { ShowStatus(uitext::T(uitext::kCloseDialogFirst)); }
 
-void TForm1::TakeDrop(shell::DropList list, std::wstring note) {
+void TForm1::TakeDrop(shell::DropList list, bool copy, std::wstring note) {
   DropRequest request = NewRequest(DropRequest::Drop);
   request.source = Caption();
   request.destination = Label1.Caption();
   request.note = std::move(note);
+  request.copy = copy;
   // A hundred thousand names are read on the worker, not here: the list goes over whole.
   request.list = std::move(list);
   QueueTidy();
@@ -128,7 +129,7 @@ void TForm1::TakeNamedDrop(const std::vector<std::wstring>& names) {
     note.append(L" ").append(t::T(t::kMoreNotMovedPrefix)).append(DecimalText<wchar_t>(missing - 1))
         .append(t::T(t::kMoreNotMovedSuffix));
   if (!found.empty())
-    TakeDrop(shell::DropList::Of(std::move(found)), std::move(note));
+    TakeDrop(shell::DropList::Of(std::move(found)), false, std::move(note));
   else if (!note.empty())
     ShowStatus(note);
 }

@@ -197,4 +197,43 @@ void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t
   if (const auto execute = System().shellExecute) execute(owner, verb, file, params, dir, show);
 }
 
+bool RecycleBin::Has(const std::wstring& path) {
+  wchar_t volume[MAX_PATH + 1];
+  const auto query = System().queryRecycleBin;
+  if (!query || !GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1) ||
+      GetDriveTypeW(volume) != DRIVE_FIXED)
+    return false;
+  SHQUERYRBINFO info{};
+  info.cbSize = sizeof info;
+  return SUCCEEDED(query(volume, &info));
+}
+
+DWORD RecycleBin::Recycle(const std::wstring& path) {
+  const auto operation = System().fileOperation;
+  if (!operation) return ERROR_CALL_NOT_IMPLEMENTED;
+  // The shell's operation takes no "\\?\" names.
+  if (path.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  const std::wstring from = path + L'\0';  // a list of names, ended by two zeros
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  // Nothing is asked, but for a copy the Recycle Bin cannot hold (too large for it): the
+  // shell then asks before deleting it for good.
+  op.fFlags = FOF_ALLOWUNDO | FOF_NO_UI | FOF_WANTNUKEWARNING;
+  // The operation may use COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const int failed = operation(&op);
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (failed) return static_cast<DWORD>(failed);
+  return op.fAnyOperationsAborted ? static_cast<DWORD>(ERROR_CANCELLED) : 0;
+}
+
+namespace {
+RecycleBin g_shellBin;
+RecycleBin* g_bin = nullptr;
+}  // namespace
+
+RecycleBin& Recycler() { return g_bin ? *g_bin : g_shellBin; }
+void SetRecycler(RecycleBin* bin) { g_bin = bin; }
+
 }  // namespace pl::shell

@@ -71,4 +71,20 @@ std::wstring ProgramFor(const wchar_t* extension);
 void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
              const wchar_t* dir, int show);
 
+// The Recycle Bin, through the shell's file operation. Tests put a recording double in its
+// place: a real Recycle Bin is not under their control.
+class RecycleBin {
+ public:
+  virtual ~RecycleBin() = default;
+  // Whether the volume the path lies on keeps deleted files in a Recycle Bin (a fixed
+  // drive the shell knows one on); elsewhere a deletion would be for good.
+  virtual bool Has(const std::wstring& path);
+  // The file into the Recycle Bin, with undo allowed and nothing asked of the user; 0, or
+  // why not. Called on the worker.
+  virtual DWORD Recycle(const std::wstring& path);
+};
+RecycleBin& Recycler();
+// nullptr puts the shell's back. Set only while no job runs.
+void SetRecycler(RecycleBin* bin);
+
 }  // namespace pl::shell

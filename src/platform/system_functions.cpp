@@ -52,6 +52,8 @@ void ResolveLibraryFunctions() {
   Find(shell, "SHGetPathFromIDListEx", f.pathFromListEx);
   Find(shell, "SHGetPathFromIDListW", f.pathFromList);
   Find(shell, "ShellExecuteW", f.shellExecute);
+  Find(shell, "SHFileOperationW", f.fileOperation);
+  Find(shell, "SHQueryRecycleBinW", f.queryRecycleBin);
   const HMODULE dialogs = LoadSystemLibrary(L"comdlg32.dll");
   Find(dialogs, "ChooseColorW", f.chooseColor);
   Find(dialogs, "ChooseFontW", f.chooseFont);

@@ -43,6 +43,8 @@ struct SystemFunctions {
   decltype(&SHGetPathFromIDListEx) pathFromListEx = nullptr;
   decltype(&SHGetPathFromIDListW) pathFromList = nullptr;
   decltype(&ShellExecuteW) shellExecute = nullptr;
+  decltype(&SHFileOperationW) fileOperation = nullptr;
+  decltype(&SHQueryRecycleBinW) queryRecycleBin = nullptr;
   decltype(&ChooseColorW) chooseColor = nullptr;
   decltype(&ChooseFontW) chooseFont = nullptr;
   // shlwapi: the program the shell gives a kind of file.

@@ -204,6 +204,14 @@ inline constexpr Text kRecordNotPlain{L"記録がふつうのファイルでは�
                                       L"The record is not a plain file and was not opened: "};
 inline constexpr Text kNoProgramForRecord{L"記録を開くプログラムが見つかりません: ",
                                           L"No program was found to open the record: "};
+// Copies (a drop with Ctrl held): while held, where the first would be copied to.
+inline constexpr Text kHeldCopyToPrefix{L"コピー先: ", L"Copy to: "};
+// The drag's image while files are held: what a drop does, and where (%1: the folder's name).
+inline constexpr Text kDescribeMove{L"移動先 %1", L"Move to %1"};
+inline constexpr Text kDescribeCopy{L"コピー先 %1", L"Copy to %1"};
+// An undo's tooltip: copies left where their volume keeps no Recycle Bin (then the count).
+inline constexpr Text kNotRecycled{L"ごみ箱のないボリュームにあるためコピーを残しました: ",
+                                   L"Copies left where their volume has no Recycle Bin: "};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

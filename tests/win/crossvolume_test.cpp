@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "platform/uitext.h"
 #include "copyfile2_double.h"
+#include "files_object.h"
 #include "testbed.h"
 
 using namespace pl;
@@ -614,4 +615,60 @@ TEST_F(LinkTest, DroppingTheDestinationOrAFolderInItMovesNothing) {
         << ToUtf8(item);
   }
   EXPECT_EQ((std::vector<std::wstring>{L"kept.txt"}), ListFiles(elsewhere.Path()));
+}
+
+// A copy drop (Ctrl held) onto another volume: the same whole-or-nothing copy as a move's,
+// with the source left as it was, also on a volume mounted read-only, and a stop midway
+// leaving no copy. Its record is a copy drop's.
+TEST_P(CrossVolumeTest, CopyDropLeavesTheSourceAndStopsWhole) {
+  src.Write(L"ro\\r.txt", "read only here");
+  if (!MountReadOnly(src / L"ro")) GTEST_SKIP() << "a read-only bind mount is not allowed here";
+  const std::string big = Data(600 * 1024, 'c');
+  src.Write(L"w\\big.bin", big);
+  SetFileAttributesW((src / L"w\\big.bin").c_str(), FILE_ATTRIBUTE_READONLY);
+  WIN32_FILE_ATTRIBUTE_DATA before{}, after{};
+  ASSERT_TRUE(GetFileAttributesExW((src / L"w\\big.bin").c_str(), GetFileExInfoStandard, &before));
+  IDropTarget* target = form->DropTarget();
+  auto copyDrop = [&](const std::wstring& path) {
+    plt::FilesObject data({path});
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, target->DragEnter(&data, MK_LBUTTON | MK_CONTROL, {200, 150}, &effect));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), effect);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, target->Drop(&data, MK_CONTROL, {200, 150}, &effect));
+  };
+  {
+    plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
+                         MoverStep::CopyMidway);
+    copyDrop(src / L"w\\big.bin");
+    ASSERT_TRUE(hold.WaitReached());
+    ASSERT_EQ(1u, ListFiles(vol.Path()).size());
+    plt::PressKey(form->Handle(), VK_ESCAPE, false);
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  EXPECT_EQ(L"copy:0 / no copy:0 (中止)", Status());
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());
+  copyDrop(src / L"w\\big.bin");
+  ASSERT_TRUE(plt::WaitForDrops());
+  for (const auto& box : ui.boxes) ADD_FAILURE() << ToUtf8(box.text);
+  EXPECT_EQ(L"copy:1 / no copy:0", Status());
+  EXPECT_EQ(big, ReadFile(vol / L"w\\big.bin"));
+  EXPECT_EQ(big, ReadFile(src / L"w\\big.bin"));
+  ASSERT_TRUE(GetFileAttributesExW((src / L"w\\big.bin").c_str(), GetFileExInfoStandard, &after));
+  EXPECT_EQ(before.dwFileAttributes, after.dwFileAttributes);
+  EXPECT_EQ(0, CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime));
+  EXPECT_EQ(0, CompareFileTime(&before.ftCreationTime, &after.ftCreationTime));
+  EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_READONLY),
+            FileAttributes(vol / L"w\\big.bin") & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  // From a volume that cannot be written, a copy still comes: the source is only read.
+  copyDrop(src / L"ro");
+  ASSERT_TRUE(plt::WaitForDrops());
+  for (const auto& box : ui.boxes) ADD_FAILURE() << ToUtf8(box.text);
+  EXPECT_EQ(L"copy:1 / no copy:0", Status());
+  EXPECT_EQ("read only here", ReadFile(vol / L"ro\\r.txt"));
+  EXPECT_EQ("read only here", ReadFile(src / L"ro\\r.txt"));
+  const std::string record = ReadFile(form->RecordPath());
+  EXPECT_NE(std::string::npos, record.find("\tcopy\r\n"));
+  EXPECT_NE(std::string::npos, record.find("\ncopied\t" + ToUtf8(src / L"w\\big.bin") + "\t" +
+                                           ToUtf8(vol / L"w\\big.bin") + "\t614400\t"));
 }

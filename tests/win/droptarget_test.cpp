@@ -96,7 +96,7 @@ TEST_F(DropTargetTest, HeldFilesShowWhereTheyWouldGo) {
 // A drop through OLE is the old way's drop: the same moves, counts and record. The source
 // is told the files were copied (or, where it allows no copy, that nothing was done), so
 // that it never deletes what the window may still be moving; a source allowing only a copy
-// (an X11 program under Wine) has its files moved all the same.
+// (an X11 program under Wine) has its files copied, as Windows copies them.
 TEST_F(DropTargetTest, DropMovesAsTheOldWayDoes) {
   const DWORD width = static_cast<DWORD>(form->Width());
   struct Case {
@@ -106,6 +106,8 @@ TEST_F(DropTargetTest, DropMovesAsTheOldWayDoes) {
                         Case{DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY},
                         Case{DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE, DROPEFFECT_NONE}}) {
     SCOPED_TRACE(c.allowed);
+    const bool copies = c.cursor == DROPEFFECT_COPY;
+    const std::wstring counts = copies ? L"copy:2 / no copy:0" : L"move:2 / no move:0";
     src.Write(L"d\\a.txt", "a");
     src.Write(L"d\\s\\b.txt", "b");
     FilesObject data({src / L"d"});
@@ -113,11 +115,12 @@ TEST_F(DropTargetTest, DropMovesAsTheOldWayDoes) {
     EXPECT_EQ(c.cursor, Over(c.allowed));
     EXPECT_EQ(c.told, DropOn(data, c.allowed));
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(L"move:2 / no move:0", Status());
+    EXPECT_EQ(counts, Status());
     EXPECT_EQ("a", ReadFile(dst / L"d\\a.txt"));
     EXPECT_EQ("b", ReadFile(dst / L"d\\s\\b.txt"));
-    EXPECT_FALSE(IsFile(src / L"d\\a.txt"));
-    EXPECT_EQ(L"move:2 / no move:0", form->Label1.Hint().substr(0, 18));
+    EXPECT_EQ(copies, IsFile(src / L"d\\a.txt"));
+    EXPECT_EQ(counts, form->Label1.Hint().substr(0, 18));
+    plt::RemoveTree(src / L"d");
     plt::RemoveTree(dst / L"d");
   }
   EXPECT_EQ(width, static_cast<DWORD>(form->Width()));
@@ -194,7 +197,7 @@ TEST_F(DropTargetTest, OddDragsBreakNothing) {
 
 // A drag from a Linux program under Wine (X11's drag and drop, as a Linux file manager
 // drags) reaches the drop target: offered as a copy only, it is taken as one, the window
-// shows where the file would go while it is held, and the drop moves it.
+// shows where the file would be copied while it is held, and the drop copies it.
 TEST_F(DropTargetTest, DragFromALinuxProgramReachesTheDropTarget) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -215,14 +218,14 @@ TEST_F(DropTargetTest, DragFromALinuxProgramReachesTheDropTarget) {
                  " " + plt::UnixPath(go) + " " + plt::UnixPath(src / L"x\\a.txt"));
   ASSERT_TRUE(written.PumpUntil([&] { return IsFile(result); }, 20000)) << "no answer over the window";
   EXPECT_EQ("status 1 XdndActionCopy\n", ReadFile(result));
-  EXPECT_EQ(L"移動先: " + (dst / L"x\\") + L" (1 件)", Status());
+  EXPECT_EQ(L"コピー先: " + (dst / L"x\\") + L" (1 件)", Status());
   plt::WriteFileData(go, "");
   ASSERT_TRUE(written.PumpUntil([&] { return ReadFile(result) == "finished\n"; }, 20000));
   ASSERT_TRUE(plt::PumpUntil([&] { return IsFile(dst / L"x\\a.txt"); }));
   EXPECT_TRUE(plt::WaitForDrops());
   EXPECT_EQ("a", ReadFile(dst / L"x\\a.txt"));
-  EXPECT_FALSE(IsFile(src / L"x\\a.txt"));
+  EXPECT_EQ("a", ReadFile(src / L"x\\a.txt"));
   for (const auto& box : ui.boxes) ADD_FAILURE() << ToUtf8(box.text);
-  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ(L"copy:1 / no copy:0", Status());
   EXPECT_NE(before, Status());
 }

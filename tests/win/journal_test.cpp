@@ -43,6 +43,7 @@ std::optional<std::string> Again(Kind kind, const std::string& line) {
     case Kind::Told: return Through<ToldLine>(line);
     case Kind::Planned: return Through<PlannedLine>(line);
     case Kind::Ahead: return Through<AheadLine>(line);
+    case Kind::Copied: return Through<CopiedLine>(line);
     case Kind::Other: break;
   }
   return std::nullopt;
@@ -102,6 +103,13 @@ const Sample kWritten[] = {
     // A drop's total, and how many of its entries were never tried.
     {Kind::End, "end\t20261216-100432123-4242-1\t3301\t0\t0\t61.250\t30000\t26699"},
     {Kind::End, "end\t20261216-100432123-4242-1\t0\t0\t0\t\t2\t1"},
+    // A copy drop: its header says so, and each copy has a moved line's fields.
+    {Kind::Drop,
+     "drop\t2026-12-16T19:04:32+09:00\tC:\\src\\\tD:\\dst\\\t"
+     "20261216-100432123-4242-2\tPC\tuser\t4242\t134100000000000000\tcopy"},
+    {Kind::Copied,
+     "copied\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t78\t"
+     "305419896\tC:\\src\\\t0\t134100000000000500\t"},
 };
 
 // Lines that lack a field their kind must have, or whose numbers do not read.
@@ -117,6 +125,9 @@ const Sample kRefused[] = {
     {Kind::Moved, "moved\tC:\\a\tD:\\a\t18446744073709551616\t2\t3\t4\t5"},
     {Kind::Moved, "moved\tC:\\a\tD:\\a\t-1\t2\t3\t4\t5"},
     {Kind::Moved, "exists\tC:\\a\tD:\\a\t1\t2\t3\t4\t5"},
+    {Kind::Moved, "copied\tC:\\a\tD:\\a\t1\t2\t3\t4\t5"},
+    {Kind::Copied, "moved\tC:\\a\tD:\\a\t1\t2\t3\t4\t5"},
+    {Kind::Copied, "copied\tC:\\a\tD:\\a\t1\t2\tx\t4\t5"},
     {Kind::Exists, "exists\tC:\\a\tD:\\a\texists"},
     {Kind::Exists, "exists\tC:\\a\tD:\\a\texists\t8o"},
     {Kind::Left, "left\tC:\\a\tdot"},

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "files_object.h"
 #include "mainform/JournalFolder.h"
 #include "platform/application.h"
 #include "platform/record.h"
@@ -617,7 +618,16 @@ int HeldDropWindow(const std::vector<std::wstring>& a) {
   RecordingUi ui;
   pl::SetUi(&ui);
   auto form = HelperForm(program, a[3], a[4]);
-  SendDrop(form->Handle(), {a[5]});
+  if (a.size() > 8 && a[8] == L"copy") {
+    // With Ctrl held, through the drop target: a copy drop.
+    FilesObject data({a[5]});
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    form->DropTarget()->DragEnter(&data, MK_LBUTTON | MK_CONTROL, {0, 0}, &effect);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    form->DropTarget()->Drop(&data, MK_CONTROL, {0, 0}, &effect);
+  } else {
+    SendDrop(form->Handle(), {a[5]});
+  }
   WaitForDrops();
   return 5;  // the worker was never held
 }

@@ -264,9 +264,10 @@ struct SysCommandSpy : MessageSpy {
 // the prefix it drops nothing, and its undo is held before the file named as the item
 // goes back: -held once it is, and on until -release.
 int SecondWindow(const std::vector<std::wstring>& args);
-// "--held-drop program source destination item prefix n": a second window that drops the
-// item and holds its worker before the file after the n-th, saying so through the event
-// "<prefix>-held"; it waits there until the test ends the process.
+// "--held-drop program source destination item prefix n [copy]": a second window that drops
+// the item (with "copy", as a drop with Ctrl held) and holds its worker before the file after
+// the n-th, saying so through the event "<prefix>-held"; it waits there until the test ends
+// the process.
 int HeldDropWindow(const std::vector<std::wstring>& args);
 
 // Arguments left after the test framework took its own.

@@ -48,8 +48,10 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
 // deleted through it, and kept closed to writers while it is copied. A link is opened as
 // itself, never followed. Another program may still rename it aside meanwhile. A handle
 // that was checked before (undo's) is opened again as the same file, with no name lookup.
-FileHandle OpenSource(const std::wstring& from, bool bySystem, HANDLE checked) {
-  const DWORD access = (bySystem ? FILE_READ_ATTRIBUTES | SYNCHRONIZE : GENERIC_READ) | DELETE;
+FileHandle OpenSource(const std::wstring& from, bool bySystem, HANDLE checked, bool keep) {
+  // A source that stays needs no right to delete it: it may lie on a read-only volume.
+  const DWORD access =
+      (bySystem ? FILE_READ_ATTRIBUTES | SYNCHRONIZE : GENERIC_READ) | (keep ? 0 : DELETE);
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
   const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN;
   if (checked) return FileHandle(ReOpenFile(checked, access, share, flags));
@@ -464,8 +466,8 @@ MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandl
 
 // The source opened for the move and read through that handle: 0, or why it could not be.
 DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked,
-                  CopySource& source) {
-  source.handle = OpenSource(from, bySystem, checked ? checked->get() : nullptr);
+                  CopySource& source, bool keep) {
+  source.handle = OpenSource(from, bySystem, checked ? checked->get() : nullptr, keep);
   if (checked) checked->reset();  // its deletion would wait for this one too
   if (!source.handle || !ReadSource(source) || !source.place.Read(source.handle.get()))
     return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_GEN_FAILURE);
@@ -481,17 +483,16 @@ bool IsExpected(const CopySource& source, const FileIdentity* expected) {
                        source.identity.stamp == expected->stamp);
 }
 
-}  // namespace
-
-MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
-                              const MoveControl* control, FileIdentity* copied,
-                              const FileIdentity* expected, FileHandle* checked) {
+// The move's copy; `keep`: a copy of its own, the source left as it is.
+MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
+                      const MoveControl* control, FileIdentity* copied,
+                      const FileIdentity* expected, FileHandle* checked, bool keep) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (FileExists(to)) return MoveOutcome::TargetExists;
   const CopyCalls calls = CopySystem();
   const bool bySystem = static_cast<bool>(calls.copyFile2);
   CopySource source;
-  if (const DWORD opened = OpenAndRead(from, bySystem, checked, source))
+  if (const DWORD opened = OpenAndRead(from, bySystem, checked, source, keep))
     throw EInOutError(static_cast<int>(opened), from);
   if (!IsExpected(source, expected)) return MoveOutcome::Replaced;
   const std::wstring partial =
@@ -508,7 +509,10 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
     return MoveOutcome::Replaced;
   if (err != 0 && bySystem)
     throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
-  if (err == 0) err = FinishCopy(calls, copy.get(), source.basic);
+  // A copy of its own is born now, whatever the copy gave it; a moved file keeps its birth.
+  FILE_BASIC_INFO times = source.basic;
+  if (keep) GetSystemTimeAsFileTime(reinterpret_cast<FILETIME*>(&times.CreationTime));
+  if (err == 0) err = FinishCopy(calls, copy.get(), times);
   // A stop that came during the copy leaves the source as it was and no copy behind.
   if (err == ERROR_REQUEST_ABORTED) {
     Discard(copy, partial);
@@ -529,9 +533,29 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
     copied->stamp = {static_cast<ULONGLONG>(source.size.QuadPart),
                      static_cast<ULONGLONG>(source.basic.LastWriteTime.QuadPart)};
   }
+  if (keep) {
+    FILE_BASIC_INFO made;
+    if (copied && GetFileInformationByHandleEx(copy.get(), FileBasicInfo, &made, sizeof made))
+      copied->created = static_cast<ULONGLONG>(made.CreationTime.QuadPart);
+    return MoveOutcome::Moved;
+  }
   const MoveOutcome outcome = RemoveSource(source, from, copy);
   copy.reset();
   return outcome;
+}
+
+}  // namespace
+
+MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
+                              const MoveControl* control, FileIdentity* copied,
+                              const FileIdentity* expected, FileHandle* checked) {
+  return CopyWhole(from, to, control, copied, expected, checked, false);
+}
+
+MoveOutcome CopyKeepingSource(const std::wstring& from, const std::wstring& to,
+                              const MoveControl* control, FileIdentity* copied,
+                              const FileIdentity* expected) {
+  return CopyWhole(from, to, control, copied, expected, nullptr, true);
 }
 
 }  // namespace pl

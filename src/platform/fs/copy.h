@@ -37,4 +37,11 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const FileIdentity* expected = nullptr,
                               FileHandle* checked = nullptr);
 
+// A copy of a file that leaves the source as it is, on any volume: made as the copy above
+// is (never replacing, under a hidden temporary name, renamed into place), with the copy's
+// own creation time and no deletion. `copied` (when given) gets the copy's identity.
+MoveOutcome CopyKeepingSource(const std::wstring& from, const std::wstring& to,
+                              const MoveControl* control, FileIdentity* copied,
+                              const FileIdentity* expected = nullptr);
+
 }  // namespace pl
