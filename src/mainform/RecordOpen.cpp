@@ -39,7 +39,8 @@ std::wstring OpenRecordFile(HWND owner, const std::wstring& path) {
     program = std::wstring(system, n) + L"\\notepad.exe";
   }
   // The program is started, not the record: what the file holds never runs.
-  Ui().StartProgram(owner, L"open", program, L"\"" + path + L"\"", L"", SW_SHOW);
+  if (!Ui().StartProgram(owner, L"open", program, L"\"" + path + L"\"", L"", SW_SHOW))
+    return t::T(t::kRecordProgramFailed) + program;
   return std::wstring();
 }
 

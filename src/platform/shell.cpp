@@ -192,9 +192,10 @@ std::wstring ProgramFor(const wchar_t* extension) {
   return std::wstring(program, wcsnlen(program, MAX_PATH));
 }
 
-void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
+bool Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
              const wchar_t* dir, int show) {
-  if (const auto execute = System().shellExecute) execute(owner, verb, file, params, dir, show);
+  const auto execute = System().shellExecute;
+  return execute && reinterpret_cast<INT_PTR>(execute(owner, verb, file, params, dir, show)) > 32;
 }
 
 bool RecycleBin::Has(const std::wstring& path) {

@@ -68,7 +68,8 @@ std::wstring PathOfList(PCIDLIST_ABSOLUTE list);
 // The program the shell opens files of that extension (".log") with; empty where it gives
 // none.
 std::wstring ProgramFor(const wchar_t* extension);
-void Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
+// True when the shell started it (its answer above 32).
+bool Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
              const wchar_t* dir, int show);
 
 // The Recycle Bin, through the shell's file operation. Tests put a recording double in its

@@ -22,9 +22,9 @@ bool UiSeam::PickFont(CHOOSEFONTW& info) {
   return choose && choose(&info) != FALSE;
 }
 
-void UiSeam::StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
+bool UiSeam::StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
                           const std::wstring& params, const std::wstring& dir, int show) {
-  shell::Execute(owner, verb.c_str(), file.c_str(), params.c_str(), dir.c_str(), show);
+  return shell::Execute(owner, verb.c_str(), file.c_str(), params.c_str(), dir.c_str(), show);
 }
 
 std::wstring UiSeam::ProgramFor(const std::wstring& extension) {

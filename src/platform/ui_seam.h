@@ -17,7 +17,8 @@ class UiSeam {
   virtual PIDLIST_ABSOLUTE BrowseFolder(BROWSEINFOW& info);
   virtual bool PickColor(CHOOSECOLORW& info);
   virtual bool PickFont(CHOOSEFONTW& info);
-  virtual void StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
+  // False where the shell could not start it (the shell has shown nothing of its own).
+  virtual bool StartProgram(HWND owner, const std::wstring& verb, const std::wstring& file,
                             const std::wstring& params, const std::wstring& dir, int show);
   // The program the shell gives files of that extension; empty where there is none.
   virtual std::wstring ProgramFor(const std::wstring& extension);

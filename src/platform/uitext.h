@@ -202,6 +202,8 @@ inline constexpr Text kLeftSuffix{L" 件)", L" left)"};
 inline constexpr Text kNoRecordYet{L"記録はまだありません: ", L"There is no record yet: "};
 inline constexpr Text kRecordNotPlain{L"記録がふつうのファイルではないため開きません: ",
                                       L"The record is not a plain file and was not opened: "};
+inline constexpr Text kRecordProgramFailed{L"記録を開くプログラムを起動できません: ",
+                                           L"The program to open the record could not be started: "};
 inline constexpr Text kNoProgramForRecord{L"記録を開くプログラムが見つかりません: ",
                                           L"No program was found to open the record: "};
 // Copies (a drop with Ctrl held): while held, where the first would be copied to.

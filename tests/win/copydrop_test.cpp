@@ -161,7 +161,7 @@ TEST_F(CopyDropTest, TheHeldTextFollowsTheKeys) {
   uitext::SetJapaneseForTesting(0);
   EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), Over(MK_CONTROL));
   uitext::SetJapaneseForTesting(-1);
-  EXPECT_EQ(L"Copy to: " + dst.Path() + L" (1 items)", Status());
+  EXPECT_EQ(L"Copy to: " + dst.Path() + L" (1 item)", Status());
   EXPECT_EQ(S_OK, target->DragLeave());
   EXPECT_EQ(status, Status());
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
@@ -305,7 +305,7 @@ TEST_F(CopyUndoTest, CopiesGoToTheRecycleBinOnlyWhileTheyAreTheFilesCopied) {
   ASSERT_TRUE(DeleteFileW((src / L"gone.txt").c_str()));
   Undo();
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(L"undo:2 / no undo:2", Status());
+  EXPECT_EQ(plt::Undone(L"undo:2 / no undo:2"), Status());
   EXPECT_EQ((std::vector<std::wstring>{dst / L"e\\c.txt", dst / L"d\\a.txt"}), bin.recycled);
   EXPECT_EQ((std::vector<std::wstring>{L"1-c.txt", L"2-a.txt"}), ListFiles(binDir.Path()));
   EXPECT_EQ((std::vector<std::wstring>{L"d\\s\\b.txt", L"gone.txt"}), ListFiles(dst.Path()));
@@ -334,7 +334,9 @@ TEST_F(CopyUndoTest, WithoutARecycleBinTheCopiesStay) {
   uitext::SetJapaneseForTesting(0);
   Undo();
   uitext::SetJapaneseForTesting(-1);
-  EXPECT_EQ(L"undo:0 / no undo:2", Status());
+  // The drop named in English, as the undo ran: the item was named before, in Japanese.
+  EXPECT_EQ(0u, Status().rfind(L"undo:0 / no undo:2  ", 0)) << Status();
+  EXPECT_NE(std::wstring::npos, Status().find(L"  2 files to ")) << Status();
   EXPECT_TRUE(bin.recycled.empty());
   EXPECT_EQ(2u, bin.asked.size());
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt"}), ListFiles(dst.Path()));
@@ -365,7 +367,7 @@ TEST_F(CopyUndoTest, AnEditedRecordNeverSendsASourceOrAnotherFileAway) {
     CloseHandle(h);
   }
   Undo();
-  EXPECT_EQ(L"undo:0 / no undo:1", Status());
+  EXPECT_EQ(plt::Undone(L"undo:0 / no undo:1"), Status());
   EXPECT_TRUE(bin.recycled.empty());
   EXPECT_EQ("x", ReadFile(dst / L"a.txt"));
   EXPECT_EQ("a", ReadFile(src / L"a.txt"));
@@ -430,7 +432,7 @@ TEST_F(CopyRecordTest, ACopyDropKilledMidwayPutsItsCopiesOnRecord) {
   EXPECT_EQ(0u, Count(lines, "moved\t"));
   EXPECT_EQ(1u, Count(lines, Tab({L"end", id, L"1", L"0", L"0"})));
   Undo();
-  EXPECT_EQ(L"undo:1 / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
   EXPECT_EQ(std::vector<std::wstring>{dst / L"a.txt"}, bin.recycled);
   EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"c.txt"}), ListFiles(dst.Path()));
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"d.txt"}), ListFiles(src.Path()));
@@ -467,7 +469,7 @@ TEST_F(CopyRecordTest, CopyDropKilledMidwayIsTakenBackWhole) {
   ASSERT_EQ(1u, names.size());
   EXPECT_EQ(size_t{kHeldAfter}, Count(JournalLines(names[0]), "copied\t"));
   Undo();
-  EXPECT_EQ(L"undo:" + Num(kHeldAfter) + L" / no undo:0", Status());
+  EXPECT_EQ(plt::Undone(L"undo:" + Num(kHeldAfter) + L" / no undo:0"), Status());
   EXPECT_EQ(size_t{kHeldAfter}, bin.recycled.size());
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
   EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());

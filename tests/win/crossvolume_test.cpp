@@ -646,7 +646,7 @@ TEST_P(CrossVolumeTest, CopyDropLeavesTheSourceAndStopsWhole) {
     plt::PressKey(form->Handle(), VK_ESCAPE, false);
     ASSERT_TRUE(plt::WaitForDrops());
   }
-  EXPECT_EQ(L"copy:0 / no copy:0 (中止)", Status());
+  EXPECT_EQ(L"copy:0 / no copy:0 (中止: 残り 1 件)", Status());
   EXPECT_TRUE(ListFiles(vol.Path()).empty());
   copyDrop(src / L"w\\big.bin");
   ASSERT_TRUE(plt::WaitForDrops());

@@ -161,7 +161,8 @@ TEST_F(RecordTest, DropThatDidNotEndWholeSaysWhatItLeft) {
 }
 
 // Ctrl+R starts nothing while there is no record, or while a folder stands in its place,
-// and says so; with no program for ".log" files it opens the record in Notepad.
+// and says so; with no program for ".log" files it opens the record in Notepad, and a
+// program that could not be started is named.
 TEST_F(RecordTest, CtrlROpensTheRecordOrSaysWhyNot) {
   ASSERT_FALSE(IsFile(Log()));
   plt::PressKey(form->Handle(), 'R');
@@ -187,6 +188,11 @@ TEST_F(RecordTest, CtrlROpensTheRecordOrSaysWhyNot) {
   EXPECT_EQ(L"\"" + Log() + L"\"", ui.starts[0].params);
   EXPECT_EQ(L"open", ui.starts[0].verb);
   EXPECT_EQ(status, Status());
+  // A program the shell could not start is named, not passed over.
+  ui.startFails = true;
+  plt::PressKey(form->Handle(), 'R');
+  EXPECT_EQ(2u, ui.starts.size());
+  EXPECT_EQ(uitext::kRecordProgramFailed.ja + ui.starts[1].file, Status());
 }
 
 // Only a plain file whose name ends in ".log" is opened.

@@ -100,9 +100,6 @@ const Sample kWritten[] = {
      "305419896\tC:\\src\\"},
     {Kind::Planned, "planned\tC:\\src\\c.txt\tZ:\\tmp\\c.txt\t5\t6\t12\t77\t99\tC:\\src\\"},
     {Kind::Ahead, "ahead\t9361\t512\t134433879023295920\t4097"},
-    // A drop's total, and how many of its entries were never tried.
-    {Kind::End, "end\t20261216-100432123-4242-1\t3301\t0\t0\t61.250\t30000\t26699"},
-    {Kind::End, "end\t20261216-100432123-4242-1\t0\t0\t0\t\t2\t1"},
     // A copy drop: its header says so, and each copy has a moved line's fields.
     {Kind::Drop,
      "drop\t2026-12-16T19:04:32+09:00\tC:\\src\\\tD:\\dst\\\t"
@@ -110,6 +107,9 @@ const Sample kWritten[] = {
     {Kind::Copied,
      "copied\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t78\t"
      "305419896\tC:\\src\\\t0\t134100000000000500\t"},
+    // A drop's total, and how many of its entries were never tried.
+    {Kind::End, "end\t20261216-100432123-4242-1\t3301\t0\t0\t61.250\t30000\t26699"},
+    {Kind::End, "end\t20261216-100432123-4242-1\t0\t0\t0\t\t2\t1"},
 };
 
 // Lines that lack a field their kind must have, or whose numbers do not read.

@@ -203,9 +203,10 @@ bool RecordingUi::PickFont(CHOOSEFONTW& info) {
   return true;
 }
 
-void RecordingUi::StartProgram(HWND, const std::wstring& verb, const std::wstring& file,
+bool RecordingUi::StartProgram(HWND, const std::wstring& verb, const std::wstring& file,
                                const std::wstring& params, const std::wstring& dir, int show) {
   starts.push_back({verb, file, params, dir, show});
+  return !startFails;
 }
 
 std::wstring RecordingUi::ProgramFor(const std::wstring& extension) {

@@ -84,7 +84,9 @@ class RecordingUi : public pl::UiSeam {
   PIDLIST_ABSOLUTE BrowseFolder(BROWSEINFOW& info) override;
   bool PickColor(CHOOSECOLORW& info) override;
   bool PickFont(CHOOSEFONTW& info) override;
-  void StartProgram(HWND, const std::wstring& verb, const std::wstring& file,
+  // Every start is recorded; while startFails is set, each is answered as not started.
+  bool startFails = false;
+  bool StartProgram(HWND, const std::wstring& verb, const std::wstring& file,
                     const std::wstring& params, const std::wstring& dir, int show) override;
   // The requests to Windows about shutting down: "block: <reason>" or "allow".
   std::vector<std::wstring> shutdownRequests;
