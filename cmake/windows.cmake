@@ -58,7 +58,11 @@ add_library(pl_core STATIC
   src/mainform/PLmain_layout.cpp
   src/mainform/PLmain_commands.cpp
   src/mainform/PLmain_newdir.cpp
-  src/mainform/PLmain_shortcut.cpp)
+  src/mainform/PLmain_shortcut.cpp
+  src/mainform/PLmain_history.cpp
+  src/mainform/HistoryRead.cpp
+  src/mainform/HistoryWindow.cpp
+  src/mainform/HistoryWindow_keys.cpp)
 target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32 advapi32)
 configure_file(src/app/version.h.in generated/pathleap_version.h @ONLY)
 target_include_directories(pl_core PUBLIC ${PROJECT_BINARY_DIR}/generated)
@@ -123,7 +127,8 @@ if(PATHLEAP_TESTS)
     tests/win/largedrop_test.cpp
     tests/win/spellings_test.cpp
     tests/win/refused_test.cpp
-    tests/win/internal_error_test.cpp)
+    tests/win/internal_error_test.cpp
+    tests/win/history_test.cpp)
   target_link_libraries(win_tests PRIVATE pl_testbed)
 
   add_executable(process_tests tests/win/process_test.cpp)

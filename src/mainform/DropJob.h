@@ -62,6 +62,11 @@ struct DropRequest {
   // result's items. Empty: the items above are the drop's.
   shell::DropList list;
   std::wstring source, destination;  // as shown when it was dropped
+  // An undo of this drop (by its id) rather than the one Ctrl+Z would take.
+  std::wstring undoId;
+  // A drop of what this earlier drop (by its id) left at its source: its items are read
+  // from that drop's journal.
+  std::wstring restOf;
 };
 
 // Written by the worker while it runs, read by the window's timer.

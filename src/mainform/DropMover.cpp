@@ -393,6 +393,9 @@ void Mover::RunDrop() {
   ReadDropItems(request_, result_);
   const std::vector<DropRequest::Item>& items = DropItems(request_, result_);
   OpenRecord();
+  // What was dropped, on record before anything moves: what of it stays can be moved later.
+  if (!request_.restOf.empty()) Note(journal::RestLine{request_.restOf});
+  for (const DropRequest::Item& item : items) Note(journal::ItemLine{item.path});
   // The destination's file system, asked once: every target lies on its volume.
   const VolumeRules rules = GetVolumeRules(request_.destination);
   destinationKeepsNumbers_ = rules.movesKeepNumbers;

@@ -107,6 +107,7 @@ class Mover {
 
   // Undo.
   bool TakeUpDrop(Journal& drop);
+  Journal* Choose(std::vector<Journal>& journals);
   void TellForgotten(std::vector<Journal>& journals, Journal* chosen, bool locked);
   void TellUnreadable(std::vector<Journal>& journals, Journal* chosen);
   void ToldHere(Journal& j);

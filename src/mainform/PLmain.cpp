@@ -4,6 +4,7 @@
 #include "common/MyCommon.h"
 #include "platform/application.h"
 #include "platform/args.h"
+#include "mainform/HistoryWindow.h"
 #include "platform/fs/folders.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
@@ -120,6 +121,7 @@ void TForm1::CreateMenu() {
   popQ->Enabled = false;  // while a drop runs or waits
   popU = m.Add("popU", T(t::kUndoMove), Ctrl('Z'), [this] { popUClick(popU); });
   popU->Enabled = true;  // outside the creation mode
+  popY = m.Add("popY", T(t::kMoveHistory), Ctrl('Y'), [this] { popYClick(popY); });
   popR = m.Add("popR", T(t::kOpenRecord), Ctrl('R'), [this] { popRClick(popR); });
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
@@ -222,6 +224,7 @@ void TForm1::FormCreate(void*) {
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }
 
 void TForm1::FormDestroy(void*) {
+  history_.reset();
   if (dropRegistered_) RevokeDragDrop(hwnd_);
   dropRegistered_ = false;
   StopDrops();

@@ -1,6 +1,7 @@
 // The window's side of drops: starting the worker's jobs, the progress shown meanwhile and
 // what a job leaves on the window when it ends.
 #include "mainform/PLmain.h"
+#include "mainform/HistoryWindow.h"
 #include "platform/application.h"
 #include "platform/fs/folders.h"
 #include "rules/pathrules.h"
@@ -209,6 +210,7 @@ void TForm1::OnDropDone(unsigned serial) {
   if (request.kind == DropRequest::Undo) hint += NotYetLine(result);
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();
+  if (history_) history_->JobEnded();
   if (result.failure) {
     const bool restRemains = result.restRemains;
     DoingScope doing(uitext::kWhileMoving);

@@ -158,6 +158,57 @@ inline constexpr Text kUnreadableFilesTo{L" 件 → ", L" files → "};
 inline constexpr Text kNotYetTakenBack{L" 件はまだ元に戻せません。Ctrl+Z でもう一度試します",
                                        L" files could not be taken back yet; Ctrl+Z tries again"};
 
+// The history of drops: the command, its window, the words of its rows and its box.
+inline constexpr Text kMoveHistory{L"移動の履歴(&Y)", L"Move histor&y"};
+inline constexpr Text kHistoryTitle{L"移動の履歴", L"Move history"};
+inline constexpr Text kHistorySearch{L"検索(&S):", L"&Search:"};
+inline constexpr Text kHistoryUndo{L"元に戻す(&U)", L"&Undo"};
+inline constexpr Text kHistoryRest{L"残りを移動(&R)", L"Move the &rest"};
+inline constexpr Text kHistoryOpen{L"移動先を開く(&O)", L"&Open the destination"};
+inline constexpr Text kHistoryLog{L"記録を開く(&L)", L"Open the &log"};
+inline constexpr Text kColumnWhen{L"日時", L"When"};
+inline constexpr Text kColumnWhat{L"内容", L"What"};
+inline constexpr Text kColumnFrom{L"移動元", L"From"};
+inline constexpr Text kColumnTo{L"移動先", L"To"};
+inline constexpr Text kColumnState{L"状態", L"State"};
+inline constexpr Text kColumnEntry{L"項目", L"Entry"};
+inline constexpr Text kColumnTarget{L"移動先の名前", L"Target"};
+inline constexpr Text kColumnOutcome{L"結果", L"Outcome"};
+inline constexpr Text kStateMoved{L"移動済み", L"moved"};
+inline constexpr Text kStateStopped{L"中止", L"stopped"};
+inline constexpr Text kStateFailed{L"エラー", L"failed"};
+inline constexpr Text kStatePartlyBack{L"一部を元に戻した", L"partly taken back"};
+inline constexpr Text kStateBack{L"元に戻した", L"taken back"};
+inline constexpr Text kStateForgotten{L"記録はもう残っていません", L"no longer on record"};
+inline constexpr Text kStateUnreadable{L"読めません", L"unreadable"};
+inline constexpr Text kStateMoving{L"移動中", L"moving"};
+inline constexpr Text kStateTakingBack{L"元に戻しています ", L"taking back "};
+inline constexpr Text kStateContinued{L" (残りを移動)", L" (rest moved)"};
+// What a drop did: "移動 3,301 件 / 移動せず 0 件 / 残し 0 件 (全 30,000 件)".
+inline constexpr Text kWhatMoved{L"移動 ", L""};
+inline constexpr Text kWhatCopied{L"コピー ", L""};
+inline constexpr Text kWhatMovedAfter{L" 件", L" moved"};
+inline constexpr Text kWhatCopiedAfter{L" 件", L" copied"};
+inline constexpr Text kWhatNotMoved{L" / 移動せず ", L", "};
+inline constexpr Text kWhatNotMovedAfter{L" 件", L" not moved"};
+inline constexpr Text kWhatLeft{L" / 残し ", L", "};
+inline constexpr Text kWhatLeftAfter{L" 件", L" left"};
+inline constexpr Text kWhatOf{L" (全 ", L" (of "};
+inline constexpr Text kWhatOfAfter{L" 件)", L")"};
+inline constexpr Text kEntryMoved{L"移動", L"moved"};
+inline constexpr Text kEntryNotMoved{L"移動せず", L"not moved"};
+inline constexpr Text kEntryLeft{L"残した", L"left"};
+inline constexpr Text kEntryMore{L"ほか ", L"and "};
+inline constexpr Text kEntryMoreAfter{L" 件", L" more"};
+// Asked before a drop of other folders is taken back.
+inline constexpr Text kUndoOtherAsk{L"この移動はこのウィンドウのフォルダの組のものではありません。元に戻しますか?",
+                                    L"This move is not of this window's folders. Take it back?"};
+inline constexpr Text kUndoOtherWhen{L"日時: ", L"When: "};
+inline constexpr Text kUndoOtherFiles{L"ファイル: ", L"Files: "};
+inline constexpr Text kUndoOtherFilesAfter{L" 件", L""};
+inline constexpr Text kUndoOtherFrom{L"移動元: ", L"From: "};
+inline constexpr Text kUndoOtherTo{L"移動先: ", L"To: "};
+
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";
 

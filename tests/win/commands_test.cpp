@@ -22,7 +22,8 @@ class CommandTest : public plt::StartedFormTest {
 TEST_F(CommandTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
   const char* expected[][3] = {
       {"popG", "移動先フォルダを起動(&G)", "G"}, {"popQ", "移動を中止(&Q)", "\x1b"},
-      {"popU", "移動を元に戻す(&U)", "Z"},       {"popR", "記録を開く(&R)", "R"},
+      {"popU", "移動を元に戻す(&U)", "Z"},       {"popY", "移動の履歴(&Y)", "Y"},
+      {"popR", "記録を開く(&R)", "R"},
       {"N1", "-", ""},
       {"popF", "移動元フォルダ設定(&F)", "F"},   {"popT", "移動先フォルダ設定(&T)", "T"},
       {"popM", "移動先フォルダを作成(&M)", "M"}, {"popZ", "移動先フォルダ作成キャンセル(&Z)", "Z"},
@@ -55,13 +56,13 @@ TEST_F(CommandTest, SeparatorsNeverStandFirstLastOrTogether) {
     for (TMenuItem* i : form->PopupMenu1.ShownItems()) s += i->Name + " ";
     return s;
   };
-  EXPECT_EQ("popG popQ popU popR N1 popF popT popM popE N3 popL popO popW popA N5 popB popS N6 popN "
+  EXPECT_EQ("popG popQ popU popY popR N1 popF popT popM popE N3 popL popO popW popA N5 popB popS N6 popN "
             "popH N8 popV N4 popX ",
             names());
   for (TMenuItem* i : {form->popG, form->popQ, form->popU, form->popL, form->popO, form->popW,
                        form->popA, form->popV, form->popX})
     i->Visible = false;
-  EXPECT_EQ("popR N1 popF popT popM popE N3 popB popS N6 popN popH ", names());
+  EXPECT_EQ("popY popR N1 popF popT popM popE N3 popB popS N6 popN popH ", names());
 }
 
 TEST_F(CommandTest, RightClickOpensTheRealMenu) {
@@ -89,13 +90,14 @@ TEST_F(CommandTest, RightClickOpensTheRealMenu) {
   SendMessageW(form->Label1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
   SendMessageW(form->Label1.Handle(), WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
   plt::Pump();
-  ASSERT_EQ(24u, captions.size());  // 18 shown items and 6 separators; popZ hidden
+  ASSERT_EQ(25u, captions.size());  // 19 shown items and 6 separators; popZ hidden
   EXPECT_EQ(L"移動先フォルダを起動(&G)\tCtrl+G", captions[0]);
   EXPECT_EQ(L"移動を中止(&Q)\tEsc", captions[1]);
   EXPECT_EQ(L"移動を元に戻す(&U)\tCtrl+Z", captions[2]);
-  EXPECT_EQ(L"記録を開く(&R)\tCtrl+R", captions[3]);
-  EXPECT_EQ(L"", captions[4]);
-  EXPECT_EQ(L"終了(&X)\tCtrl+X", captions[23]);
+  EXPECT_EQ(L"移動の履歴(&Y)\tCtrl+Y", captions[3]);
+  EXPECT_EQ(L"記録を開く(&R)\tCtrl+R", captions[4]);
+  EXPECT_EQ(L"", captions[5]);
+  EXPECT_EQ(L"終了(&X)\tCtrl+X", captions[24]);
   EXPECT_TRUE(shot);
 }
 

@@ -42,6 +42,8 @@ std::optional<std::string> Again(Kind kind, const std::string& line) {
     case Kind::Told: return Through<ToldLine>(line);
     case Kind::Planned: return Through<PlannedLine>(line);
     case Kind::Ahead: return Through<AheadLine>(line);
+    case Kind::Item: return Through<ItemLine>(line);
+    case Kind::Rest: return Through<RestLine>(line);
     case Kind::Other: break;
   }
   return std::nullopt;
@@ -98,6 +100,9 @@ const Sample kWritten[] = {
      "305419896\tC:\\src\\"},
     {Kind::Planned, "planned\tC:\\src\\c.txt\tZ:\\tmp\\c.txt\t5\t6\t12\t77\t99\tC:\\src\\"},
     {Kind::Ahead, "ahead\t9361\t512\t134433879023295920\t4097"},
+    {Kind::Item, "item\tC:\\src\\photos"},
+    {Kind::Item, "item\tC:\\src\\a%09b%25c.txt"},
+    {Kind::Rest, "rest\t20261216-100432123-4242-1"},
 };
 
 // Lines that lack a field their kind must have, or whose numbers do not read.
@@ -117,6 +122,9 @@ const Sample kRefused[] = {
     {Kind::Exists, "exists\tC:\\a\tD:\\a\texists\t8o"},
     {Kind::Left, "left\tC:\\a\tdot"},
     {Kind::Folder, "folder"},
+    {Kind::Item, "item"},
+    {Kind::Item, "folder\tC:\\src\\a"},
+    {Kind::Rest, "rest"},
     {Kind::Partial, "partial"},
     {Kind::Failed, "failed\trefused\t5"},
     {Kind::Failed, "failed\trefused\t-\ttext"},

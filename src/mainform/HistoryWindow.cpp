@@ -1,0 +1,404 @@
+// The history window: its controls, its rows as the reader posts them, and its keys.
+#include "mainform/HistoryWindow.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "mainform/PLmain.h"
+#include "platform/application.h"
+#include "platform/ui_seam.h"
+#include "platform/uitext.h"
+
+namespace pl {
+
+namespace {
+
+constexpr int kColumns = 5;
+// At 96 dots per inch; the settings keep them so.
+constexpr int kDefaultWidth = 760, kDefaultHeight = 440, kMinWidth = 420, kMinHeight = 260;
+constexpr int kDefaultColumn[kColumns] = {130, 250, 170, 170, 130};
+constexpr const uitext::Text* kColumnTitle[kColumns] = {
+    &uitext::kColumnWhen, &uitext::kColumnWhat, &uitext::kColumnFrom, &uitext::kColumnTo,
+    &uitext::kColumnState};
+constexpr char kSection[] = "History";
+
+void AddColumn(HWND list, int i, const uitext::Text& title, int width) {
+  LVCOLUMNW c{};
+  c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  c.pszText = const_cast<wchar_t*>(uitext::T(title));
+  c.cx = width;
+  c.iSubItem = i;
+  SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&c));
+}
+
+const uitext::Text& StateText(history::State s) {
+  using history::State;
+  switch (s) {
+    case State::Stopped: return uitext::kStateStopped;
+    case State::Failed: return uitext::kStateFailed;
+    case State::PartlyBack: return uitext::kStatePartlyBack;
+    case State::Back: return uitext::kStateBack;
+    case State::Forgotten: return uitext::kStateForgotten;
+    case State::Unreadable: return uitext::kStateUnreadable;
+    case State::Moving: return uitext::kStateMoving;
+    default: return uitext::kStateMoved;
+  }
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+  return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+HistoryWindow::HistoryWindow(HWND owner, int dpi, Calls calls)
+    : calls_(std::move(calls)), dpi_(dpi) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  int width = 0, height = 0;
+  LoadPlace(width, height);
+  // Centred on the screen of the main window.
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &mi);
+  const RECT& work = mi.rcWork;
+  width = std::min<int>(width, work.right - work.left);
+  height = std::min<int>(height, work.bottom - work.top);
+  const int left = work.left + (work.right - work.left - width) / 2;
+  const int top = work.top + (work.bottom - work.top - height) / 2;
+  const RECT bounds{left, top, left + width, top + height};
+  CreateHandle({L"PathLeapHistory", 0, true}, WS_EX_CONTROLPARENT,
+               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds, owner);
+  SetText(uitext::T(uitext::kHistoryTitle));
+  MakeFont();
+  CreateControls();
+  Layout();
+  reader_ = std::make_unique<history::Reader>(hwnd_, kHistoryDropMessage, kHistoryDoneMessage);
+  ShowWindow(hwnd_, SW_SHOW);
+  SetFocus(Item(kList));
+  SetTimer(hwnd_, kProgressTimer, kProgressMs, nullptr);
+  StartReading();
+}
+
+HistoryWindow::~HistoryWindow() { Close(); }
+
+void HistoryWindow::BringForward() {
+  if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+  SetForegroundWindow(hwnd_);
+  SetActiveWindow(hwnd_);
+}
+
+void HistoryWindow::Close() {
+  if (!hwnd_) return;
+  SavePlace();
+  HWND window = hwnd_;
+  DestroyWindow(window);  // its WM_DESTROY stops the reader
+  hwnd_ = nullptr;
+}
+
+void HistoryWindow::MakeFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONTW lf = metrics.lfMessageFont;
+  // The system gives it at its own density; the window may be on another screen.
+  lf.lfHeight = -MulDiv(9, dpi_, 72);
+  font_.reset(CreateFontIndirectW(&lf));
+}
+
+void HistoryWindow::CreateControls() {
+  namespace t = uitext;
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  auto make = [&](DWORD ex, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
+    HWND c = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, hwnd_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    return c;
+  };
+  make(0, L"STATIC", T(t::kHistorySearch), SS_LEFT | SS_CENTERIMAGE, kSearchLabel);
+  make(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kSearch);
+  HWND list = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                   WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                   kList);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  SettingsScope scope;
+  for (int i = 0; i < kColumns; ++i) {
+    int w = scope.ini().ReadInteger(kSection, "Column" + std::to_string(i + 1), kDefaultColumn[i]);
+    if (w < 0 || w > 4000) w = kDefaultColumn[i];
+    AddColumn(list, i, *kColumnTitle[i], Scale(w));
+  }
+  HWND entries = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                      WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kEntries);
+  SendMessageW(entries, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  AddColumn(entries, 0, t::kColumnEntry, Scale(300));
+  AddColumn(entries, 1, t::kColumnTarget, Scale(300));
+  AddColumn(entries, 2, t::kColumnOutcome, Scale(100));
+  make(0, L"BUTTON", T(t::kHistoryUndo), WS_TABSTOP | BS_PUSHBUTTON, kUndo);
+  make(0, L"BUTTON", T(t::kHistoryRest), WS_TABSTOP | BS_PUSHBUTTON, kRest);
+  make(0, L"BUTTON", T(t::kHistoryOpen), WS_TABSTOP | BS_PUSHBUTTON, kOpen);
+  make(0, L"BUTTON", T(t::kHistoryLog), WS_TABSTOP | BS_PUSHBUTTON, kLog);
+  UpdateButtons();
+}
+
+void HistoryWindow::Layout() {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  const int m = Scale(8), h = Scale(24), gap = Scale(6);
+  const int labelWidth = Scale(90);
+  MoveWindow(Item(kSearchLabel), m, m, labelWidth, h, TRUE);
+  MoveWindow(Item(kSearch), m + labelWidth, m, std::max(0, int(r.right) - 2 * m - labelWidth), h, TRUE);
+  const int buttonsTop = r.bottom - m - h;
+  int x = m;
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, font_.get());
+  for (int id : {kUndo, kRest, kOpen, kLog}) {
+    const std::wstring text = WindowText(Item(static_cast<Control>(id)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    const int w = std::max<int>(Scale(90), size.cx + Scale(24));
+    MoveWindow(Item(static_cast<Control>(id)), x, buttonsTop, w, h, TRUE);
+    x += w + gap;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  const int entriesHeight = Scale(110);
+  const int entriesTop = buttonsTop - gap - entriesHeight;
+  const int listTop = m + h + gap;
+  MoveWindow(Item(kList), m, listTop, std::max(0, int(r.right) - 2 * m),
+             std::max(0, entriesTop - gap - listTop), TRUE);
+  MoveWindow(Item(kEntries), m, entriesTop, std::max(0, int(r.right) - 2 * m), entriesHeight, TRUE);
+}
+
+// A value that does not read, or is out of reason, costs only itself.
+void HistoryWindow::LoadPlace(int& width, int& height) {
+  SettingsScope scope;
+  width = scope.ini().ReadInteger(kSection, "Width", kDefaultWidth);
+  height = scope.ini().ReadInteger(kSection, "Height", kDefaultHeight);
+  if (width < kMinWidth || width > 10000) width = kDefaultWidth;
+  if (height < kMinHeight || height > 10000) height = kDefaultHeight;
+  width = Scale(width);
+  height = Scale(height);
+}
+
+void HistoryWindow::SavePlace() {
+  WINDOWPLACEMENT place{};
+  place.length = sizeof place;
+  if (!GetWindowPlacement(hwnd_, &place)) return;
+  const RECT& r = place.rcNormalPosition;
+  SettingsScope scope;
+  scope.ini().WriteInteger(kSection, "Width", MulDiv(r.right - r.left, 96, dpi_));
+  scope.ini().WriteInteger(kSection, "Height", MulDiv(r.bottom - r.top, 96, dpi_));
+  for (int i = 0; i < kColumns; ++i) {
+    const int w = static_cast<int>(SendMessageW(Item(kList), LVM_GETCOLUMNWIDTH, i, 0));
+    scope.ini().WriteInteger(kSection, "Column" + std::to_string(i + 1), MulDiv(w, 96, dpi_));
+  }
+}
+
+void HistoryWindow::StartReading() {
+  rows_.clear();
+  SendMessageW(Item(kList), LVM_SETITEMCOUNT, 0, 0);
+  SendMessageW(Item(kEntries), LVM_DELETEALLITEMS, 0, 0);
+  reading_ = reader_->Start(calls_.journalDir(), search_);
+  readingDone_ = false;
+  UpdateButtons();
+}
+
+void HistoryWindow::JobEnded() {
+  if (!IsOpen()) return;
+  if (const Row* row = Selected()) keep_ = row->parts.front().id;
+  StartReading();
+}
+
+// A drop that moved the rest of another is shown in that one's row.
+void HistoryWindow::TakeDrop(std::unique_ptr<history::Drop> drop) {
+  HWND list = Item(kList);
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
+    if (row.parts.back().restOf.empty() || row.parts.back().restOf != drop->id) continue;
+    row.parts.push_back(std::move(*drop));
+    FillCells(row);
+    SendMessageW(list, LVM_REDRAWITEMS, i, i);
+    if (static_cast<int>(i) == SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED))
+      ShowEntries();
+    return;
+  }
+  rows_.emplace_back();
+  rows_.back().parts.push_back(std::move(*drop));
+  FillCells(rows_.back());
+  SendMessageW(list, LVM_SETITEMCOUNT, rows_.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  const bool kept = !keep_.empty() && rows_.back().parts.front().id == keep_;
+  if (kept || (keep_.empty() && rows_.size() == 1)) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, rows_.size() - 1, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list, LVM_ENSUREVISIBLE, rows_.size() - 1, FALSE);
+  }
+  InvalidateRect(list, nullptr, FALSE);
+}
+
+void HistoryWindow::Finished() {
+  readingDone_ = true;
+  keep_.clear();
+  UpdateButtons();
+}
+
+// The row as a whole: when and where the first drop went, what all of them did, and the
+// state of the last.
+void HistoryWindow::FillCells(Row& row) const {
+  namespace t = uitext;
+  using history::Grouped;
+  using history::State;
+  const history::Drop& first = row.parts.back();
+  const history::Drop& last = row.parts.front();
+  row.cells[0] = first.time.empty() ? first.id : first.time;
+  row.cells[2] = first.source;
+  row.cells[3] = first.destination;
+  if (first.state == State::Unreadable) {
+    row.cells[1].clear();
+    row.cells[4] = T(t::kStateUnreadable);
+    return;
+  }
+  ULONGLONG moved = 0;
+  size_t back = 0, partly = 0;
+  for (const history::Drop& d : row.parts) {
+    moved += d.moved;
+    back += d.state == State::Back;
+    partly += d.state == State::PartlyBack;
+  }
+  std::wstring what = std::wstring(T(last.copy ? t::kWhatCopied : t::kWhatMoved)) + Grouped(moved) +
+                      T(last.copy ? t::kWhatCopiedAfter : t::kWhatMovedAfter) +
+                      T(t::kWhatNotMoved) + Grouped(last.notMoved) + T(t::kWhatNotMovedAfter) +
+                      T(t::kWhatLeft) + Grouped(last.left) + T(t::kWhatLeftAfter);
+  if (first.total) what += T(t::kWhatOf) + Grouped(*first.total) + T(t::kWhatOfAfter);
+  row.cells[1] = what;
+  State state = last.state;
+  if (back == row.parts.size()) state = State::Back;
+  else if (back + partly > 0) state = State::PartlyBack;
+  row.cells[4] = row.progress.empty() ? T(StateText(state)) : row.progress;
+  if (row.parts.size() > 1) row.cells[4] += T(t::kStateContinued);
+}
+
+void HistoryWindow::ShowEntries() {
+  namespace t = uitext;
+  HWND entries = Item(kEntries);
+  SendMessageW(entries, LVM_DELETEALLITEMS, 0, 0);
+  const Row* row = Selected();
+  if (!row) return;
+  int n = 0;
+  ULONGLONG matches = 0;
+  auto add = [&](const std::wstring& a, const std::wstring& b, const wchar_t* c) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = n;
+    item.pszText = const_cast<wchar_t*>(a.c_str());
+    SendMessageW(entries, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    item.iSubItem = 1;
+    item.pszText = const_cast<wchar_t*>(b.c_str());
+    SendMessageW(entries, LVM_SETITEMTEXTW, n, reinterpret_cast<LPARAM>(&item));
+    item.iSubItem = 2;
+    item.pszText = const_cast<wchar_t*>(c);
+    SendMessageW(entries, LVM_SETITEMTEXTW, n, reinterpret_cast<LPARAM>(&item));
+    ++n;
+  };
+  size_t shown = 0;
+  for (const history::Drop& d : row->parts) {
+    matches += d.matches;
+    for (const history::Entry& e : d.entries) {
+      const uitext::Text& what = e.what == history::Entry::Moved      ? t::kEntryMoved
+                                 : e.what == history::Entry::NotMoved ? t::kEntryNotMoved
+                                                                      : t::kEntryLeft;
+      add(e.source, e.target, T(what));
+      ++shown;
+    }
+  }
+  if (matches > shown)
+    add(T(t::kEntryMore) + history::Grouped(matches - shown) + T(t::kEntryMoreAfter), L"", L"");
+}
+
+void HistoryWindow::UpdateButtons() {
+  using history::State;
+  const Row* row = Selected();
+  bool undo = false, rest = false, open = false;
+  if (row) {
+    const history::Drop& last = row->parts.front();
+    bool anyBack = true;
+    for (const history::Drop& d : row->parts) anyBack = anyBack && d.state == State::Back;
+    const State s = last.state;
+    const bool readable = row->parts.back().state != State::Unreadable;
+    undo = readable && !anyBack && s != State::Forgotten && s != State::Moving &&
+           s != State::Unreadable && row->progress.empty();
+    rest = readable && (s == State::Stopped || s == State::Failed) && last.hasItems;
+    open = readable && !last.lastTarget.empty();
+  }
+  EnableWindow(Item(kUndo), undo);
+  EnableWindow(Item(kRest), rest);
+  EnableWindow(Item(kOpen), open);
+}
+
+HistoryWindow::Row* HistoryWindow::Selected() {
+  if (!hwnd_) return nullptr;
+  const LRESULT i = SendMessageW(Item(kList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+  return i >= 0 && static_cast<size_t>(i) < rows_.size() ? &rows_[static_cast<size_t>(i)] : nullptr;
+}
+
+// A drop of other folders than this window's is named and asked about first.
+void HistoryWindow::UndoSelected() {
+  namespace t = uitext;
+  Row* row = Selected();
+  if (!row || !IsWindowEnabled(Item(kUndo))) return;
+  const history::Drop& first = row->parts.back();
+  const auto folders = calls_.folders();
+  if (!SameFolder(first.source, folders.first) || !SameFolder(first.destination, folders.second)) {
+    ULONGLONG files = 0;
+    for (const history::Drop& d : row->parts) files += d.moved - std::min(d.moved, d.undone);
+    const std::wstring text = std::wstring(T(t::kUndoOtherAsk)) + L"\n" + T(t::kUndoOtherWhen) +
+                              first.time + L"\n" + T(t::kUndoOtherFiles) + history::Grouped(files) +
+                              T(t::kUndoOtherFilesAfter) + L"\n" + T(t::kUndoOtherFrom) +
+                              first.source + L"\n" + T(t::kUndoOtherTo) + first.destination;
+    int answer;
+    {
+      ModalScope modal;
+      answer = Ui().ShowMessageBox(hwnd_, text, Application.Title(), MB_YESNO | MB_ICONQUESTION);
+    }
+    if (answer != IDYES) return;
+  }
+  // The latest first: a rest moved later goes back before the drop it continued.
+  const std::vector<history::Drop> parts = row->parts;
+  for (const history::Drop& d : parts) calls_.undo(d.id);
+}
+
+void HistoryWindow::MoveRest() {
+  const Row* row = Selected();
+  if (!row || !IsWindowEnabled(Item(kRest))) return;
+  const history::Drop last = row->parts.front();
+  calls_.moveRest(last.id, last.source, last.destination);
+}
+
+void HistoryWindow::OpenDestination() {
+  const Row* row = Selected();
+  if (!row || !IsWindowEnabled(Item(kOpen))) return;
+  calls_.openFolder(row->parts.front().lastTarget);
+}
+
+// What the main window's undo of a row's drop has done so far, in its row.
+void HistoryWindow::ShowProgress() {
+  std::wstring id;
+  int64_t done = 0, total = -1;
+  const bool running = calls_.undoRunning && calls_.undoRunning(id, done, total);
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
+    std::wstring progress;
+    for (const history::Drop& d : row.parts)
+      if (running && d.id == id)
+        progress = T(uitext::kStateTakingBack) + history::Grouped(static_cast<ULONGLONG>(done)) +
+                   (total >= 0 ? L" / " + history::Grouped(static_cast<ULONGLONG>(total)) : L"");
+    if (progress == row.progress) continue;
+    row.progress = progress;
+    FillCells(row);
+    SendMessageW(Item(kList), LVM_REDRAWITEMS, i, i);
+    UpdateButtons();
+  }
+}
+
+}  // namespace pl
