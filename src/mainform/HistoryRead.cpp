@@ -192,6 +192,18 @@ std::wstring Grouped(ULONGLONG n) {
   return digits;
 }
 
+std::wstring Fill(const wchar_t* pattern, std::initializer_list<std::wstring> parts) {
+  std::wstring out;
+  auto next = parts.begin();
+  for (const wchar_t* p = pattern; *p; ++p) {
+    if (*p == L'%' && next != parts.end())
+      out += *next++;
+    else
+      out += *p;
+  }
+  return out;
+}
+
 std::wstring Folded(const std::wstring& text) {
   std::wstring out = text;
   if (!out.empty()) CharLowerBuffW(&out[0], static_cast<DWORD>(out.size()));

@@ -21,6 +21,7 @@ constexpr const uitext::Text* kColumnTitle[kColumns] = {
     &uitext::kColumnWhen, &uitext::kColumnWhat, &uitext::kColumnFrom, &uitext::kColumnTo,
     &uitext::kColumnState};
 constexpr char kSection[] = "History";
+constexpr const char* kColumnKey[kColumns] = {"Column1", "Column2", "Column3", "Column4", "Column5"};
 
 void AddColumn(HWND list, int i, const uitext::Text& title, int width) {
   LVCOLUMNW c{};
@@ -51,8 +52,8 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(HWND owner, int dpi, Calls calls)
-    : calls_(std::move(calls)), dpi_(dpi) {
+HistoryWindow::HistoryWindow(TForm1& form) : form_(form), dpi_(form.Dpi()) {
+  const HWND owner = form.Handle();
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   int width = 0, height = 0;
@@ -123,7 +124,7 @@ void HistoryWindow::CreateControls() {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   SettingsScope scope;
   for (int i = 0; i < kColumns; ++i) {
-    int w = scope.ini().ReadInteger(kSection, "Column" + std::to_string(i + 1), kDefaultColumn[i]);
+    int w = scope.ini().ReadInteger(kSection, kColumnKey[i], kDefaultColumn[i]);
     if (w < 0 || w > 4000) w = kDefaultColumn[i];
     AddColumn(list, i, *kColumnTitle[i], Scale(w));
   }
@@ -148,19 +149,10 @@ void HistoryWindow::Layout() {
   MoveWindow(Item(kSearchLabel), m, m, labelWidth, h, TRUE);
   MoveWindow(Item(kSearch), m + labelWidth, m, std::max(0, int(r.right) - 2 * m - labelWidth), h, TRUE);
   const int buttonsTop = r.bottom - m - h;
-  int x = m;
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, font_.get());
-  for (int id : {kUndo, kRest, kOpen, kLog}) {
-    const std::wstring text = WindowText(Item(static_cast<Control>(id)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    const int w = std::max<int>(Scale(90), size.cx + Scale(24));
-    MoveWindow(Item(static_cast<Control>(id)), x, buttonsTop, w, h, TRUE);
-    x += w + gap;
-  }
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
+  // Wide enough for the longest of the buttons' words in either language.
+  const int w = Scale(150);
+  for (int i = 0; i < 4; ++i)
+    MoveWindow(Item(static_cast<Control>(kUndo + i)), m + i * (w + gap), buttonsTop, w, h, TRUE);
   const int entriesHeight = Scale(110);
   const int entriesTop = buttonsTop - gap - entriesHeight;
   const int listTop = m + h + gap;
@@ -190,15 +182,18 @@ void HistoryWindow::SavePlace() {
   scope.ini().WriteInteger(kSection, "Height", MulDiv(r.bottom - r.top, 96, dpi_));
   for (int i = 0; i < kColumns; ++i) {
     const int w = static_cast<int>(SendMessageW(Item(kList), LVM_GETCOLUMNWIDTH, i, 0));
-    scope.ini().WriteInteger(kSection, "Column" + std::to_string(i + 1), MulDiv(w, 96, dpi_));
+    scope.ini().WriteInteger(kSection, kColumnKey[i], MulDiv(w, 96, dpi_));
   }
 }
 
 void HistoryWindow::StartReading() {
   rows_.clear();
+  shown_ = 0;
+  select_ = -1;
+  KillTimer(hwnd_, kRowsTimer);
   SendMessageW(Item(kList), LVM_SETITEMCOUNT, 0, 0);
   SendMessageW(Item(kEntries), LVM_DELETEALLITEMS, 0, 0);
-  reading_ = reader_->Start(calls_.journalDir(), search_);
+  reading_ = reader_->Start(form_.JournalFolder(), search_);
   readingDone_ = false;
   UpdateButtons();
 }
@@ -225,19 +220,36 @@ void HistoryWindow::TakeDrop(std::unique_ptr<history::Drop> drop) {
   rows_.emplace_back();
   rows_.back().parts.push_back(std::move(*drop));
   FillCells(rows_.back());
-  SendMessageW(list, LVM_SETITEMCOUNT, rows_.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   const bool kept = !keep_.empty() && rows_.back().parts.front().id == keep_;
-  if (kept || (keep_.empty() && rows_.size() == 1)) {
+  if (kept || (keep_.empty() && rows_.size() == 1)) select_ = static_cast<int>(rows_.size()) - 1;
+  // The first row at once, the others a few times a second: the list's count costs the
+  // window a repaint each time it is set.
+  if (shown_ == 0)
+    ShowRows();
+  else
+    SetTimer(hwnd_, kRowsTimer, kRowsMs, nullptr);
+}
+
+void HistoryWindow::ShowRows() {
+  KillTimer(hwnd_, kRowsTimer);
+  HWND list = Item(kList);
+  if (shown_ != rows_.size()) {
+    shown_ = rows_.size();
+    SendMessageW(list, LVM_SETITEMCOUNT, shown_, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  }
+  if (select_ >= 0) {
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, rows_.size() - 1, reinterpret_cast<LPARAM>(&item));
-    SendMessageW(list, LVM_ENSUREVISIBLE, rows_.size() - 1, FALSE);
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(select_), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(select_), FALSE);
+    select_ = -1;
   }
   InvalidateRect(list, nullptr, FALSE);
 }
 
 void HistoryWindow::Finished() {
+  ShowRows();
   readingDone_ = true;
   keep_.clear();
   UpdateButtons();
@@ -266,12 +278,9 @@ void HistoryWindow::FillCells(Row& row) const {
     back += d.state == State::Back;
     partly += d.state == State::PartlyBack;
   }
-  std::wstring what = std::wstring(T(last.copy ? t::kWhatCopied : t::kWhatMoved)) + Grouped(moved) +
-                      T(last.copy ? t::kWhatCopiedAfter : t::kWhatMovedAfter) +
-                      T(t::kWhatNotMoved) + Grouped(last.notMoved) + T(t::kWhatNotMovedAfter) +
-                      T(t::kWhatLeft) + Grouped(last.left) + T(t::kWhatLeftAfter);
-  if (first.total) what += T(t::kWhatOf) + Grouped(*first.total) + T(t::kWhatOfAfter);
-  row.cells[1] = what;
+  row.cells[1] = history::Fill(T(last.copy ? t::kWhatCopied : t::kWhatMoved),
+                               {Grouped(moved), Grouped(last.notMoved), Grouped(last.left)});
+  if (first.total) row.cells[1] += history::Fill(T(t::kWhatOf), {Grouped(*first.total)});
   State state = last.state;
   if (back == row.parts.size()) state = State::Back;
   else if (back + partly > 0) state = State::PartlyBack;
@@ -313,7 +322,7 @@ void HistoryWindow::ShowEntries() {
     }
   }
   if (matches > shown)
-    add(T(t::kEntryMore) + history::Grouped(matches - shown) + T(t::kEntryMoreAfter), L"", L"");
+    add(history::Fill(T(t::kEntryMore), {history::Grouped(matches - shown)}), L"", L"");
 }
 
 void HistoryWindow::UpdateButtons() {
@@ -348,14 +357,12 @@ void HistoryWindow::UndoSelected() {
   Row* row = Selected();
   if (!row || !IsWindowEnabled(Item(kUndo))) return;
   const history::Drop& first = row->parts.back();
-  const auto folders = calls_.folders();
-  if (!SameFolder(first.source, folders.first) || !SameFolder(first.destination, folders.second)) {
+  if (!SameFolder(first.source, form_.Caption()) ||
+      !SameFolder(first.destination, form_.Label1.Caption())) {
     ULONGLONG files = 0;
     for (const history::Drop& d : row->parts) files += d.moved - std::min(d.moved, d.undone);
-    const std::wstring text = std::wstring(T(t::kUndoOtherAsk)) + L"\n" + T(t::kUndoOtherWhen) +
-                              first.time + L"\n" + T(t::kUndoOtherFiles) + history::Grouped(files) +
-                              T(t::kUndoOtherFilesAfter) + L"\n" + T(t::kUndoOtherFrom) +
-                              first.source + L"\n" + T(t::kUndoOtherTo) + first.destination;
+    const std::wstring text = history::Fill(
+        T(t::kUndoOtherAsk), {first.time, history::Grouped(files), first.source, first.destination});
     int answer;
     {
       ModalScope modal;
@@ -364,35 +371,35 @@ void HistoryWindow::UndoSelected() {
     if (answer != IDYES) return;
   }
   // The latest first: a rest moved later goes back before the drop it continued.
-  const std::vector<history::Drop> parts = row->parts;
-  for (const history::Drop& d : parts) calls_.undo(d.id);
+  for (const history::Drop& d : row->parts) form_.UndoDropById(d.id);
 }
 
 void HistoryWindow::MoveRest() {
   const Row* row = Selected();
   if (!row || !IsWindowEnabled(Item(kRest))) return;
-  const history::Drop last = row->parts.front();
-  calls_.moveRest(last.id, last.source, last.destination);
+  const history::Drop& last = row->parts.front();
+  form_.MoveRestOf(last.id, last.source, last.destination);
 }
 
 void HistoryWindow::OpenDestination() {
   const Row* row = Selected();
   if (!row || !IsWindowEnabled(Item(kOpen))) return;
-  calls_.openFolder(row->parts.front().lastTarget);
+  form_.OpenFolder(row->parts.front().lastTarget);
 }
 
 // What the main window's undo of a row's drop has done so far, in its row.
 void HistoryWindow::ShowProgress() {
   std::wstring id;
   int64_t done = 0, total = -1;
-  const bool running = calls_.undoRunning && calls_.undoRunning(id, done, total);
+  const bool running = form_.UndoRunning(id, done, total);
   for (size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
     std::wstring progress;
     for (const history::Drop& d : row.parts)
       if (running && d.id == id)
-        progress = T(uitext::kStateTakingBack) + history::Grouped(static_cast<ULONGLONG>(done)) +
-                   (total >= 0 ? L" / " + history::Grouped(static_cast<ULONGLONG>(total)) : L"");
+        progress = history::Fill(T(uitext::kStateTakingBack),
+                                 {history::Grouped(static_cast<ULONGLONG>(done)),
+                                  total >= 0 ? history::Grouped(static_cast<ULONGLONG>(total)) : L"?"});
     if (progress == row.progress) continue;
     row.progress = progress;
     FillCells(row);

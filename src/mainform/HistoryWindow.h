@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,24 +16,14 @@
 
 namespace pl {
 
+class TForm1;
+
 class HistoryWindow : public TWindow {
  public:
-  // What it asks of the main window.
-  struct Calls {
-    std::function<std::wstring()> journalDir;
-    // This window's folders: source, destination.
-    std::function<std::pair<std::wstring, std::wstring>()> folders;
-    std::function<void(const std::wstring& id)> undo;
-    std::function<void(const std::wstring& id, const std::wstring& source,
-                       const std::wstring& destination)> moveRest;
-    std::function<void(const std::wstring& folder)> openFolder;
-    std::function<void()> openLog;
-    // The undo running now: its drop's id, files done and of how many (-1: not known).
-    std::function<bool(std::wstring& id, int64_t& done, int64_t& total)> undoRunning;
-  };
   enum Control { kSearchLabel = 101, kSearch, kList, kEntries, kUndo, kRest, kOpen, kLog };
 
-  HistoryWindow(HWND owner, int dpi, Calls calls);
+  // Owned by the main window, whose worker does what the history asks.
+  explicit HistoryWindow(TForm1& form);
   ~HistoryWindow() override;
   bool IsOpen() const { return hwnd_ != nullptr && IsWindow(hwnd_); }
   void BringForward();
@@ -64,6 +53,7 @@ class HistoryWindow : public TWindow {
   void StartReading();
   void TakeDrop(std::unique_ptr<history::Drop> drop);
   void Finished();
+  void ShowRows();
   void FillCells(Row& row) const;
   void ShowEntries();
   void UpdateButtons();
@@ -76,10 +66,10 @@ class HistoryWindow : public TWindow {
   void ShowProgress();
   void NextControl(bool previous);
   int Scale(int v) const { return MulDiv(v, dpi_, 96); }
-  static constexpr UINT_PTR kProgressTimer = 1, kSearchTimer = 2;
-  static constexpr UINT kProgressMs = 250, kSearchMs = 200;  // a search waits for typing to pause
+  static constexpr UINT_PTR kProgressTimer = 1, kSearchTimer = 2, kRowsTimer = 3;
+  static constexpr UINT kProgressMs = 250, kSearchMs = 200, kRowsMs = 100;  // a search waits for typing to pause
 
-  Calls calls_;
+  TForm1& form_;
   int dpi_;
   FontHandle font_;
   std::unique_ptr<history::Reader> reader_;
@@ -89,6 +79,8 @@ class HistoryWindow : public TWindow {
   bool searchPending_ = false;
   std::wstring search_;
   std::vector<Row> rows_;
+  size_t shown_ = 0;  // rows the list has been told of
+  int select_ = -1;   // the row to select once shown
   std::wstring keep_;  // the id selected before the rows were read again
 };
 

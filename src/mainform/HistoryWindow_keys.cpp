@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "mainform/HistoryWindow.h"
+#include "mainform/PLmain.h"
 
 namespace pl {
 
@@ -59,6 +60,7 @@ LRESULT HistoryWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_TIMER:
       if (wp == kProgressTimer) ShowProgress();
+      if (wp == kRowsTimer) ShowRows();
       if (wp == kSearchTimer) {
         KillTimer(hwnd_, kSearchTimer);
         searchPending_ = false;
@@ -71,6 +73,7 @@ LRESULT HistoryWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY: {
       KillTimer(hwnd_, kProgressTimer);
       KillTimer(hwnd_, kSearchTimer);
+      KillTimer(hwnd_, kRowsTimer);
       searchPending_ = false;
       if (reader_) reader_->Stop();
       // Rows posted and not taken are freed here.
@@ -125,7 +128,7 @@ void HistoryWindow::OnCommand(int id, int code) {
     case kUndo: if (code == BN_CLICKED) UndoSelected(); return;
     case kRest: if (code == BN_CLICKED) MoveRest(); return;
     case kOpen: if (code == BN_CLICKED) OpenDestination(); return;
-    case kLog: if (code == BN_CLICKED && calls_.openLog) calls_.openLog(); return;
+    case kLog: if (code == BN_CLICKED) form_.popRClick(form_.popR); return;
   }
 }
 

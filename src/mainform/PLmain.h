@@ -98,6 +98,9 @@ class TForm1 : public TWindow {
   void MoveRestOf(const std::wstring& id, const std::wstring& source,
                   const std::wstring& destination);
   void OpenFolder(const std::wstring& folder);
+  // The undo running now, when the history chose its drop: the drop's id, files done and
+  // of how many (-1: not yet known).
+  bool UndoRunning(std::wstring& id, int64_t& done, int64_t& total) const;
   // The record of drops, beside the settings file, and the folder of its drops' journals.
   std::wstring RecordPath() const;
   std::wstring JournalFolder() const;

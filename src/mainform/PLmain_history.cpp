@@ -13,25 +13,18 @@ void TForm1::popYClick(void*) {
     history_->BringForward();
     return;
   }
-  HistoryWindow::Calls calls;
-  calls.journalDir = [this] { return JournalFolder(); };
-  calls.folders = [this] { return std::make_pair(Caption(), Label1.Caption()); };
-  calls.undo = [this](const std::wstring& id) { UndoDropById(id); };
-  calls.moveRest = [this](const std::wstring& id, const std::wstring& source,
-                          const std::wstring& destination) { MoveRestOf(id, source, destination); };
-  calls.openFolder = [this](const std::wstring& folder) { OpenFolder(folder); };
-  calls.openLog = [this] { popRClick(popR); };
-  calls.undoRunning = [this](std::wstring& id, int64_t& done, int64_t& total) {
-    const DropJob* job = worker_ ? worker_->Running() : nullptr;
-    if (!job || job->request.kind != DropRequest::Undo || job->request.undoId.empty()) return false;
-    id = job->request.undoId;
-    done = job->progress.moved.load() + job->progress.skipped.load();
-    total = job->progress.total.load();
-    return true;
-  };
   history_.reset();
-  history_ = std::make_unique<HistoryWindow>(hwnd_, dpi_, std::move(calls));
+  history_ = std::make_unique<HistoryWindow>(*this);
   Application.SetDialogWindow(history_->Handle());
+}
+
+bool TForm1::UndoRunning(std::wstring& id, int64_t& done, int64_t& total) const {
+  const DropJob* job = worker_ ? worker_->Running() : nullptr;
+  if (!job || job->request.kind != DropRequest::Undo || job->request.undoId.empty()) return false;
+  id = job->request.undoId;
+  done = job->progress.moved.load() + job->progress.skipped.load();
+  total = job->progress.total.load();
+  return true;
 }
 
 // As Ctrl+Z, but of the drop chosen: it waits its turn, and the worker makes every check.

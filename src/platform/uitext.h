@@ -182,32 +182,22 @@ inline constexpr Text kStateBack{L"元に戻した", L"taken back"};
 inline constexpr Text kStateForgotten{L"記録はもう残っていません", L"no longer on record"};
 inline constexpr Text kStateUnreadable{L"読めません", L"unreadable"};
 inline constexpr Text kStateMoving{L"移動中", L"moving"};
-inline constexpr Text kStateTakingBack{L"元に戻しています ", L"taking back "};
+// "%" stands for each number or name in turn.
+inline constexpr Text kStateTakingBack{L"元に戻しています % / %", L"taking back % of %"};
 inline constexpr Text kStateContinued{L" (残りを移動)", L" (rest moved)"};
-// What a drop did: "移動 3,301 件 / 移動せず 0 件 / 残し 0 件 (全 30,000 件)".
-inline constexpr Text kWhatMoved{L"移動 ", L""};
-inline constexpr Text kWhatCopied{L"コピー ", L""};
-inline constexpr Text kWhatMovedAfter{L" 件", L" moved"};
-inline constexpr Text kWhatCopiedAfter{L" 件", L" copied"};
-inline constexpr Text kWhatNotMoved{L" / 移動せず ", L", "};
-inline constexpr Text kWhatNotMovedAfter{L" 件", L" not moved"};
-inline constexpr Text kWhatLeft{L" / 残し ", L", "};
-inline constexpr Text kWhatLeftAfter{L" 件", L" left"};
-inline constexpr Text kWhatOf{L" (全 ", L" (of "};
-inline constexpr Text kWhatOfAfter{L" 件)", L")"};
+inline constexpr Text kWhatMoved{L"移動 % 件 / 移動せず % 件 / 残し % 件", L"% moved, % not moved, % left"};
+inline constexpr Text kWhatCopied{L"コピー % 件 / コピーせず % 件 / 残し % 件",
+                                  L"% copied, % not copied, % left"};
+inline constexpr Text kWhatOf{L" (全 % 件)", L" (of %)"};
 inline constexpr Text kEntryMoved{L"移動", L"moved"};
 inline constexpr Text kEntryNotMoved{L"移動せず", L"not moved"};
 inline constexpr Text kEntryLeft{L"残した", L"left"};
-inline constexpr Text kEntryMore{L"ほか ", L"and "};
-inline constexpr Text kEntryMoreAfter{L" 件", L" more"};
+inline constexpr Text kEntryMore{L"ほか % 件", L"and % more"};
 // Asked before a drop of other folders is taken back.
-inline constexpr Text kUndoOtherAsk{L"この移動はこのウィンドウのフォルダの組のものではありません。元に戻しますか?",
-                                    L"This move is not of this window's folders. Take it back?"};
-inline constexpr Text kUndoOtherWhen{L"日時: ", L"When: "};
-inline constexpr Text kUndoOtherFiles{L"ファイル: ", L"Files: "};
-inline constexpr Text kUndoOtherFilesAfter{L" 件", L""};
-inline constexpr Text kUndoOtherFrom{L"移動元: ", L"From: "};
-inline constexpr Text kUndoOtherTo{L"移動先: ", L"To: "};
+inline constexpr Text kUndoOtherAsk{
+    L"この移動はこのウィンドウのフォルダの組のものではありません。元に戻しますか?\n"
+    L"日時: %\nファイル: % 件\n移動元: %\n移動先: %",
+    L"This move is not of this window's folders. Take it back?\nWhen: %\nFiles: %\nFrom: %\nTo: %"};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";
