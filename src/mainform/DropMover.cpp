@@ -64,6 +64,10 @@ bool Mover::OpenRecord() {
   result_.record = std::make_unique<RecordWriter>(request_.logPath, journalPath);
   Note(journal::DropLine{journal::RecordTime(), request_.source, request_.destination, id_,
                          ProcessIdentity::Current()});
+  // What was dropped, on record before anything moves: what of it stays can be moved later.
+  if (!request_.restOf.empty()) Note(journal::RestLine{request_.restOf});
+  for (const DropRequest::Item& item : DropItems(request_, result_))
+    Note(journal::ItemLine{item.path});
   return true;
 }
 
@@ -393,9 +397,6 @@ void Mover::RunDrop() {
   ReadDropItems(request_, result_);
   const std::vector<DropRequest::Item>& items = DropItems(request_, result_);
   OpenRecord();
-  // What was dropped, on record before anything moves: what of it stays can be moved later.
-  if (!request_.restOf.empty()) Note(journal::RestLine{request_.restOf});
-  for (const DropRequest::Item& item : items) Note(journal::ItemLine{item.path});
   // The destination's file system, asked once: every target lies on its volume.
   const VolumeRules rules = GetVolumeRules(request_.destination);
   destinationKeepsNumbers_ = rules.movesKeepNumbers;
