@@ -192,7 +192,7 @@ std::wstring Grouped(ULONGLONG n) {
   return digits;
 }
 
-std::wstring Fill(const wchar_t* pattern, std::initializer_list<std::wstring> parts) {
+std::wstring Fill(const wchar_t* pattern, std::initializer_list<const wchar_t*> parts) {
   std::wstring out;
   auto next = parts.begin();
   for (const wchar_t* p = pattern; *p; ++p) {

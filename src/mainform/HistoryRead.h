@@ -47,7 +47,7 @@ std::wstring ShownTime(const std::wstring& recordTime);
 // A count with its thousands grouped: "26,699".
 std::wstring Grouped(ULONGLONG n);
 // A text with each "%" replaced by the next of `parts`.
-std::wstring Fill(const wchar_t* pattern, std::initializer_list<std::wstring> parts);
+std::wstring Fill(const wchar_t* pattern, std::initializer_list<const wchar_t*> parts);
 // Case-insensitive search text, as the journals' paths are compared with it.
 std::wstring Folded(const std::wstring& text);
 

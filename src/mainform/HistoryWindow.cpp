@@ -279,8 +279,9 @@ void HistoryWindow::FillCells(Row& row) const {
     partly += d.state == State::PartlyBack;
   }
   row.cells[1] = history::Fill(T(last.copy ? t::kWhatCopied : t::kWhatMoved),
-                               {Grouped(moved), Grouped(last.notMoved), Grouped(last.left)});
-  if (first.total) row.cells[1] += history::Fill(T(t::kWhatOf), {Grouped(*first.total)});
+                               {Grouped(moved).c_str(), Grouped(last.notMoved).c_str(),
+                                Grouped(last.left).c_str()});
+  if (first.total) row.cells[1] += history::Fill(T(t::kWhatOf), {Grouped(*first.total).c_str()});
   State state = last.state;
   if (back == row.parts.size()) state = State::Back;
   else if (back + partly > 0) state = State::PartlyBack;
@@ -322,7 +323,7 @@ void HistoryWindow::ShowEntries() {
     }
   }
   if (matches > shown)
-    add(history::Fill(T(t::kEntryMore), {history::Grouped(matches - shown)}), L"", L"");
+    add(history::Fill(T(t::kEntryMore), {history::Grouped(matches - shown).c_str()}), L"", L"");
 }
 
 void HistoryWindow::UpdateButtons() {
@@ -362,7 +363,8 @@ void HistoryWindow::UndoSelected() {
     ULONGLONG files = 0;
     for (const history::Drop& d : row->parts) files += d.moved - std::min(d.moved, d.undone);
     const std::wstring text = history::Fill(
-        T(t::kUndoOtherAsk), {first.time, history::Grouped(files), first.source, first.destination});
+        T(t::kUndoOtherAsk), {first.time.c_str(), history::Grouped(files).c_str(),
+                              first.source.c_str(), first.destination.c_str()});
     int answer;
     {
       ModalScope modal;
@@ -391,15 +393,16 @@ void HistoryWindow::OpenDestination() {
 void HistoryWindow::ShowProgress() {
   std::wstring id;
   int64_t done = 0, total = -1;
-  const bool running = form_.UndoRunning(id, done, total);
+  std::wstring now;
+  if (form_.UndoRunning(id, done, total))
+    now = history::Fill(T(uitext::kStateTakingBack),
+                        {history::Grouped(static_cast<ULONGLONG>(done)).c_str(),
+                         total >= 0 ? history::Grouped(static_cast<ULONGLONG>(total)).c_str() : L"?"});
   for (size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
     std::wstring progress;
     for (const history::Drop& d : row.parts)
-      if (running && d.id == id)
-        progress = history::Fill(T(uitext::kStateTakingBack),
-                                 {history::Grouped(static_cast<ULONGLONG>(done)),
-                                  total >= 0 ? history::Grouped(static_cast<ULONGLONG>(total)) : L"?"});
+      if (!now.empty() && d.id == id) progress = now;
     if (progress == row.progress) continue;
     row.progress = progress;
     FillCells(row);

@@ -387,7 +387,7 @@ TEST_F(HistoryTest, KeysSizeAndColumnsAreAsADialogsAndKept) {
 }
 
 // A damaged journal and one planted under another user's name cost their own rows at most:
-// each is an unreadable row, and the rest are read as ever.
+// each is an unreadable row, and the rest are read as ever; a drop no longer kept says so.
 TEST_F(HistoryTest, DamagedAndPlantedJournalsAreUnreadableRowsAndNothingMore) {
   src.Write(L"a.txt", "a");
   Drop({src / L"a.txt"});
@@ -397,11 +397,16 @@ TEST_F(HistoryTest, DamagedAndPlantedJournalsAreUnreadableRowsAndNothingMore) {
   Plant(planted, Tab({L"drop", L"2999-01-01T00:00:00+09:00", src.Path(), dst.Path(), planted,
                       me.machine, L"someone-else", kGonePid, L"1"}) +
                      "\r\n" + Tab({L"moved", dst / L"a.txt", src / L"a.txt"}) + "\r\n");
+  const std::wstring old = L"20260101-000000000-99991-1";
+  Plant(old, Header(old, src.Path(), dst.Path(), L"2026-01-01T00:00:00+09:00") +
+                 Tab({L"forgotten", L"2026-01-09T00:00:00+09:00"}) + "\r\n");
   OpenHistory();
-  ASSERT_EQ(3, RowsOf(List()));
+  ASSERT_EQ(4, RowsOf(List()));
   EXPECT_EQ(L"読めません", At(0, 4));
   EXPECT_EQ(L"読めません", At(1, 4));
   EXPECT_EQ(L"移動済み", At(2, 4));
+  EXPECT_EQ(L"記録はもう残っていません", At(3, 4));
+  EXPECT_EQ(L"2026-01-01 00:00:00", At(3, 0));
   Select(0);
   EXPECT_FALSE(IsWindowEnabled(form->History()->Item(HistoryWindow::kUndo)));
   EXPECT_FALSE(IsWindowEnabled(form->History()->Item(HistoryWindow::kOpen)));
