@@ -90,55 +90,65 @@ bool StartsWith(const std::string& line, const char* prefix) {
   return line.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-// Each moved line's undo: 1 taken back, 2 given up for good.
-void NoteUndo(const std::string& line, journal::Kind kind, std::vector<char>& undo) {
-  ULONGLONG index = 0;
-  if (!journal::UndoneIndex(line, index) || index >= undo.size()) return;
-  if (kind == journal::Kind::Undone) {
-    undo[static_cast<size_t>(index)] = 1;
-    return;
-  }
-  journal::NotUndoneLine l;
-  if (journal::Parse(line, l) && !StaysForNow(l.reason, l.error) && undo[static_cast<size_t>(index)] == 0)
-    undo[static_cast<size_t>(index)] = 2;
-}
-
-void ReadEnd(const std::string& line, Drop& drop, bool& ended) {
-  journal::EndLine end;
-  if (!journal::Parse(line, end)) return;
-  ended = true;
-  if (end.moved) drop.moved = *end.moved;
-  if (end.notMoved) drop.notMoved = *end.notMoved;
-  if (end.left) drop.left = *end.left;
-  const std::vector<std::wstring> f = SplitRecordLine(line);
-  unsigned long long n = 0;
-  if (f.size() > 6 && ReadDecimal(f[6].data(), f[6].size(), n)) drop.total = n;
-  if (f.size() > 7 && ReadDecimal(f[7].data(), f[7].size(), n)) drop.neverTried = n;
-}
-
 struct Pass {
   bool inUndo = false, ended = false, stopped = false, failed = false, forgotten = false;
   ULONGLONG moved = 0, notMoved = 0, left = 0, lastMoved = 0;
   bool anyMoved = false;
-  std::vector<char> undo;
+  std::vector<char> undo;  // per moved line: 1 taken back, 2 given up for good
+  std::vector<std::wstring> f;  // the fields of the few lines that are split
 };
+
+bool Number(const std::vector<std::wstring>& f, size_t i, ULONGLONG& n) {
+  unsigned long long v = 0;
+  if (i >= f.size() || !ReadDecimal(f[i].data(), f[i].size(), v)) return false;
+  n = v;
+  return true;
+}
+
+void NoteUndo(const std::string& line, journal::Kind kind, Pass& p) {
+  ULONGLONG index = 0, error = 0;
+  if (!journal::UndoneIndex(line, index) || index >= p.undo.size()) return;
+  char& done = p.undo[static_cast<size_t>(index)];
+  if (kind == journal::Kind::Undone) {
+    done = 1;
+    return;
+  }
+  SplitRecordLine(line, p.f);
+  if (done == 0 && p.f.size() > 4 && Number(p.f, 4, error) && !StaysForNow(p.f[3], error))
+    done = 2;
+}
+
+// The drop's closing line: its counts, and (where written) its total and entries never tried.
+void ReadEnd(const std::string& line, Pass& p, Drop& drop) {
+  SplitRecordLine(line, p.f);
+  if (p.f.size() < 3) return;
+  p.ended = true;
+  Number(p.f, 2, drop.moved);
+  Number(p.f, 3, drop.notMoved);
+  Number(p.f, 4, drop.left);
+  ULONGLONG n = 0;
+  if (Number(p.f, 6, n)) drop.total = n;
+  if (Number(p.f, 7, n)) drop.neverTried = n;
+}
 
 void ReadLine(const std::string& line, ULONGLONG at, Pass& p, Search* s, Drop& drop) {
   using journal::Kind;
   const Kind kind = journal::KindOf(line);
+  // A copy is recorded as a move is, under a word of its own.
+  const bool copied = kind != Kind::Moved && StartsWith(line, "copied\t");
+  if ((kind == Kind::Moved || copied) && !p.inUndo) {
+    ++p.moved;
+    p.anyMoved = true;
+    p.lastMoved = at;
+    drop.copy = drop.copy || copied;
+    if (s) MatchEntry(line, Entry::Moved, *s, drop);
+    return;
+  }
   switch (kind) {
     case Kind::Item: drop.hasItems = true; break;
-    case Kind::Rest: {
-      journal::RestLine rest;
-      if (journal::Parse(line, rest)) drop.restOf = rest.id;
-      break;
-    }
-    case Kind::Moved:
-      if (p.inUndo) break;
-      ++p.moved;
-      p.anyMoved = true;
-      p.lastMoved = at;
-      if (s) MatchEntry(line, Entry::Moved, *s, drop);
+    case Kind::Rest:
+      SplitRecordLine(line, p.f);
+      if (p.f.size() > 1) drop.restOf = p.f[1];
       break;
     case Kind::Exists:
       ++p.notMoved;
@@ -150,23 +160,15 @@ void ReadLine(const std::string& line, ULONGLONG at, Pass& p, Search* s, Drop& d
       break;
     case Kind::Failed: p.failed = !p.inUndo || p.failed; break;
     case Kind::Stopped: p.stopped = !p.inUndo || p.stopped; break;
-    case Kind::End: ReadEnd(line, drop, p.ended); break;
+    case Kind::End: ReadEnd(line, p, drop); break;
     case Kind::Undo:
       p.inUndo = true;
       p.undo.resize(static_cast<size_t>(p.moved), 0);
       break;
     case Kind::Undone:
-    case Kind::NotUndone: NoteUndo(line, kind, p.undo); break;
+    case Kind::NotUndone: NoteUndo(line, kind, p); break;
     case Kind::Forgotten: p.forgotten = true; break;
-    default:
-      // A copy is recorded as a move is, under a word of its own.
-      if (!p.inUndo && StartsWith(line, "copied\t")) {
-        ++p.moved;
-        p.anyMoved = true;
-        p.lastMoved = at;
-        drop.copy = true;
-        if (s) MatchEntry(line, Entry::Moved, *s, drop);
-      }
+    default: break;
   }
 }
 
@@ -248,10 +250,9 @@ bool ReadDrop(const Journal& j, const std::wstring& search, const std::atomic<bo
   drop.state = StateOf(p, drop);
   if (!drop.total && p.ended && !p.failed && !p.stopped)
     drop.total = drop.moved + drop.notMoved + drop.left;
-  journal::MovedLine moved;
   if (p.anyMoved && reader.ReadAt(p.lastMoved, line)) {
-    std::vector<std::wstring> f = SplitRecordLine(line);
-    if (f.size() > 2) drop.lastTarget = FolderOf(f[2]);
+    SplitRecordLine(line, p.f);
+    if (p.f.size() > 2) drop.lastTarget = FolderOf(p.f[2]);
   }
   if (drop.lastTarget.empty()) drop.lastTarget = drop.destination;
   return true;
