@@ -6,6 +6,7 @@
 
 #include "mainform/HistoryWindow.h"
 #include "mainform/PLmain.h"
+#include "platform/application.h"
 
 namespace pl {
 
@@ -81,6 +82,7 @@ LRESULT HistoryWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       while (PeekMessageW(&m, hwnd_, kHistoryDropMessage, kHistoryDropMessage, PM_REMOVE))
         delete reinterpret_cast<history::Drop*>(m.lParam);
       readingDone_ = true;
+      Application.SetDialogWindow(nullptr);
       return 0;
     }
   }

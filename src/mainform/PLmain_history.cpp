@@ -51,6 +51,7 @@ void TForm1::MoveRestOf(const std::wstring& id, const std::wstring& source,
   StartNextDrop();
 }
 
+// In the file manager the settings name, as Ctrl+G opens the destination.
 void TForm1::OpenFolder(const std::wstring& folder) {
   SettingsScope scope;
   const std::wstring exe = ToWide(scope.ini().ReadString("Standard", "exe", "explorer"));
