@@ -94,7 +94,7 @@ struct Pass {
   bool inUndo = false, ended = false, stopped = false, failed = false, forgotten = false;
   ULONGLONG moved = 0, notMoved = 0, left = 0, lastMoved = 0;
   bool anyMoved = false;
-  std::vector<char> undo;  // per moved line: 1 taken back, 2 given up for good
+  std::string undo;  // per moved line: 1 taken back, 2 given up for good
   std::vector<std::wstring> f;  // the fields of the few lines that are split
 };
 
@@ -163,7 +163,7 @@ void ReadLine(const std::string& line, ULONGLONG at, Pass& p, Search* s, Drop& d
     case Kind::End: ReadEnd(line, p, drop); break;
     case Kind::Undo:
       p.inUndo = true;
-      p.undo.resize(static_cast<size_t>(p.moved), 0);
+      p.undo.resize(static_cast<size_t>(p.moved), '\0');
       break;
     case Kind::Undone:
     case Kind::NotUndone: NoteUndo(line, kind, p); break;
@@ -185,7 +185,9 @@ State StateOf(const Pass& p, const Drop& drop) {
 
 std::wstring ShownTime(const std::wstring& t) {
   if (t.size() < 19 || t[10] != L'T') return t;
-  return t.substr(0, 10) + L" " + t.substr(11, 8);
+  std::wstring shown(t, 0, 19);
+  shown[10] = L' ';
+  return shown;
 }
 
 std::wstring Grouped(ULONGLONG n) {

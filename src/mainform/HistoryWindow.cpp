@@ -14,14 +14,17 @@ namespace pl {
 namespace {
 
 constexpr int kColumns = 5;
-// At 96 dots per inch; the settings keep them so.
-constexpr int kDefaultWidth = 760, kDefaultHeight = 440, kMinWidth = 420, kMinHeight = 260;
-constexpr int kDefaultColumn[kColumns] = {130, 250, 170, 170, 130};
 constexpr const uitext::Text* kColumnTitle[kColumns] = {
     &uitext::kColumnWhen, &uitext::kColumnWhat, &uitext::kColumnFrom, &uitext::kColumnTo,
     &uitext::kColumnState};
+// What the settings keep, in pixels at 96 dots per inch: the window's size, then each
+// column's width; each value with its default and the range it is taken from.
 constexpr char kSection[] = "History";
-constexpr const char* kColumnKey[kColumns] = {"Column1", "Column2", "Column3", "Column4", "Column5"};
+constexpr const char* kKey[HistoryWindow::kKept] = {"Width",   "Height",  "Column1", "Column2",
+                                                    "Column3", "Column4", "Column5"};
+constexpr int kDefault[HistoryWindow::kKept] = {760, 440, 130, 250, 170, 170, 130};
+constexpr int kLeast[HistoryWindow::kKept] = {420, 260, 0, 0, 0, 0, 0};
+constexpr int kMost[HistoryWindow::kKept] = {10000, 10000, 4000, 4000, 4000, 4000, 4000};
 
 void AddColumn(HWND list, int i, const uitext::Text& title, int width) {
   LVCOLUMNW c{};
@@ -46,6 +49,24 @@ const uitext::Text& StateText(history::State s) {
   }
 }
 
+// A row's drops as the drops themselves.
+struct Each {
+  using Parts = std::vector<std::unique_ptr<history::Drop>>;
+  struct Iter {
+    Parts::const_iterator at;
+    const history::Drop& operator*() const { return **at; }
+    Iter& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const Iter& o) const { return at != o.at; }
+  };
+  explicit Each(const Parts& parts) : parts(parts) {}
+  Iter begin() const { return {parts.begin()}; }
+  Iter end() const { return {parts.end()}; }
+  const Parts& parts;
+};
+
 bool SameFolder(const std::wstring& a, const std::wstring& b) {
   return lstrcmpiW(a.c_str(), b.c_str()) == 0;
 }
@@ -56,8 +77,8 @@ HistoryWindow::HistoryWindow(TForm1& form) : form_(form), dpi_(form.Dpi()) {
   const HWND owner = form.Handle();
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  int width = 0, height = 0;
-  LoadPlace(width, height);
+  LoadPlace();
+  int width = place_[0], height = place_[1];
   // Centred on the screen of the main window.
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
@@ -122,12 +143,7 @@ void HistoryWindow::CreateControls() {
                    WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                    kList);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-  SettingsScope scope;
-  for (int i = 0; i < kColumns; ++i) {
-    int w = scope.ini().ReadInteger(kSection, kColumnKey[i], kDefaultColumn[i]);
-    if (w < 0 || w > 4000) w = kDefaultColumn[i];
-    AddColumn(list, i, *kColumnTitle[i], Scale(w));
-  }
+  for (int i = 0; i < kColumns; ++i) AddColumn(list, i, *kColumnTitle[i], place_[2 + i]);
   HWND entries = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                       WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kEntries);
   SendMessageW(entries, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
@@ -162,14 +178,12 @@ void HistoryWindow::Layout() {
 }
 
 // A value that does not read, or is out of reason, costs only itself.
-void HistoryWindow::LoadPlace(int& width, int& height) {
+void HistoryWindow::LoadPlace() {
   SettingsScope scope;
-  width = scope.ini().ReadInteger(kSection, "Width", kDefaultWidth);
-  height = scope.ini().ReadInteger(kSection, "Height", kDefaultHeight);
-  if (width < kMinWidth || width > 10000) width = kDefaultWidth;
-  if (height < kMinHeight || height > 10000) height = kDefaultHeight;
-  width = Scale(width);
-  height = Scale(height);
+  for (int i = 0; i < kKept; ++i) {
+    const int v = scope.ini().ReadInteger(kSection, kKey[i], kDefault[i]);
+    place_[i] = Scale(v < kLeast[i] || v > kMost[i] ? kDefault[i] : v);
+  }
 }
 
 void HistoryWindow::SavePlace() {
@@ -177,13 +191,12 @@ void HistoryWindow::SavePlace() {
   place.length = sizeof place;
   if (!GetWindowPlacement(hwnd_, &place)) return;
   const RECT& r = place.rcNormalPosition;
+  place_[0] = r.right - r.left;
+  place_[1] = r.bottom - r.top;
+  for (int i = 0; i < kColumns; ++i)
+    place_[2 + i] = static_cast<int>(SendMessageW(Item(kList), LVM_GETCOLUMNWIDTH, i, 0));
   SettingsScope scope;
-  scope.ini().WriteInteger(kSection, "Width", MulDiv(r.right - r.left, 96, dpi_));
-  scope.ini().WriteInteger(kSection, "Height", MulDiv(r.bottom - r.top, 96, dpi_));
-  for (int i = 0; i < kColumns; ++i) {
-    const int w = static_cast<int>(SendMessageW(Item(kList), LVM_GETCOLUMNWIDTH, i, 0));
-    scope.ini().WriteInteger(kSection, kColumnKey[i], MulDiv(w, 96, dpi_));
-  }
+  for (int i = 0; i < kKept; ++i) scope.ini().WriteInteger(kSection, kKey[i], MulDiv(place_[i], 96, dpi_));
 }
 
 void HistoryWindow::StartReading() {
@@ -200,7 +213,7 @@ void HistoryWindow::StartReading() {
 
 void HistoryWindow::JobEnded() {
   if (!IsOpen()) return;
-  if (const Row* row = Selected()) keep_ = row->parts.front().id;
+  if (const Row* row = Selected()) keep_ = row->parts.front()->id;
   StartReading();
 }
 
@@ -209,8 +222,8 @@ void HistoryWindow::TakeDrop(std::unique_ptr<history::Drop> drop) {
   HWND list = Item(kList);
   for (size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
-    if (row.parts.back().restOf.empty() || row.parts.back().restOf != drop->id) continue;
-    row.parts.push_back(std::move(*drop));
+    if (row.parts.back()->restOf.empty() || row.parts.back()->restOf != drop->id) continue;
+    row.parts.push_back(std::move(drop));
     FillCells(row);
     SendMessageW(list, LVM_REDRAWITEMS, i, i);
     if (static_cast<int>(i) == SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED))
@@ -218,9 +231,9 @@ void HistoryWindow::TakeDrop(std::unique_ptr<history::Drop> drop) {
     return;
   }
   rows_.emplace_back();
-  rows_.back().parts.push_back(std::move(*drop));
+  rows_.back().parts.push_back(std::move(drop));
   FillCells(rows_.back());
-  const bool kept = !keep_.empty() && rows_.back().parts.front().id == keep_;
+  const bool kept = !keep_.empty() && rows_.back().parts.front()->id == keep_;
   if (kept || (keep_.empty() && rows_.size() == 1)) select_ = static_cast<int>(rows_.size()) - 1;
   // The first row at once, the others a few times a second: the list's count costs the
   // window a repaint each time it is set.
@@ -261,8 +274,8 @@ void HistoryWindow::FillCells(Row& row) const {
   namespace t = uitext;
   using history::Grouped;
   using history::State;
-  const history::Drop& first = row.parts.back();
-  const history::Drop& last = row.parts.front();
+  const history::Drop& first = *row.parts.back();
+  const history::Drop& last = *row.parts.front();
   row.cells[0] = first.time.empty() ? first.id : first.time;
   row.cells[2] = first.source;
   row.cells[3] = first.destination;
@@ -273,7 +286,7 @@ void HistoryWindow::FillCells(Row& row) const {
   }
   ULONGLONG moved = 0;
   size_t back = 0, partly = 0;
-  for (const history::Drop& d : row.parts) {
+  for (const history::Drop& d : Each(row.parts)) {
     moved += d.moved;
     back += d.state == State::Back;
     partly += d.state == State::PartlyBack;
@@ -312,7 +325,7 @@ void HistoryWindow::ShowEntries() {
     ++n;
   };
   size_t shown = 0;
-  for (const history::Drop& d : row->parts) {
+  for (const history::Drop& d : Each(row->parts)) {
     matches += d.matches;
     for (const history::Entry& e : d.entries) {
       const uitext::Text& what = e.what == history::Entry::Moved      ? t::kEntryMoved
@@ -331,11 +344,11 @@ void HistoryWindow::UpdateButtons() {
   const Row* row = Selected();
   bool undo = false, rest = false, open = false;
   if (row) {
-    const history::Drop& last = row->parts.front();
+    const history::Drop& last = *row->parts.front();
     bool anyBack = true;
-    for (const history::Drop& d : row->parts) anyBack = anyBack && d.state == State::Back;
+    for (const history::Drop& d : Each(row->parts)) anyBack = anyBack && d.state == State::Back;
     const State s = last.state;
-    const bool readable = row->parts.back().state != State::Unreadable;
+    const bool readable = row->parts.back()->state != State::Unreadable;
     undo = readable && !anyBack && s != State::Forgotten && s != State::Moving &&
            s != State::Unreadable && row->progress.empty();
     rest = readable && (s == State::Stopped || s == State::Failed) && last.hasItems;
@@ -357,11 +370,11 @@ void HistoryWindow::UndoSelected() {
   namespace t = uitext;
   Row* row = Selected();
   if (!row || !IsWindowEnabled(Item(kUndo))) return;
-  const history::Drop& first = row->parts.back();
+  const history::Drop& first = *row->parts.back();
   if (!SameFolder(first.source, form_.Caption()) ||
       !SameFolder(first.destination, form_.Label1.Caption())) {
     ULONGLONG files = 0;
-    for (const history::Drop& d : row->parts) files += d.moved - std::min(d.moved, d.undone);
+    for (const history::Drop& d : Each(row->parts)) files += d.moved - std::min(d.moved, d.undone);
     const std::wstring text = history::Fill(
         T(t::kUndoOtherAsk), {first.time.c_str(), history::Grouped(files).c_str(),
                               first.source.c_str(), first.destination.c_str()});
@@ -373,20 +386,20 @@ void HistoryWindow::UndoSelected() {
     if (answer != IDYES) return;
   }
   // The latest first: a rest moved later goes back before the drop it continued.
-  for (const history::Drop& d : row->parts) form_.UndoDropById(d.id);
+  for (const history::Drop& d : Each(row->parts)) form_.UndoDropById(d.id);
 }
 
 void HistoryWindow::MoveRest() {
   const Row* row = Selected();
   if (!row || !IsWindowEnabled(Item(kRest))) return;
-  const history::Drop& last = row->parts.front();
+  const history::Drop& last = *row->parts.front();
   form_.MoveRestOf(last.id, last.source, last.destination);
 }
 
 void HistoryWindow::OpenDestination() {
   const Row* row = Selected();
   if (!row || !IsWindowEnabled(Item(kOpen))) return;
-  form_.OpenFolder(row->parts.front().lastTarget);
+  form_.OpenFolder(row->parts.front()->lastTarget);
 }
 
 // What the main window's undo of a row's drop has done so far, in its row.
@@ -401,7 +414,7 @@ void HistoryWindow::ShowProgress() {
   for (size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
     std::wstring progress;
-    for (const history::Drop& d : row.parts)
+    for (const history::Drop& d : Each(row.parts))
       if (!now.empty() && d.id == id) progress = now;
     if (progress == row.progress) continue;
     row.progress = progress;

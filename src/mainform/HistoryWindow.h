@@ -34,6 +34,7 @@ class HistoryWindow : public TWindow {
   bool Reading() const { return !readingDone_ || searchPending_; }
   HWND Item(Control c) const { return GetDlgItem(hwnd_, c); }
   size_t RowCount() const { return rows_.size(); }
+  static constexpr int kKept = 7;  // the settings it keeps
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -41,14 +42,14 @@ class HistoryWindow : public TWindow {
  private:
   // One row: a drop, and the drops that moved its rest (newest first).
   struct Row {
-    std::vector<history::Drop> parts;
+    std::vector<std::unique_ptr<history::Drop>> parts;
     std::array<std::wstring, 5> cells;
     std::wstring progress;  // an undo of it running now
   };
   void CreateControls();
   void MakeFont();
   void Layout();
-  void LoadPlace(int& width, int& height);
+  void LoadPlace();
   void SavePlace();
   void StartReading();
   void TakeDrop(std::unique_ptr<history::Drop> drop);
@@ -70,6 +71,7 @@ class HistoryWindow : public TWindow {
   static constexpr UINT kProgressMs = 250, kSearchMs = 200, kRowsMs = 100;  // a search waits for typing to pause
 
   TForm1& form_;
+  int place_[kKept] = {};  // the size and the columns' widths, in pixels
   int dpi_;
   FontHandle font_;
   std::unique_ptr<history::Reader> reader_;

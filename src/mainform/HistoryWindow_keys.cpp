@@ -66,7 +66,7 @@ LRESULT HistoryWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         KillTimer(hwnd_, kSearchTimer);
         searchPending_ = false;
         search_ = WindowText(Item(kSearch));
-        if (const Row* row = Selected()) keep_ = row->parts.front().id;
+        if (const Row* row = Selected()) keep_ = row->parts.front()->id;
         StartReading();
       }
       return 0;
