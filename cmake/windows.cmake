@@ -63,7 +63,11 @@ add_library(pl_core STATIC
   src/mainform/PLmain_recent.cpp
   src/mainform/DropHandOver.cpp
   src/mainform/PLmain_newdir.cpp
-  src/mainform/PLmain_shortcut.cpp)
+  src/mainform/PLmain_shortcut.cpp
+  src/mainform/PLmain_history.cpp
+  src/mainform/HistoryRead.cpp
+  src/mainform/HistoryWindow.cpp
+  src/mainform/HistoryWindow_keys.cpp)
 target_link_libraries(pl_core PUBLIC pl_pure ole32 comctl32 gdi32 user32 advapi32 uuid)
 configure_file(src/app/version.h.in generated/pathleap_version.h @ONLY)
 target_include_directories(pl_core PUBLIC ${PROJECT_BINARY_DIR}/generated)
@@ -135,7 +139,8 @@ if(PATHLEAP_TESTS)
     tests/win/refused_test.cpp
     tests/win/internal_error_test.cpp
     tests/win/windowplace_test.cpp
-    tests/win/startup_test.cpp)
+    tests/win/startup_test.cpp
+    tests/win/history_test.cpp)
   target_link_libraries(win_tests PRIVATE pl_testbed)
 
   add_executable(process_tests tests/win/process_test.cpp)
@@ -170,6 +175,9 @@ if(PATHLEAP_TESTS)
   add_executable(bench_mover bench/bench_mover.cpp)
   target_link_libraries(bench_mover PRIVATE pl_testsupport psapi)
   target_link_options(bench_mover PRIVATE -municode)
+  add_executable(bench_history bench/bench_history.cpp)
+  target_link_libraries(bench_history PRIVATE pl_core psapi)
+  target_link_options(bench_history PRIVATE -municode)
   add_executable(bench_startup bench/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE pl_core)
   target_link_options(bench_startup PRIVATE -municode)

@@ -1,6 +1,8 @@
 // What a job carries, and what the window says of one.
 #include "mainform/DropJob.h"
 
+#include "mainform/HistoryRead.h"
+
 #include <algorithm>
 
 #include "common/MyCommon.h"
@@ -65,8 +67,12 @@ std::wstring BelowRoot(const std::wstring& path, const std::wstring& root) {
 }
 
 void ReadDropItems(const DropRequest& request, DropResult& result) {
-  if (request.list.Empty()) return;
-  std::vector<std::wstring> paths = request.list.Names();
+  if (request.list.Empty() && request.restOf.empty()) return;
+  std::vector<std::wstring> paths =
+      request.restOf.empty()
+          ? request.list.Names()
+          : history::ItemsStillThere(request.journalDir, request.restOf, request.source,
+                                     request.destination);
   const RootFinder roots(request.source);
   result.items.reserve(paths.size());
   for (std::wstring& path : paths) {
@@ -78,7 +84,7 @@ void ReadDropItems(const DropRequest& request, DropResult& result) {
 }
 
 const std::vector<DropRequest::Item>& DropItems(const DropRequest& request, const DropResult& result) {
-  return request.list.Empty() ? request.items : result.items;
+  return request.list.Empty() && request.restOf.empty() ? request.items : result.items;
 }
 
 const std::vector<DropRequest::Item>& FinishedJob::Items() const {

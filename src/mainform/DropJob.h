@@ -75,6 +75,11 @@ struct DropRequest {
   std::wstring source, destination;  // as shown when it was dropped (or asked)
   std::wstring note;  // said after the counts at its end (names given that named nothing)
   bool copy = false;  // a drop whose files are copied, their sources kept
+  // An undo of this drop (by its id) rather than the one Ctrl+Z would take.
+  std::wstring undoId;
+  // A drop of what this earlier drop (by its id) left at its source: its items are read
+  // from that drop's journal.
+  std::wstring restOf;
 };
 
 // Written by the worker while it runs, read by the window's timer.

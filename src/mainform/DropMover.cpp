@@ -65,6 +65,10 @@ bool Mover::OpenRecord() {
   result_.record = std::make_unique<RecordWriter>(request_.logPath, journalPath);
   Note(journal::DropLine{journal::RecordTime(), request_.source, request_.destination, id_,
                          ProcessIdentity::Current(), request_.copy});
+  // What was dropped, on record before anything moves: what of it stays can be moved later.
+  if (!request_.restOf.empty()) Note(journal::RestLine{request_.restOf});
+  for (const DropRequest::Item& item : DropItems(request_, result_))
+    Note(journal::ItemLine{item.path});
   return true;
 }
 

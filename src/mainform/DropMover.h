@@ -111,6 +111,7 @@ class Mover {
   void NoteOffers(std::vector<Journal>& journals);
   // Undo.
   bool TakeUpDrop(Journal& drop);
+  Journal* Choose(std::vector<Journal>& journals);
   void TellForgotten(std::vector<Journal>& journals, Journal* chosen, bool locked);
   void TellUnreadable(std::vector<Journal>& journals, Journal* chosen);
   void ToldHere(Journal& j);

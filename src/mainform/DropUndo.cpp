@@ -111,23 +111,25 @@ bool Mover::TakeUpDrop(Journal& drop) {
   // files of its last group written ahead that had moved put on record.
   {
     std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
-    Journal* chosen = ChooseDrop(journals, Pair());
+    Journal* chosen = Choose(journals);
     if (chosen && !chosen->closed && CloseCutOff(*chosen) && journals_) journals_->byName.clear();
   }
   RecordLock lock(request_.logPath, request_.journalDir);
   std::vector<Journal> journals = ListJournals(request_.journalDir, journals_);
-  Journal* chosen = ChooseDrop(journals, Pair());
+  Journal* chosen = Choose(journals);
   // A journal changed since it was listed is read again; one that cannot be opened now is
   // named below by what its earlier reading knew.
   if (chosen && !chosen->unreadable && LineReader(chosen->path).Ok() && !StillAsListed(*chosen)) {
     if (journals_) journals_->byName.clear();
     journals = ListJournals(request_.journalDir, journals_);
-    chosen = ChooseDrop(journals, Pair());
+    chosen = Choose(journals);
   }
   if (!chosen) {
     NoteOffers(journals);
     return false;
   }
+  // One chosen from the history that is still being dropped is left to its drop.
+  if (!request_.undoId.empty() && !chosen->closed && !UndoneElsewhere(*chosen)) return false;
   if (chosen->forgotten) {
     TellForgotten(journals, chosen, lock.Held());
     return false;
@@ -160,6 +162,15 @@ bool Mover::TakeUpDrop(Journal& drop) {
   }
   drop = std::move(*chosen);
   return true;
+}
+
+// The drop named by the request, this user's own on this machine; else the one Ctrl+Z takes.
+Journal* Mover::Choose(std::vector<Journal>& journals) {
+  if (request_.undoId.empty()) return ChooseDrop(journals, Pair());
+  for (Journal& j : journals)
+    if (j.id == request_.undoId && j.valid && j.owner.SameUser(ProcessIdentity::Current()))
+      return &j;
+  return nullptr;
 }
 
 // Said once for this drop and every older one no longer kept: history ends here. In every

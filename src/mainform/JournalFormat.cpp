@@ -17,14 +17,16 @@ using Fields = std::vector<std::wstring>;
 constexpr const char* kNames[] = {"",        "drop",   "moved",     "exists",  "left",
                                   "folder",  "partial", "failed",   "stopped", "end",
                                   "undo",    "undone", "notundone", "removed", "undoend",
-                                  "forgotten", "told", "planned", "ahead", "copied"};
+                                  "forgotten", "told", "planned", "ahead", "copied",
+                                  "item", "rest"};
 constexpr const wchar_t* kWideNames[] = {L"",        L"drop",    L"moved",     L"exists",
                                          L"left",    L"folder",  L"partial",   L"failed",
                                          L"stopped", L"end",     L"undo",      L"undone",
                                          L"notundone", L"removed", L"undoend", L"forgotten",
-                                         L"told",    L"planned", L"ahead",     L"copied"};
+                                         L"told",    L"planned", L"ahead",     L"copied",
+                                         L"item",    L"rest"};
 constexpr size_t kKinds = sizeof(kNames) / sizeof(kNames[0]);
-static_assert(kKinds == static_cast<size_t>(Kind::Copied) + 1, "a name for every kind");
+static_assert(kKinds == static_cast<size_t>(Kind::Rest) + 1, "a name for every kind");
 static_assert(kKinds == sizeof(kWideNames) / sizeof(kWideNames[0]), "both spellings");
 
 const wchar_t* Name(Kind kind) { return kWideNames[static_cast<size_t>(kind)]; }
@@ -216,6 +218,12 @@ bool ReadPath(const Fields& f, Kind kind, L& l) {
 bool Read(const Fields& f, FolderLine& l) { return ReadPath(f, Kind::Folder, l); }
 bool Read(const Fields& f, PartialLine& l) { return ReadPath(f, Kind::Partial, l); }
 bool Read(const Fields& f, RemovedLine& l) { return ReadPath(f, Kind::Removed, l); }
+bool Read(const Fields& f, ItemLine& l) { return ReadPath(f, Kind::Item, l); }
+bool Read(const Fields& f, RestLine& l) {
+  if (!Is(f, Kind::Rest, 2)) return false;
+  l.id = f[1];
+  return true;
+}
 
 bool Read(const Fields& f, FailedLine& l) {
   if (!Is(f, Kind::Failed, 4)) return false;
@@ -424,6 +432,14 @@ const std::string& Write(RecordLineBuilder& line, const ToldLine& l) {
   return Begin(line, Kind::Told).Field(l.time).Line();
 }
 
+const std::string& Write(RecordLineBuilder& line, const ItemLine& l) {
+  return Begin(line, Kind::Item).Field(l.path).Line();
+}
+
+const std::string& Write(RecordLineBuilder& line, const RestLine& l) {
+  return Begin(line, Kind::Rest).Field(l.id).Line();
+}
+
 bool Parse(const std::string& line, DropLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, MovedLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, ExistsLine& l) { return Split(line, l); }
@@ -443,6 +459,8 @@ bool Parse(const std::string& line, ToldLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, PlannedLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, AheadLine& l) { return Split(line, l); }
 bool Parse(const std::string& line, CopiedLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, ItemLine& l) { return Split(line, l); }
+bool Parse(const std::string& line, RestLine& l) { return Split(line, l); }
 
 bool Parse(const std::string& line, MovedLine& l, std::vector<std::wstring>& fields) {
   SplitRecordLine(line, fields);

@@ -16,7 +16,7 @@ namespace pl::journal {
 
 enum class Kind {
   Other, Drop, Moved, Exists, Left, Folder, Partial, Failed, Stopped, End,
-  Undo, Undone, NotUndone, Removed, UndoEnd, Forgotten, Told, Planned, Ahead, Copied
+  Undo, Undone, NotUndone, Removed, UndoEnd, Forgotten, Told, Planned, Ahead, Copied, Item, Rest
 };
 // The kind a line names, read without splitting it. A kind that has fields is followed by a
 // tab, so a line cut off just after its kind is of none; "stopped" has no fields, and a
@@ -165,6 +165,17 @@ struct ToldLine {
   std::wstring time;
 };
 
+// One item of the drop as it was dropped, written before anything moves: what is left of
+// them can be moved later.
+struct ItemLine {
+  std::wstring path;
+};
+
+// This drop moves what an earlier one left: the earlier drop's id.
+struct RestLine {
+  std::wstring id;
+};
+
 const std::string& Write(RecordLineBuilder& line, const DropLine& l);
 const std::string& Write(RecordLineBuilder& line, const MovedLine& l);
 const std::string& Write(RecordLineBuilder& line, const ExistsLine& l);
@@ -184,6 +195,8 @@ const std::string& Write(RecordLineBuilder& line, const ToldLine& l);
 const std::string& Write(RecordLineBuilder& line, const PlannedLine& l);
 const std::string& Write(RecordLineBuilder& line, const AheadLine& l);
 const std::string& Write(RecordLineBuilder& line, const CopiedLine& l);
+const std::string& Write(RecordLineBuilder& line, const ItemLine& l);
+const std::string& Write(RecordLineBuilder& line, const RestLine& l);
 
 // The line on its own, with its line end.
 template <typename L>
@@ -212,6 +225,8 @@ bool Parse(const std::string& line, ToldLine& l);
 bool Parse(const std::string& line, PlannedLine& l);
 bool Parse(const std::string& line, AheadLine& l);
 bool Parse(const std::string& line, CopiedLine& l);
+bool Parse(const std::string& line, ItemLine& l);
+bool Parse(const std::string& line, RestLine& l);
 // Undo reads every moved or copied line: this one splits into fields kept from the line before. When
 // it is false, the paths are still what the line has of them (empty where it has none),
 // for the line that says the file stays.

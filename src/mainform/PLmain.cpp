@@ -5,6 +5,7 @@
 #include "mainform/DropHandOver.h"
 #include "platform/application.h"
 #include "platform/args.h"
+#include "mainform/HistoryWindow.h"
 #include "platform/fs/folders.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
@@ -126,6 +127,7 @@ void TForm1::CreateMenu() {
   popU = m.Add("popU", T(t::kUndoMove), Ctrl('Z'), [this] { popUClick(popU); });
   popU->Enabled = false;  // until the start's job has found a drop to take back
   popU->OnGreyedKey = [this] { UndoKeyWhileGreyed(); };
+  popY = m.Add("popY", T(t::kMoveHistory), Ctrl('Y'), [this] { popYClick(popY); });
   popR = m.Add("popR", T(t::kOpenRecord), Ctrl('R'), [this] { popRClick(popR); });
   N1 = m.AddSeparator("N1");
   popF = m.Add("popF", T(t::kChooseSource), Ctrl('F'), [this] { popFClick(popF); });
@@ -240,6 +242,7 @@ void TForm1::ShowStartNotice(const std::wstring& source, const std::wstring& des
 void TForm1::FormActivate(void*) { ShowWindow(Application.Handle(), SW_HIDE); }
 
 void TForm1::FormDestroy(void*) {
+  history_.reset();
   if (dropRegistered_) RevokeDragDrop(hwnd_);
   dropRegistered_ = false;
   StopDrops();

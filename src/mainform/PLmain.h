@@ -25,6 +25,8 @@
 
 namespace pl {
 
+class HistoryWindow;
+
 enum TBorderStyle { bsNone, bsSingle };
 
 // The system command that drags a window: move (SC_MOVE) from the caption (HTCAPTION).
@@ -53,7 +55,8 @@ class TForm1 : public TWindow {
   TFontDialog FontDialog1;
   TColorDialog ColorDialog1;
   TMenuItem *popG, *N1, *popF, *popT, *popM, *popZ, *popE, *N3, *popL, *popO, *popW, *popA,
-      *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ, *popU, *popR;
+      *N5, *popB, *popS, *N6, *popN, *popH, *N8, *popV, *N4, *popX, *popQ, *popU, *popR,
+      *popY;
   // Recent destinations: the submenu after popT, its items chosen also by Ctrl+1 to Ctrl+9.
   static constexpr int kRecentCount = 9;
   TPopupMenu RecentMenu{kFirstMenuCommand + 900};
@@ -97,6 +100,18 @@ class TForm1 : public TWindow {
   void popUClick(void* Sender);
   // Opens the record in the user's editor, through the shell.
   void popRClick(void* Sender);
+  // The history of drops: its window opened, or brought forward.
+  void popYClick(void* Sender);
+  HistoryWindow* History() const { return history_.get(); }
+  // From the history: an undo of that drop, a drop of what an earlier one left, a folder
+  // opened as Ctrl+G opens the destination.
+  void UndoDropById(const std::wstring& id);
+  void MoveRestOf(const std::wstring& id, const std::wstring& source,
+                  const std::wstring& destination, bool copy);
+  void OpenFolder(const std::wstring& folder);
+  // The undo running now, when the history chose its drop: the drop's id, files done and
+  // of how many (-1: not yet known).
+  bool UndoRunning(std::wstring& id, int64_t& done, int64_t& total) const;
   // The record of drops, beside the settings file, and the folder of its drops' journals.
   std::wstring RecordPath() const;
   std::wstring JournalFolder() const;
@@ -206,6 +221,7 @@ class TForm1 : public TWindow {
   int WorkAreaWidth() const;
 
   std::unique_ptr<DropWorker> worker_;
+  std::unique_ptr<HistoryWindow> history_;
   // Files held over the window: where they would go, shown until they leave or drop.
   std::unique_ptr<FileDropTarget> dropTarget_;
   bool dropRegistered_ = false;

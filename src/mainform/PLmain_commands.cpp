@@ -15,9 +15,7 @@ namespace pl {
 
 void TForm1::popGClick(void*) {
   if (LastTargetDir.empty()) LastTargetDir = Label1.Caption();
-  SettingsScope scope;
-  const std::wstring exe = ToWide(scope.ini().ReadString("Standard", "exe", "explorer"));
-  Ui().StartProgram(hwnd_, L"Open", exe, LastTargetDir, L"", SW_SHOW);
+  OpenFolder(LastTargetDir);
 }
 
 void TForm1::popFClick(void*) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mainform/PLmain.h"
+#include "mainform/HistoryWindow.h"
 #include "platform/application.h"
 #include "platform/fs/folders.h"
 #include "rules/pathrules.h"
@@ -202,6 +203,7 @@ void TForm1::OnDropDone(unsigned serial) {
     hint += L"\n" + std::wstring(uitext::T(uitext::kNotRecycled)) + Grouped(result.notRecycled);
   if (hint != StatusBar1.PanelText()) Label1.SetHint(hint);
   popQ->Enabled = worker_->Waiting();
+  if (history_) history_->JobEnded();
   if (result.failure) {
     const bool restRemains = result.restRemains;
     DoingScope doing(uitext::kWhileMoving);

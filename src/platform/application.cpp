@@ -119,7 +119,7 @@ void TApplication::Run() {
       terminated_ = true;
       break;
     }
-    if (IsShortCut(msg)) continue;
+    if (IsShortCut(msg) || DialogKey(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -132,7 +132,7 @@ bool TApplication::ProcessMessage() {
     terminated_ = true;
     return true;
   }
-  if (!IsShortCut(msg)) {
+  if (!IsShortCut(msg) && !DialogKey(msg)) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -162,6 +162,12 @@ bool TApplication::IsShortCut(const MSG& msg) {
     if (!TPopupMenu::Click(*item) && item->OnGreyedKey) item->OnGreyedKey();
   });
   return true;
+}
+
+bool TApplication::DialogKey(MSG& msg) {
+  if (!dialog_ || !IsWindow(dialog_)) return false;
+  if (msg.hwnd != dialog_ && !IsChild(dialog_, msg.hwnd)) return false;
+  return IsDialogMessageW(dialog_, &msg) != FALSE;
 }
 
 void TApplication::Terminate() {

@@ -34,6 +34,9 @@ class TApplication {
   void ProcessMessages();
   // A Ctrl+letter key matching a menu item: runs it if enabled, and swallows the key.
   bool IsShortCut(const MSG& msg);
+  // A window of the program's own with a dialog box's keys (Tab, Enter, Esc, letters);
+  // null: none.
+  void SetDialogWindow(HWND window) { dialog_ = window; }
 
   void Terminate();
   bool Terminated() const { return terminated_; }
@@ -53,6 +56,8 @@ class TApplication {
   const uitext::Text* failedWhile_ = nullptr;  // the innermost scope a failure left
   HWND handle_ = nullptr;
   HWND mainForm_ = nullptr;
+  HWND dialog_ = nullptr;
+  bool DialogKey(MSG& msg);
   TPopupMenu* shortcuts_ = nullptr;
   std::function<void()> onActivate_;
   std::wstring title_;

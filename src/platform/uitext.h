@@ -214,6 +214,46 @@ inline constexpr Text kDescribeCopy{L"コピー先 %1", L"Copy to %1"};
 // An undo's tooltip: copies left where their volume keeps no Recycle Bin (then the count).
 inline constexpr Text kNotRecycled{L"ごみ箱のないボリュームにあるためコピーを残しました: ",
                                    L"Copies left where their volume has no Recycle Bin: "};
+// The history of drops: the command, its window, the words of its rows and its box.
+inline constexpr Text kMoveHistory{L"移動の履歴(&Y)", L"Move histor&y"};
+inline constexpr Text kHistoryTitle{L"移動の履歴", L"Move history"};
+inline constexpr Text kHistorySearch{L"検索(&S):", L"&Search:"};
+inline constexpr Text kHistoryUndo{L"元に戻す(&U)", L"&Undo"};
+inline constexpr Text kHistoryRest{L"残りを移動(&R)", L"Move the &rest"};
+inline constexpr Text kHistoryOpen{L"移動先を開く(&O)", L"&Open the destination"};
+inline constexpr Text kHistoryLog{L"記録を開く(&L)", L"Open the &log"};
+inline constexpr Text kColumnWhen{L"日時", L"When"};
+inline constexpr Text kColumnWhat{L"内容", L"What"};
+inline constexpr Text kColumnFrom{L"移動元", L"From"};
+inline constexpr Text kColumnTo{L"移動先", L"To"};
+inline constexpr Text kColumnState{L"状態", L"State"};
+inline constexpr Text kColumnEntry{L"項目", L"Entry"};
+inline constexpr Text kColumnTarget{L"移動先の名前", L"Target"};
+inline constexpr Text kColumnOutcome{L"結果", L"Outcome"};
+inline constexpr Text kStateMoved{L"移動済み", L"moved"};
+inline constexpr Text kStateStopped{L"中止", L"stopped"};
+inline constexpr Text kStateFailed{L"エラー", L"failed"};
+inline constexpr Text kStatePartlyBack{L"一部を元に戻した", L"partly taken back"};
+inline constexpr Text kStateBack{L"元に戻した", L"taken back"};
+inline constexpr Text kStateForgotten{L"記録はもう残っていません", L"no longer on record"};
+inline constexpr Text kStateUnreadable{L"読めません", L"unreadable"};
+inline constexpr Text kStateMoving{L"移動中", L"moving"};
+// "%" stands for each number or name in turn.
+inline constexpr Text kStateTakingBack{L"元に戻しています % / %", L"taking back % of %"};
+inline constexpr Text kStateContinued{L" (残りを移動)", L" (rest moved)"};
+inline constexpr Text kWhatMoved{L"移動 % 件 / 移動せず % 件 / 残し % 件", L"% moved, % not moved, % left"};
+inline constexpr Text kWhatCopied{L"コピー % 件 / コピーせず % 件 / 残し % 件",
+                                  L"% copied, % not copied, % left"};
+inline constexpr Text kWhatOf{L" (全 % 件)", L" (of %)"};
+inline constexpr Text kEntryMoved{L"移動", L"moved"};
+inline constexpr Text kEntryNotMoved{L"移動せず", L"not moved"};
+inline constexpr Text kEntryLeft{L"残した", L"left"};
+inline constexpr Text kEntryMore{L"ほか % 件", L"and % more"};
+// Asked before a drop of other folders is taken back.
+inline constexpr Text kUndoOtherAsk{
+    L"この移動はこのウィンドウのフォルダの組のものではありません。元に戻しますか?\n"
+    L"日時: %\nファイル: % 件\n移動元: %\n移動先: %",
+    L"This move is not of this window's folders. Take it back?\nWhen: %\nFiles: %\nFrom: %\nTo: %"};
 
 // The default face of the window's own font, where the code page can spell it.
 inline constexpr wchar_t kFormFontName[] = L"ＭＳ Ｐゴシック";

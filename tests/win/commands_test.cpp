@@ -22,7 +22,8 @@ class CommandTest : public plt::StartedFormTest {
 TEST_F(CommandTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
   const char* expected[][3] = {
       {"popG", "移動先フォルダを起動(&G)", "G"}, {"popQ", "移動を中止(&Q)", "\x1b"},
-      {"popU", "移動を元に戻す(&U)", "Z"},       {"popR", "記録を開く(&R)", "R"},
+      {"popU", "移動を元に戻す(&U)", "Z"},       {"popY", "移動の履歴(&Y)", "Y"},
+      {"popR", "記録を開く(&R)", "R"},
       {"N1", "-", ""},
       {"popF", "移動元フォルダ設定(&F)", "F"},   {"popT", "移動先フォルダ設定(&T)", "T"},
       {"popD", "最近の移動先(&D)", ""},
@@ -56,13 +57,13 @@ TEST_F(CommandTest, SeparatorsNeverStandFirstLastOrTogether) {
     for (TMenuItem* i : form->PopupMenu1.ShownItems()) s += i->Name + " ";
     return s;
   };
-  EXPECT_EQ("popG popQ popU popR N1 popF popT popD popM popE N3 popL popO popW popA N5 popB popS N6 "
-            "popN popH N8 popV N4 popX ",
+  EXPECT_EQ("popG popQ popU popY popR N1 popF popT popD popM popE N3 popL popO popW popA N5 popB popS "
+            "N6 popN popH N8 popV N4 popX ",
             names());
   for (TMenuItem* i : {form->popG, form->popQ, form->popU, form->popL, form->popO, form->popW,
                        form->popA, form->popV, form->popX})
     i->Visible = false;
-  EXPECT_EQ("popR N1 popF popT popD popM popE N3 popB popS N6 popN popH ", names());
+  EXPECT_EQ("popY popR N1 popF popT popD popM popE N3 popB popS N6 popN popH ", names());
 }
 
 TEST_F(CommandTest, RightClickOpensTheRealMenu) {
@@ -94,9 +95,10 @@ TEST_F(CommandTest, RightClickOpensTheRealMenu) {
   EXPECT_EQ(L"移動先フォルダを起動(&G)\tCtrl+G", captions[0]);
   EXPECT_EQ(L"移動を中止(&Q)\tEsc", captions[1]);
   EXPECT_EQ(L"移動を元に戻す(&U)\tCtrl+Z", captions[2]);
-  EXPECT_EQ(L"記録を開く(&R)\tCtrl+R", captions[3]);
-  EXPECT_EQ(L"", captions[4]);
-  EXPECT_EQ(L"最近の移動先(&D)", captions[7]);
+  EXPECT_EQ(L"移動の履歴(&Y)\tCtrl+Y", captions[3]);
+  EXPECT_EQ(L"記録を開く(&R)\tCtrl+R", captions[4]);
+  EXPECT_EQ(L"", captions[5]);
+  EXPECT_EQ(L"最近の移動先(&D)", captions[8]);
   EXPECT_EQ(L"終了(&X)\tCtrl+X", captions[24]);
   EXPECT_TRUE(shot);
 }

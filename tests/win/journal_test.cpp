@@ -44,6 +44,8 @@ std::optional<std::string> Again(Kind kind, const std::string& line) {
     case Kind::Planned: return Through<PlannedLine>(line);
     case Kind::Ahead: return Through<AheadLine>(line);
     case Kind::Copied: return Through<CopiedLine>(line);
+    case Kind::Item: return Through<ItemLine>(line);
+    case Kind::Rest: return Through<RestLine>(line);
     case Kind::Other: break;
   }
   return std::nullopt;
@@ -107,6 +109,9 @@ const Sample kWritten[] = {
     {Kind::Copied,
      "copied\tC:\\src\\a.txt\tD:\\dst\\a.txt\t1234\t134099999999999999\t3735928559\t78\t"
      "305419896\tC:\\src\\\t0\t134100000000000500\t"},
+    {Kind::Item, "item\tC:\\src\\photos"},
+    {Kind::Item, "item\tC:\\src\\a%09b%25c.txt"},
+    {Kind::Rest, "rest\t20261216-100432123-4242-1"},
     // A drop's total, and how many of its entries were never tried.
     {Kind::End, "end\t20261216-100432123-4242-1\t3301\t0\t0\t61.250\t30000\t26699"},
     {Kind::End, "end\t20261216-100432123-4242-1\t0\t0\t0\t\t2\t1"},
@@ -132,6 +137,9 @@ const Sample kRefused[] = {
     {Kind::Exists, "exists\tC:\\a\tD:\\a\texists\t8o"},
     {Kind::Left, "left\tC:\\a\tdot"},
     {Kind::Folder, "folder"},
+    {Kind::Item, "item"},
+    {Kind::Item, "folder\tC:\\src\\a"},
+    {Kind::Rest, "rest"},
     {Kind::Partial, "partial"},
     {Kind::Failed, "failed\trefused\t5"},
     {Kind::Failed, "failed\trefused\t-\ttext"},

@@ -45,7 +45,9 @@ TEST_F(RecordTest, DropIsRecordedLineByLine) {
     EXPECT_NE(std::wstring::npos, hint.find(L"\n" + named)) << ToUtf8(named);
   EXPECT_EQ(4, std::count(hint.begin(), hint.end(), L'\n'));  // five lines
   const std::vector<std::string> lines = LogLines();
-  ASSERT_EQ(7u, lines.size());
+  ASSERT_EQ(8u, lines.size());
+  // After the header, the item dropped, before anything moved.
+  EXPECT_EQ(Tab({L"item", src / L"t"}), lines[1]);
   // The header: the time, the folders, the drop's name and who made it; the closing line
   // repeats the name.
   const std::vector<std::wstring> header = SplitRecordLine(lines[0]);
@@ -96,8 +98,9 @@ TEST_F(RecordTest, RecordPastItsSizeBecomesTheOldOne) {
   Drop({src / L"a.txt"});
   EXPECT_EQ(old, ReadFile(Log() + L".1"));
   const std::vector<std::string> lines = LogLines();
-  ASSERT_EQ(3u, lines.size());
-  EXPECT_EQ(0u, lines[1].find(Tab({L"moved", src / L"a.txt"})));
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ(Tab({L"item", src / L"a.txt"}), lines[1]);
+  EXPECT_EQ(0u, lines[2].find(Tab({L"moved", src / L"a.txt"})));
 }
 
 // A readable record that cannot be written never stops a drop; the tooltip says so, and
@@ -441,7 +444,7 @@ TEST_F(RecordTest, RecordCutOffMidLineStillTakesTheNextDrop) {
   src.Write(L"a.txt", "a");
   Drop({src / L"a.txt"});
   const std::vector<std::string> lines = LogLines();
-  ASSERT_EQ(4u, lines.size());
+  ASSERT_EQ(5u, lines.size());
   EXPECT_EQ(cut, lines[0]);
   EXPECT_EQ(0u, lines[1].find("drop\t"));
   Undo();
@@ -570,7 +573,9 @@ TEST_F(RecordTest, TwoWindowsDroppingAtOnceEachTakeBackTheirOwn) {
   EXPECT_EQ(2u * kFiles, Count(lines, "moved\t"));
   for (const std::string& l : lines) {
     const std::wstring kind = SplitRecordLine(l)[0];
-    EXPECT_TRUE(kind == L"drop" || kind == L"moved" || kind == L"folder" || kind == L"end") << l;
+    EXPECT_TRUE(kind == L"drop" || kind == L"item" || kind == L"moved" || kind == L"folder" ||
+                kind == L"end")
+        << l;
   }
   const std::vector<std::wstring> names = JournalNames();
   ASSERT_EQ(2u, names.size());

@@ -162,7 +162,10 @@ void Unmount(const std::wstring& folder) { RunUnix("/bin/umount " + UnixPath(fol
 int RecordingUi::ShowMessageBox(HWND, const std::wstring& text, const std::wstring& caption,
                                 UINT flags) {
   boxes.push_back({text, caption, flags});
-  return IDOK;
+  if (boxAnswers.empty()) return IDOK;
+  const int answer = boxAnswers.front();
+  boxAnswers.pop_front();
+  return answer;
 }
 
 PIDLIST_ABSOLUTE RecordingUi::BrowseFolder(BROWSEINFOW& info) {

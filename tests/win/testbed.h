@@ -65,6 +65,8 @@ class RecordingUi : public pl::UiSeam {
     int show;
   };
   std::vector<Box> boxes;
+  // What the boxes answer, in turn; IDOK once these are used up.
+  std::deque<int> boxAnswers;
   std::vector<Start> starts;
   std::vector<std::wstring> browseTitles;
   // Answers for the folder browser: a path, "" for cancel, or "::drives" for an item
