@@ -94,6 +94,19 @@ class HistoryTest : public RecordTest {
 
 // Three drops of two folder pairs, one stopped: newest first, with when, what, where and
 // the state of each; the main window goes on taking drops while the history is open.
+// The status after an undo: its counts, then the drop it took back, as the undo item names
+// it ("MM/DD hh:mm  n 件 → <the destination's last folder>").
+void ExpectUndone(const std::wstring& counts, int files, const std::wstring& destination,
+                  const std::wstring& status) {
+  const std::wstring folder = ExcludeTrailingDelim(destination);
+  const std::wstring tail = L"  " + std::to_wstring(files) + L" 件 → " +
+                            folder.substr(folder.find_last_of(L'\\') + 1);
+  EXPECT_EQ(0u, status.rfind(counts + L"  ", 0)) << ToUtf8(status);
+  EXPECT_TRUE(status.size() > tail.size() &&
+              status.compare(status.size() - tail.size(), tail.size(), tail) == 0)
+      << ToUtf8(status);
+}
+
 TEST_F(HistoryTest, RowsOfEveryFolderPairNewestFirstWithTheirStates) {
   src.Write(L"a1.txt", "1");
   src.Write(L"a2.txt", "2");
@@ -173,7 +186,7 @@ TEST_F(HistoryTest, TheMiddleDropTakenBackAloneWithItsProgressInItsRow) {
   EXPECT_TRUE(IsFile(src / L"b2.txt"));
   EXPECT_TRUE(IsFile(dst / L"a.txt"));
   EXPECT_TRUE(IsFile(dst / L"c.txt"));
-  EXPECT_EQ(L"undo:2 / no undo:0", Status());
+  ExpectUndone(L"undo:2 / no undo:0", 2, dst.Path(), Status());
   EXPECT_EQ(L"元に戻した", At(1, 4));
   EXPECT_EQ(L"移動済み", At(0, 4));
   EXPECT_EQ(L"移動済み", At(2, 4));
@@ -214,7 +227,7 @@ TEST_F(HistoryTest, ADropOfOtherFoldersIsNamedAndAskedFirst) {
   EXPECT_EQ(2u, ui.boxes.size());
   EXPECT_TRUE(IsFile(src / L"o1.txt"));
   EXPECT_FALSE(IsFile(src / L"o2.txt"));
-  EXPECT_EQ(L"undo:1 / no undo:1", Status());
+  ExpectUndone(L"undo:1 / no undo:1", 2, dst2.Path(), Status());
   WaitRead();
   EXPECT_EQ(L"一部を元に戻した", At(0, 4));
 }
@@ -342,7 +355,7 @@ TEST_F(HistoryTest, EnterDoubleClickAndTheButtonOpenTheDestination) {
   EXPECT_EQ(dst / L"deep\\er\\", ui.starts[2].params);
   Letter(L'l');
   ASSERT_EQ(4u, ui.starts.size());
-  EXPECT_EQ(Log(), ui.starts[3].file);
+  EXPECT_EQ(L"\"" + Log() + L"\"", ui.starts[3].params);  // Ctrl+R's own start
 }
 
 // Tab goes round the search box, the list, the entries and the buttons; Esc closes; Ctrl+Y
