@@ -155,6 +155,7 @@ void Mover::EnsureTargetFolder(const std::wstring& target) {
     throw EInOutError(static_cast<int>(error),
                       uitext::T(uitext::kFolderPrefix) + result_.lastTargetDir);
   ensuredDir_ = result_.lastTargetDir;
+  control_.targetFolderMade = !made.empty() && made.back() == ensuredDir_;
 }
 
 // The counts go to the job, which the window shows, and each file to the record with what

@@ -38,6 +38,10 @@ struct MoveControl {
   std::function<std::wstring(const std::wstring& to)> partialName;
   // Called during such a copy, after each part of the file but the last.
   std::function<void(const std::wstring& from)> copying;
+  // The target's folder was made by this job, so nothing of anyone else's was at its names
+  // when the job came: no byte is copied for a file found there, but the name need not be
+  // looked for first (the rename into place never replaces what came meanwhile).
+  bool targetFolderMade = false;
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 
