@@ -33,9 +33,8 @@ void SetCopyCalls(const CopyCalls* calls);
 // where known, its size and last write. It is copied from that handle (the program's own
 // copy, which holds it against renames and deletion meanwhile; the system's copies a link as
 // a link) and deleted through it, only while its name still leads to it unchanged; otherwise
-// nothing moves (Replaced). `checked` (when given) is
-// a handle on the source that was checked already: the file is opened again through it,
-// never by its name, and it is closed.
+// nothing moves (Replaced). `checked` (when given) is a handle on the source that was
+// checked already: the file is opened again through it, never by its name, and it is closed.
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control, FileIdentity* copied,
                               const FileIdentity* expected = nullptr,
