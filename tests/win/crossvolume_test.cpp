@@ -530,6 +530,23 @@ TEST_P(OwnCopyTest, FileHeldWhileCopiedCannotBeRenamedOrDeleted) {
   EXPECT_TRUE(ListFiles(src.Path()).empty());
 }
 
+// A file another program holds open with the right to delete it (to rename it, say) cannot
+// be held by the program's own copy: it stays, as a file open for writing does.
+TEST_P(OwnCopyTest, FileHeldForDeletionElsewhereStays) {
+  src.Write(L"held.txt", "theirs to rename");
+  HANDLE other = CreateFileW((src / L"held.txt").c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, other);
+  Drop({src / L"held.txt"});
+  CloseHandle(other);
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"held.txt"));
+  EXPECT_EQ("theirs to rename", ReadFile(src / L"held.txt"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+}
+
 // A file dropped under a name spelled otherwise than the file system spells it: the path the
 // held file has is not the name, so the name is asked which file it leads to, and the file
 // moves.
