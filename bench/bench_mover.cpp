@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -158,9 +159,22 @@ double ProcessorSeconds(const std::wstring& process) {
   return static_cast<double>(utime + stime) / 100.0;  // USER_HZ is 100 on Linux
 }
 
+// A file of a process's /proc folder, whole.
+std::string ProcessFile(const std::wstring& dir, const wchar_t* file) {
+  FILE* f = _wfopen((dir + L"\\" + file).c_str(), L"rb");
+  if (!f) return std::string();
+  std::string text;
+  char part[4096];
+  for (size_t n; (n = std::fread(part, 1, sizeof part, f)) > 0;) text.append(part, n);
+  std::fclose(f);
+  return text;
+}
+
 // The /proc folder (through Z:) of the first process whose file of that name holds
-// `wanted`; empty when there is none.
-std::wstring FindProcess(const wchar_t* file, const std::string& wanted) {
+// `wanted` and, when `also` is given, whose file `alsoFile` holds it; empty when there is
+// none.
+std::wstring FindProcess(const wchar_t* file, const std::string& wanted,
+                         const wchar_t* alsoFile = nullptr, const std::string& also = "") {
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &found);
   if (find == INVALID_HANDLE_VALUE) return L"";
@@ -168,31 +182,36 @@ std::wstring FindProcess(const wchar_t* file, const std::string& wanted) {
   do {
     if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
     const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
-    FILE* f = _wfopen((dir + L"\\" + file).c_str(), L"rb");
-    if (!f) continue;
-    char text[4096];
-    const size_t n = std::fread(text, 1, sizeof text, f);
-    std::fclose(f);
-    if (std::string(text, n).find(wanted) != std::string::npos) {
-      match = dir;
-      break;
-    }
+    if (ProcessFile(dir, file).find(wanted) == std::string::npos) continue;
+    if (alsoFile && ProcessFile(dir, alsoFile).find(also) == std::string::npos) continue;
+    match = dir;
+    break;
   } while (FindNextFileW(find, &found));
   FindClose(find);
   return match;
 }
 
 // The processor time the wineserver has used: every request a Windows program makes of the
-// system goes through it, so a program's cost is its own time and this.
+// system goes through it, so a program's cost is its own time and this. Other programs'
+// tests run servers of their own prefixes beside it: this prefix's is the one started with
+// it in its environment.
 double ServerSeconds() {
-  static const std::wstring server = FindProcess(L"comm", "wineserver");
+  static const std::wstring server = [] {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (!prefix) return FindProcess(L"comm", "wineserver");
+    return FindProcess(L"comm", "wineserver", L"environ",
+                       std::string("WINEPREFIX=") + prefix + std::string(1, '\0'));
+  }();
   return server.empty() ? -1 : ProcessorSeconds(server);
 }
 
+// What names this child in its command line (arguments are separated by zero bytes): its
+// mode and its work folder, which no other run shares.
+std::string childMark = std::string("--child\0", 8);
+
 // This child's own folder under /proc ("self" would be resolved by the wineserver, which
-// opens files for Windows programs): the one process whose command line has "--child"
-// (arguments are separated by zero bytes).
-std::wstring OwnProcess() { return FindProcess(L"cmdline", std::string("--child\0", 8)); }
+// opens files for Windows programs).
+std::wstring OwnProcess() { return FindProcess(L"cmdline", childMark); }
 
 // What this process and the wineserver have used so far; -1 where it cannot be read.
 double UsedSeconds() {
@@ -216,6 +235,8 @@ void Mark(const std::string& mode, const char* when) {
 int Child(const std::string& mode, const std::wstring& work, const std::wstring& dest) {
   double seconds = 0, slowest = 0, used = -1, firstMoveMs = 0;
   int files = 0;
+  const std::wstring folder = work.substr(0, work.size() - 1);  // as Quoted passed it
+  childMark += mode + std::string(1, '\0') + pl::ToUtf8(folder) + std::string(1, '\0');
   UsedSeconds();  // finds the processes it reads now, before any mark or timing
   if (mode == "limit" || mode == "copy") {
     Mark(mode, "start");

@@ -164,6 +164,7 @@ void Mover::EnsureTargetFolder(const std::wstring& target) {
     throw EInOutError(static_cast<int>(error),
                       uitext::T(uitext::kFolderPrefix) + result_.lastTargetDir);
   ensuredDir_ = result_.lastTargetDir;
+  control_.targetFolderMade = !made.empty() && made.back() == ensuredDir_;
 }
 
 // The counts go to the job, which the window shows, and each file to the record with what
@@ -229,10 +230,15 @@ void Mover::LearnVolumes(const std::wstring& root) {
     if (!GetVolumeSerial(root, sourceVolume_)) sourceVolume_ = 0;
   }
   // Every target lies below the destination, with no link on the way that undo would
-  // accept: its volume is the destination's.
+  // accept: its volume is the destination's, as its identity already says (asking it costs
+  // a round trip to the volume).
   if (!destinationVolumeKnown_) {
     destinationVolumeKnown_ = true;
-    if (!GetVolumeSerial(request_.destination, destinationVolume_)) destinationVolume_ = 0;
+    LearnDestination();
+    if (destinationFound_)
+      destinationVolume_ = destinationId_.volume;
+    else if (!GetVolumeSerial(request_.destination, destinationVolume_))
+      destinationVolume_ = 0;
   }
 }
 

@@ -66,6 +66,17 @@ pl::CopyCalls CopyFile2Double::Calls() {
     }
     return SetFileInformationByHandle(h, what, info, size);
   };
+  calls.finalPath = [this](HANDLE h, LPWSTR path, DWORD size, DWORD flags) -> DWORD {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (movedFile == 0 || !GetFileInformationByHandle(h, &info) ||
+        ((static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) != movedFile)
+      return GetFinalPathNameByHandleW(h, path, size, flags);
+    const std::wstring now = L"\\\\?\\" + movedTo;
+    if (now.size() >= size) return static_cast<DWORD>(now.size() + 1);
+    now.copy(path, now.size());
+    path[now.size()] = L'\0';
+    return static_cast<DWORD>(now.size());
+  };
   return calls;
 }
 

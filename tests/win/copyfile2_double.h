@@ -39,6 +39,11 @@ class CopyFile2Double {
   // (a link, without the right to make links); 0: none does.
   DWORD refuseSource = 0;
   DWORD attributeError = ERROR_ACCESS_DENIED;
+  // The path a handle's file has now, as Windows gives it once a folder above the file was
+  // renamed (Wine keeps the path the file was opened by): the file of this number is at
+  // `movedTo`; 0: every path as the system gives it.
+  ULONGLONG movedFile = 0;
+  std::wstring movedTo;
 };
 
 }  // namespace plt

@@ -214,6 +214,29 @@ TEST_P(CrossVolumeTest, ExistingTargetIsASkipAndKept) {
 
 // A file whose target exists is a skip before any byte is copied: on a volume too full for
 // its copy, it is counted as skipped, not refused.
+// A file that comes to a target's name in a folder the drop made, once the folder is made:
+// the file there is kept, the dropped one stays, and no copy is left behind.
+TEST_P(CrossVolumeTest, FileAtATargetNameInAFolderTheDropMadeIsKept) {
+  src.Write(L"t\\a.txt", "dropped");
+  src.Write(L"t\\b.txt", "dropped");
+  int moves = 0;  // the second file's move is held, whichever the folder lists first
+  plt::WorkerHold hold([&moves](const std::wstring&) { return ++moves == 2; }, MoverStep::Move);
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  const std::wstring name = L"t\\" + hold.HeldFile().substr(hold.HeldFile().rfind(L'\\') + 1);
+  ASSERT_TRUE(IsDir(vol / L"t"));  // made for the first file
+  plt::WriteFileData(vol / name, "theirs");
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:1 / no move:1", Status());
+  EXPECT_EQ("theirs", ReadFile(vol / name));
+  EXPECT_EQ("dropped", ReadFile(src / name));
+  EXPECT_EQ((std::vector<std::wstring>{L"t\\a.txt", L"t\\b.txt"}), ListFiles(vol.Path()));
+  EXPECT_NE(std::string::npos, ReadFile(form->RecordPath()).find(ToUtf8(
+      L"\nexists\t" + (src / name) + L"\t" + (vol / name) + L"\texists\t80\r\n")));
+}
+
 TEST_P(CrossVolumeTest, SkipOnANearlyFullVolumeCopiesNothing) {
   vol.Write(L"fill.bin", Data(900 * 1024, 'f'));
   vol.Write(L"t\\big.bin", "old");
@@ -374,30 +397,44 @@ TEST_P(CrossVolumeTest, UndoBringsFilesBackAcrossVolumes) {
 
 // Another program renames the file aside and saves a new one under its name while the file
 // is being copied: the new file is not deleted, the old one stays aside, its copy is taken
-// back, and the drop goes on with the next file.
+// back, and the drop goes on with the next file. The program's own copy holds the file
+// against renames, so there the folder above it is renamed aside, the held file's path
+// following it as Windows' does.
 TEST_P(CrossVolumeTest, SourceRenamedAsideAndReplacedMidCopyStays) {
   const std::string old = Data(600 * 1024, 'o');
-  src.Write(L"big.bin", old);
+  const bool held = !BySystem();
+  const std::wstring name = held ? L"t\\big.bin" : L"big.bin";
+  const std::wstring aside = held ? L"t-aside\\big.bin" : L"aside.bin";
+  src.Write(name, old);
   src.Write(L"next.txt", "next");
   plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
                        MoverStep::CopyMidway);
-  plt::SendDrop(form->Handle(), {src / L"big.bin", src / L"next.txt"});
+  plt::SendDrop(form->Handle(), {src / name, src / L"next.txt"});
   ASSERT_TRUE(hold.WaitReached());
-  ASSERT_TRUE(MoveFileExW((src / L"big.bin").c_str(), (src / L"aside.bin").c_str(), 0));
-  plt::WriteFileData(src / L"big.bin", "new version");
+  if (held) {
+    FileIdentity file;
+    ASSERT_TRUE(GetFileIdentity(src / name, file));
+    system_.movedFile = file.id.low;
+    system_.movedTo = src / aside;
+    ASSERT_TRUE(MoveFileExW((src / L"t").c_str(), (src / L"t-aside").c_str(), 0));
+    ASSERT_TRUE(CreateDirectoryW((src / L"t").c_str(), nullptr));
+  } else {
+    ASSERT_TRUE(MoveFileExW((src / name).c_str(), (src / aside).c_str(), 0));
+  }
+  plt::WriteFileData(src / name, "new version");
   hold.Release();
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ("new version", ReadFile(src / L"big.bin"));
-  EXPECT_EQ(old, ReadFile(src / L"aside.bin"));
+  EXPECT_EQ("new version", ReadFile(src / name));
+  EXPECT_EQ(old, ReadFile(src / aside));
   EXPECT_EQ((std::vector<std::wstring>{L"next.txt"}), ListFiles(vol.Path()));  // no copy of either
   EXPECT_EQ("next", ReadFile(vol / L"next.txt"));
   EXPECT_EQ(L"move:1 / no move:1", Status());
   EXPECT_NE(std::string::npos, ReadFile(form->RecordPath()).find(ToUtf8(
-      L"\nexists\t" + (src / L"big.bin") + L"\t" + (vol / L"big.bin") + L"\treplaced\t0\r\n")));
+      L"\nexists\t" + (src / name) + L"\t" + (vol / name) + L"\treplaced\t0\r\n")));
   EXPECT_EQ(static_cast<TColor>(form->Label1.Color() ^ 0x00FFFFFF), form->Color());
   EXPECT_NE(std::wstring::npos,
-            form->Label1.Hint().find(uitext::T(uitext::kWhyReplaced) + (src / L"big.bin")))
+            form->Label1.Hint().find(uitext::T(uitext::kWhyReplaced) + (src / name)))
       << ToUtf8(form->Label1.Hint());
 }
 
@@ -432,27 +469,96 @@ TEST_P(CrossVolumeTest, LinkPlantedAtTheSourceNameIsNotFollowed) {
 // A link put at the name once the source is open, just before its copy: the program's own
 // copy reads the file it opened; the system's, which opens the source by its name, copies
 // the link as a link. Either copy is taken back, as the name no longer leads to the file
-// opened, and the file, the link and the link's target stay as they were.
+// opened, and the file, the link and the link's target stay as they were. The file the
+// program's own copy holds cannot be renamed: there its folder is renamed aside, the held
+// file's path following it as Windows' does, and the link put in a new folder of that name.
 TEST_P(CrossVolumeTest, LinkPlantedOnceTheSourceIsOpenTakesTheCopyBack) {
   TempDir outside(L"outside");
   outside.Write(L"secret.txt", "secret");
-  src.Write(L"a.txt", "mine");
+  const bool held = !BySystem();
+  const std::wstring name = held ? L"t\\a.txt" : L"a.txt";
+  const std::wstring aside = held ? L"t-aside\\a.txt" : L"aside.txt";
+  src.Write(name, "mine");
   plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"a.txt") != std::wstring::npos; },
                        MoverStep::Copy);
-  plt::SendDrop(form->Handle(), {src / L"a.txt"});
+  plt::SendDrop(form->Handle(), {src / name});
   ASSERT_TRUE(hold.WaitReached());
-  ASSERT_TRUE(MoveFileExW((src / L"a.txt").c_str(), (src / L"aside.txt").c_str(), 0));
+  if (held) {
+    FileIdentity file;
+    ASSERT_TRUE(GetFileIdentity(src / name, file));
+    system_.movedFile = file.id.low;
+    system_.movedTo = src / aside;
+    ASSERT_TRUE(MoveFileExW((src / L"t").c_str(), (src / L"t-aside").c_str(), 0));
+    ASSERT_TRUE(CreateDirectoryW((src / L"t").c_str(), nullptr));
+  } else {
+    ASSERT_TRUE(MoveFileExW((src / name).c_str(), (src / aside).c_str(), 0));
+  }
   ASSERT_EQ(0, plt::RunUnix("/bin/ln -s " + plt::UnixPath(outside / L"secret.txt") + " " +
-                            plt::UnixPath(src / L"a.txt")));
+                            plt::UnixPath(src / name)));
   hold.Release();
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(BySystem() ? 1 : 0, system_.copies);
-  EXPECT_EQ("mine", ReadFile(src / L"aside.txt"));
-  EXPECT_EQ(0, plt::RunUnix("/usr/bin/test -L " + plt::UnixPath(src / L"a.txt")));
+  EXPECT_EQ("mine", ReadFile(src / aside));
+  EXPECT_EQ(0, plt::RunUnix("/usr/bin/test -L " + plt::UnixPath(src / name)));
   EXPECT_EQ("secret", ReadFile(outside / L"secret.txt"));
   EXPECT_TRUE(ListFiles(vol.Path()).empty());
   EXPECT_EQ(L"move:0 / no move:1", Status());
+}
+
+// The program's own copy alone, which holds the file it copies.
+class OwnCopyTest : public CrossVolumeTest {};
+INSTANTIATE_TEST_SUITE_P(, OwnCopyTest, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return "OwnCopy"; });
+
+// While it is copied, no other program can rename or delete the file: it moves whole.
+TEST_P(OwnCopyTest, FileHeldWhileCopiedCannotBeRenamedOrDeleted) {
+  const std::string data = Data(600 * 1024, 'h');
+  src.Write(L"t\\big.bin", data);
+  plt::WorkerHold hold([](const std::wstring& source) { return source.find(L"big.bin") != std::wstring::npos; },
+                       MoverStep::CopyMidway);
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  EXPECT_FALSE(MoveFileExW((src / L"t\\big.bin").c_str(), (src / L"t\\aside.bin").c_str(), 0));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  EXPECT_FALSE(DeleteFileW((src / L"t\\big.bin").c_str()));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ(data, ReadFile(vol / L"t\\big.bin"));
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
+}
+
+// A file another program holds open with the right to delete it (to rename it, say) cannot
+// be held by the program's own copy: it stays, as a file open for writing does.
+TEST_P(OwnCopyTest, FileHeldForDeletionElsewhereStays) {
+  src.Write(L"held.txt", "theirs to rename");
+  HANDLE other = CreateFileW((src / L"held.txt").c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, other);
+  Drop({src / L"held.txt"});
+  CloseHandle(other);
+  ASSERT_EQ(1u, ui.boxes.size());
+  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"held.txt"));
+  EXPECT_EQ("theirs to rename", ReadFile(src / L"held.txt"));
+  EXPECT_TRUE(ListFiles(vol.Path()).empty());
+  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+}
+
+// A file dropped under a name spelled otherwise than the file system spells it: the path the
+// held file has is not the name, so the name is asked which file it leads to, and the file
+// moves.
+TEST_P(OwnCopyTest, FileDroppedUnderAnotherSpellingMoves) {
+  src.Write(L"mixed.txt", "spelled");
+  Drop({src / L"MIXED.TXT"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"MIXED.TXT"}), ListFiles(vol.Path()));
+  EXPECT_EQ("spelled", ReadFile(vol / L"MIXED.TXT"));
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
 }
 
 // The system's copy alone, which opens the source by its name.

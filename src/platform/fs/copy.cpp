@@ -20,12 +20,18 @@ CopyCalls SystemCopyCalls() {
   CopyCalls calls;
   if (const auto copyFile2 = System().copyFile2) calls.copyFile2 = copyFile2;
   calls.setFileInformation = &SetFileInformationByHandle;
+  calls.finalPath = &GetFinalPathNameByHandleW;
   return calls;
 }
 
 }  // namespace
 
-CopyCalls CopySystem() { return g_copyCalls ? *g_copyCalls : SystemCopyCalls(); }
+CopyCalls CopySystem() {
+  if (!g_copyCalls) return SystemCopyCalls();
+  CopyCalls calls = *g_copyCalls;
+  if (!calls.finalPath) calls.finalPath = &GetFinalPathNameByHandleW;  // a double's own choice
+  return calls;
+}
 
 void SetCopyCalls(const CopyCalls* calls) { g_copyCalls = calls; }
 
@@ -46,13 +52,16 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
 
 // The source, opened once for the whole move: read through it (the program's own copy),
 // deleted through it, and kept closed to writers while it is copied. A link is opened as
-// itself, never followed. Another program may still rename it aside meanwhile. A handle
-// that was checked before (undo's) is opened again as the same file, with no name lookup.
-FileHandle OpenSource(const std::wstring& from, bool bySystem, HANDLE checked, bool keep) {
+// itself, never followed. `held`: nor may another program rename or delete it meanwhile, so
+// that only a rename of a folder above it can take it from its name. The system's copy opens
+// it again by its name, and a handle that was checked before (undo's, which shares deletion)
+// is opened again as the same file with no name lookup: both need deletion shared.
+FileHandle OpenSource(const std::wstring& from, bool held, bool bySystem, HANDLE checked,
+                      bool keep) {
   // A source that stays needs no right to delete it: it may lie on a read-only volume.
   const DWORD access =
       (bySystem ? FILE_READ_ATTRIBUTES | SYNCHRONIZE : GENERIC_READ) | (keep ? 0 : DELETE);
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
+  const DWORD share = FILE_SHARE_READ | (held ? 0 : FILE_SHARE_DELETE);
   const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN;
   if (checked) return FileHandle(ReOpenFile(checked, access, share, flags));
   return FileHandle(CreateFileW(LongPath(from).c_str(), access, share, nullptr, OPEN_EXISTING,
@@ -117,12 +126,12 @@ bool SetAttributesThrough(HANDLE h, DWORD attributes) {
 // The path a file has now, as the system gives it through a handle: links and short names
 // resolved, beginning with its volume (its drive, or the folder it is mounted at). Two names
 // of one path lead to one entry on one volume. False when it cannot be read.
-bool FinalPath(HANDLE h, std::wstring& path) {
+bool FinalPath(const CopyCalls& calls, HANDLE h, std::wstring& path) {
   path.resize(MAX_PATH);
-  DWORD n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), 0);
+  DWORD n = calls.finalPath(h, &path[0], static_cast<DWORD>(path.size()), 0);
   if (n >= path.size()) {
     path.resize(n + 1);
-    n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), 0);
+    n = calls.finalPath(h, &path[0], static_cast<DWORD>(path.size()), 0);
   }
   if (n == 0 || n >= path.size()) return false;
   path.resize(n);
@@ -134,8 +143,8 @@ bool FinalPath(HANDLE h, std::wstring& path) {
 struct FilePlace {
   std::wstring path;
   DWORD volume = 0;
-  bool Read(HANDLE h) {
-    if (FinalPath(h, path)) return true;
+  bool Read(const CopyCalls& calls, HANDLE h) {
+    if (FinalPath(calls, h, path)) return true;
     path.clear();
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h, &info)) return false;
@@ -147,12 +156,13 @@ struct FilePlace {
 
 // Whether the name leads to that file: the same number, where the file was when it was
 // opened (two names of one path lead to one entry on one volume).
-bool NameLeadsTo(const std::wstring& name, const FileNumber& id, const FilePlace& place) {
+bool NameLeadsTo(const CopyCalls& calls, const std::wstring& name, const FileNumber& id,
+                 const FilePlace& place) {
   FileHandle named = OpenName(name);
   FileNumber there;
   FilePlace now;
-  return named && FileIndexOf(named.get(), there) && there == id && now.Read(named.get()) &&
-         now == place;
+  return named && FileIndexOf(named.get(), there) && there == id &&
+         now.Read(calls, named.get()) && now == place;
 }
 
 // Deletes the temporary copy through its handle, or by its name where the handle cannot.
@@ -335,7 +345,8 @@ struct CopySource {
   LARGE_INTEGER size{};
   FileIdentity identity;  // as the walk knows files: id, size and last write
   FileNumber index;       // its number, as a name's is asked
-  FilePlace place;        // where it was opened
+  FilePlace place;        // where it was opened; where it is now, once that was asked
+  bool held = false;      // opened with its deletion not shared (OpenSource)
 };
 
 // The bytes and streams onto the temporary name, by the system's copy where it has one.
@@ -439,23 +450,36 @@ bool StampNow(HANDLE h, FileStamp& stamp) {
   return true;
 }
 
+// Whether the name still leads to the source. A file held against renames keeps its own
+// name: where the path it has now is the name itself, as the system spells it (no link,
+// short name or other case on the way), no folder above it was renamed, and nothing more is
+// asked. Otherwise the name is opened and asked which file it leads to.
+bool StillAtName(const CopyCalls& calls, CopySource& source, const std::wstring& from) {
+  if (source.held) {
+    if (!source.place.Read(calls, source.handle.get())) return false;
+    if (!source.place.path.empty() && source.place.path == LongPath(from)) return true;
+  }
+  return NameLeadsTo(calls, from, source.index, source.place);
+}
+
 // The source goes only once its copy has the target's name, and only while its name still
 // leads to the file copied, unchanged: a file renamed aside and replaced meanwhile is
 // never deleted, and its copy is taken back (Replaced). A deletion through a handle may take
 // effect only as the handle closes, and a volume may quietly refuse it then (a read-only
 // mount): where the file is still at its name afterwards its copy is taken back too, so
 // that the file is never at both places.
-MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandle& copy) {
+MoveOutcome RemoveSource(const CopyCalls& calls, CopySource& source, const std::wstring& from,
+                         FileHandle& copy) {
   FileStamp now;
   if (!StampNow(source.handle.get(), now) || !(now == source.identity.stamp) ||
-      !NameLeadsTo(from, source.index, source.place)) {
+      !StillAtName(calls, source, from)) {
     TakeBack(copy);
     return MoveOutcome::Replaced;
   }
   DWORD failed = DeleteThrough(source.handle.get(), source.basic.FileAttributes);
   source.handle.reset();
   if (!failed && FileAttributes(from) != INVALID_FILE_ATTRIBUTES &&
-      NameLeadsTo(from, source.index, source.place))
+      NameLeadsTo(calls, from, source.index, source.place))
     failed = ERROR_ACCESS_DENIED;
   if (failed != 0) {
     TakeBack(copy);
@@ -465,11 +489,16 @@ MoveOutcome RemoveSource(CopySource& source, const std::wstring& from, FileHandl
 }
 
 // The source opened for the move and read through that handle: 0, or why it could not be.
-DWORD OpenAndRead(const std::wstring& from, bool bySystem, FileHandle* checked,
-                  CopySource& source, bool keep) {
-  source.handle = OpenSource(from, bySystem, checked ? checked->get() : nullptr, keep);
+// Where it was opened is asked only of a file not held: a held one's is asked before its
+// deletion. A source that stays is not held: nothing of it is deleted.
+DWORD OpenAndRead(const CopyCalls& calls, const std::wstring& from, bool bySystem,
+                  FileHandle* checked, CopySource& source, bool keep) {
+  source.held = !bySystem && !checked && !keep;
+  source.handle =
+      OpenSource(from, source.held, bySystem, checked ? checked->get() : nullptr, keep);
   if (checked) checked->reset();  // its deletion would wait for this one too
-  if (!source.handle || !ReadSource(source) || !source.place.Read(source.handle.get()))
+  if (!source.handle || !ReadSource(source) ||
+      (!source.held && !source.place.Read(calls, source.handle.get())))
     return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_GEN_FAILURE);
   return 0;
 }
@@ -488,11 +517,11 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
                       const MoveControl* control, FileIdentity* copied,
                       const FileIdentity* expected, FileHandle* checked, bool keep) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
-  if (FileExists(to)) return MoveOutcome::TargetExists;
+  if (!(control && control->targetFolderMade) && FileExists(to)) return MoveOutcome::TargetExists;
   const CopyCalls calls = CopySystem();
   const bool bySystem = static_cast<bool>(calls.copyFile2);
   CopySource source;
-  if (const DWORD opened = OpenAndRead(from, bySystem, checked, source, keep))
+  if (const DWORD opened = OpenAndRead(calls, from, bySystem, checked, source, keep))
     throw EInOutError(static_cast<int>(opened), from);
   if (!IsExpected(source, expected)) return MoveOutcome::Replaced;
   const std::wstring partial =
@@ -505,7 +534,7 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
   if (err == ERROR_REQUEST_ABORTED && bySystem) return MoveOutcome::Stopped;
   // The system's copy opens the source by its name: a failure over what it found there (a
   // link it may not make, say) is a source replaced, where the name no longer leads to it.
-  if (err != 0 && bySystem && !NameLeadsTo(from, source.index, source.place))
+  if (err != 0 && bySystem && !NameLeadsTo(calls, from, source.index, source.place))
     return MoveOutcome::Replaced;
   if (err != 0 && bySystem)
     throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
@@ -539,7 +568,7 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
       copied->created = static_cast<ULONGLONG>(made.CreationTime.QuadPart);
     return MoveOutcome::Moved;
   }
-  const MoveOutcome outcome = RemoveSource(source, from, copy);
+  const MoveOutcome outcome = RemoveSource(calls, source, from, copy);
   copy.reset();
   return outcome;
 }

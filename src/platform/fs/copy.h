@@ -20,6 +20,9 @@ struct CopyCalls {
   std::function<HRESULT(PCWSTR from, PCWSTR to, COPYFILE2_EXTENDED_PARAMETERS* params)> copyFile2;
   std::function<BOOL(HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, void* info, DWORD size)>
       setFileInformation;
+  // GetFinalPathNameByHandleW: the path a file has now, a rename of a folder above it
+  // included (Wine keeps the path the file was opened by).
+  std::function<DWORD(HANDLE file, LPWSTR path, DWORD size, DWORD flags)> finalPath;
 };
 CopyCalls CopySystem();
 // nullptr puts the system's calls back. Set only while no move runs.
@@ -28,10 +31,10 @@ void SetCopyCalls(const CopyCalls* calls);
 // The move of a file onto another volume, as MoveFileWhole describes it. The source is
 // opened once, a link as itself, and must be the file `expected` (when given) names: its id
 // where known, its size and last write. It is copied from that handle (the program's own
-// copy; the system's copies a link as a link) and deleted through it, only while its name
-// still leads to it unchanged; otherwise nothing moves (Replaced). `checked` (when given) is
-// a handle on the source that was checked already: the file is opened again through it,
-// never by its name, and it is closed.
+// copy, which holds it against renames and deletion meanwhile; the system's copies a link as
+// a link) and deleted through it, only while its name still leads to it unchanged; otherwise
+// nothing moves (Replaced). `checked` (when given) is a handle on the source that was
+// checked already: the file is opened again through it, never by its name, and it is closed.
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control, FileIdentity* copied,
                               const FileIdentity* expected = nullptr,

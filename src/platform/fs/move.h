@@ -38,6 +38,10 @@ struct MoveControl {
   std::function<std::wstring(const std::wstring& to)> partialName;
   // Called during such a copy, after each part of the file but the last.
   std::function<void(const std::wstring& from)> copying;
+  // The target's folder was made by this job and held nothing then: a target's name is not
+  // looked for before its copy there (a file that came meanwhile is found by the rename into
+  // place, which never replaces).
+  bool targetFolderMade = false;
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 
