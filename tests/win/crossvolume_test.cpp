@@ -54,6 +54,22 @@ class CrossVolumeTest : public plt::FolderFormTest, public ::testing::WithParamI
     return !renamed && err == ERROR_NOT_SAME_DEVICE;
   }
   static std::string Data(size_t size, char c) { return std::string(size, c); }
+  // A file another program holds open with that access while it is dropped stays as it is:
+  // the move is refused, with its box, before anything is made at the target.
+  void ExpectHeldElsewhereStays(const wchar_t* name, DWORD access, const std::string& data) {
+    src.Write(name, data);
+    HANDLE other = CreateFileW((src / name).c_str(), access,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, other);
+    Drop({src / name});
+    CloseHandle(other);
+    ASSERT_EQ(1u, ui.boxes.size());
+    EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / name));
+    EXPECT_EQ(data, ReadFile(src / name));
+    EXPECT_TRUE(ListFiles(vol.Path()).empty());
+    EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  }
   TempDir vol{L"vol"};
   std::string mountPoint_;
   bool mounted_ = false;
@@ -172,18 +188,7 @@ TEST_P(CrossVolumeTest, VolumeFillingInTheMiddleOfAFolder) {
 // A file another program holds open for writing is not copied half-written: the move is
 // refused before anything is made at the target, and the file stays as it is.
 TEST_P(CrossVolumeTest, FileOpenForWritingElsewhereStays) {
-  src.Write(L"busy.txt", "being written");
-  HANDLE writer = CreateFileW((src / L"busy.txt").c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, writer);
-  Drop({src / L"busy.txt"});
-  CloseHandle(writer);
-  ASSERT_EQ(1u, ui.boxes.size());
-  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"busy.txt"));
-  EXPECT_EQ("being written", ReadFile(src / L"busy.txt"));
-  EXPECT_TRUE(ListFiles(vol.Path()).empty());
-  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  ExpectHeldElsewhereStays(L"busy.txt", GENERIC_WRITE, "being written");
 }
 
 // A file of the user's that happens to be named like a temporary copy is never deleted or
@@ -534,18 +539,7 @@ TEST_P(OwnCopyTest, FileHeldWhileCopiedCannotBeRenamedOrDeleted) {
 // A file another program holds open with the right to delete it (to rename it, say) cannot
 // be held by the program's own copy: it stays, as a file open for writing does.
 TEST_P(OwnCopyTest, FileHeldForDeletionElsewhereStays) {
-  src.Write(L"held.txt", "theirs to rename");
-  HANDLE other = CreateFileW((src / L"held.txt").c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, other);
-  Drop({src / L"held.txt"});
-  CloseHandle(other);
-  ASSERT_EQ(1u, ui.boxes.size());
-  EXPECT_NE(std::wstring::npos, ui.boxes[0].text.find(src / L"held.txt"));
-  EXPECT_EQ("theirs to rename", ReadFile(src / L"held.txt"));
-  EXPECT_TRUE(ListFiles(vol.Path()).empty());
-  EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
+  ExpectHeldElsewhereStays(L"held.txt", DELETE | FILE_READ_ATTRIBUTES, "theirs to rename");
 }
 
 // A file dropped under a name spelled otherwise than the file system spells it: the path the
