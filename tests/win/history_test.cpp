@@ -418,6 +418,31 @@ TEST_F(HistoryTest, MoveTheRestIsGreyedForADropWithoutItsItems) {
   EXPECT_EQ(2u, JournalNames().size());
 }
 
+// "Move the rest" of an edited journal takes only its item lines' sound full paths that are
+// still there, and only the items written before anything moved; no other file is touched.
+TEST_F(HistoryTest, MoveTheRestTakesOnlySoundItemsOfTheDropsOwnList) {
+  for (const wchar_t* name : {L"y.txt", L"ok.txt", L"rel.txt", L"up.txt", L"late.txt"})
+    src.Write(name, "x");
+  Drop({src / L"y.txt"});  // the journals' folder is there from now on
+  const std::wstring id = L"20260101-000000000-99991-1";
+  std::string journal = Header(id, src.Path(), dst.Path(), L"2026-01-01T00:00:00+09:00");
+  for (const std::wstring& item : {src / L"ok.txt", std::wstring(L"rel.txt"),
+                                   src / L"sub\\..\\up.txt", src / L"gone.txt"})
+    journal += Tab({L"item", item}) + "\r\n";
+  journal += Tab({L"moved", src / L"m.txt", dst / L"m.txt"}) + "\r\n" + Tab({L"item", src / L"late.txt"}) +
+             "\r\nstopped\r\n" + Tab({L"end", id, L"1", L"0", L"0", L""}) + "\r\n";
+  Plant(id, journal);
+  OpenHistory();
+  ASSERT_EQ(2, RowsOf(List()));
+  EXPECT_EQ(L"中止", At(1, 4));
+  Select(1);
+  Letter(L'r');
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"ok.txt", L"y.txt"}), plt::ListFiles(dst.Path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"late.txt", L"rel.txt", L"up.txt"}), plt::ListFiles(src.Path()));
+}
+
 // Enter, a double-click and the button open the drop's last target folder as Ctrl+G does;
 // the log button runs the main window's own command.
 TEST_F(HistoryTest, EnterDoubleClickAndTheButtonOpenTheDestination) {
