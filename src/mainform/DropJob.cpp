@@ -28,6 +28,19 @@ void DropProgress::SetInHand(const std::wstring& path) {
   fileStart.store(GetTickCount(), std::memory_order_relaxed);
 }
 
+std::wstring DropProgress::Undoing() const {
+  AcquireSRWLockShared(&inHandLock_);
+  std::wstring id = undoing_;
+  ReleaseSRWLockShared(&inHandLock_);
+  return id;
+}
+
+void DropProgress::SetUndoing(const std::wstring& id) {
+  AcquireSRWLockExclusive(&inHandLock_);
+  undoing_ = id;
+  ReleaseSRWLockExclusive(&inHandLock_);
+}
+
 RootFinder::RootFinder(const std::wstring& source) : source_(source), lowerSource_(LowerCase(source)) {}
 
 std::wstring RootFinder::Of(const std::wstring& path, bool& outside) const {

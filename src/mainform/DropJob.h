@@ -96,10 +96,13 @@ class DropProgress {
   std::atomic<DWORD> fileStart{0};  // tick count when the file in hand was taken
   std::wstring InHand() const;      // the file in hand
   void SetInHand(const std::wstring& path);
+  // An undo: the drop it takes back, once chosen (by Ctrl+Z as by the history).
+  std::wstring Undoing() const;
+  void SetUndoing(const std::wstring& id);
 
  private:
   mutable SRWLOCK inHandLock_ = SRWLOCK_INIT;
-  std::wstring inHand_;
+  std::wstring inHand_, undoing_;
 };
 
 // What the job leaves, written by the worker alone.

@@ -147,6 +147,7 @@ bool Mover::TakeUpDrop(Journal& drop) {
   result_.found = DropResult::Found::Drop;
   result_.named = OfferOf(chosen);  // what comes back, as the item named it
   id_ = chosen->id;
+  progress_.SetUndoing(id_);
   const std::string header = journal::Line(journal::UndoLine{
       journal::RecordTime(), id_, chosen->source, chosen->destination, ProcessIdentity::Current()});
   if (!AppendLines(chosen->path, header)) result_.recordFailed = true;

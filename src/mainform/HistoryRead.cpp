@@ -250,6 +250,7 @@ bool ReadDrop(const Journal& j, const std::wstring& search, const std::atomic<bo
   }
   drop.undone = static_cast<ULONGLONG>(std::count(p.undo.begin(), p.undo.end(), 1));
   drop.state = StateOf(p, drop);
+  drop.cutShort = p.stopped || p.failed;
   if (!drop.total && p.ended && !p.failed && !p.stopped)
     drop.total = drop.moved + drop.notMoved + drop.left;
   if (p.anyMoved && reader.ReadAt(p.lastMoved, line)) {

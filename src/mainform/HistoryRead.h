@@ -35,6 +35,7 @@ struct Drop {
   journal::Number total, neverTried;  // where the journal says so
   State state = State::Moved;
   bool hasItems = false;  // its dropped items are on record
+  bool cutShort = false;  // stopped or failed: what it left may be moved later
   bool copy = false;
   // For a search: how many entries matched, and the first of them.
   ULONGLONG matches = 0;

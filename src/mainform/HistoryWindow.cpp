@@ -213,12 +213,19 @@ void HistoryWindow::JobEnded() {
   StartReading();
 }
 
-// A drop that moved the rest of another is shown in that one's row.
+// A drop that moved the rest of another is shown in that one's row: only the rest of a
+// drop cut short, of the same folders, since a row goes back as a whole.
+bool HistoryWindow::RestOf(const history::Drop& rest, const history::Drop& drop) {
+  return !rest.restOf.empty() && rest.restOf == drop.id && drop.cutShort && drop.hasItems &&
+         drop.state != history::State::Unreadable && SameFolder(rest.source, drop.source) &&
+         SameFolder(rest.destination, drop.destination);
+}
+
 void HistoryWindow::TakeDrop(std::unique_ptr<history::Drop> drop) {
   HWND list = Item(kList);
   for (size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
-    if (row.parts.back()->restOf.empty() || row.parts.back()->restOf != drop->id) continue;
+    if (!RestOf(*row.parts.back(), *drop)) continue;
     row.parts.push_back(std::move(drop));
     FillCells(row);
     SendMessageW(list, LVM_REDRAWITEMS, i, i);

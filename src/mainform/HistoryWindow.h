@@ -52,6 +52,7 @@ class HistoryWindow : public TWindow {
   void LoadPlace();
   void SavePlace();
   void StartReading();
+  static bool RestOf(const history::Drop& rest, const history::Drop& drop);
   void TakeDrop(std::unique_ptr<history::Drop> drop);
   void Finished();
   void ShowRows();

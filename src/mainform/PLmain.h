@@ -109,8 +109,8 @@ class TForm1 : public TWindow {
   void MoveRestOf(const std::wstring& id, const std::wstring& source,
                   const std::wstring& destination, bool copy);
   void OpenFolder(const std::wstring& folder);
-  // The undo running now, when the history chose its drop: the drop's id, files done and
-  // of how many (-1: not yet known).
+  // The undo running now, once its drop is chosen (by Ctrl+Z or the history): the drop's
+  // id, files done and of how many (-1: not yet known).
   bool UndoRunning(std::wstring& id, int64_t& done, int64_t& total) const;
   // The record of drops, beside the settings file, and the folder of its drops' journals.
   std::wstring RecordPath() const;

@@ -20,8 +20,9 @@ void TForm1::popYClick(void*) {
 
 bool TForm1::UndoRunning(std::wstring& id, int64_t& done, int64_t& total) const {
   const DropJob* job = worker_ ? worker_->Running() : nullptr;
-  if (!job || job->request.kind != DropRequest::Undo || job->request.undoId.empty()) return false;
-  id = job->request.undoId;
+  if (!job || job->request.kind != DropRequest::Undo) return false;
+  id = job->progress.Undoing();
+  if (id.empty()) return false;
   done = job->progress.moved.load() + job->progress.skipped.load();
   total = job->progress.total.load();
   return true;

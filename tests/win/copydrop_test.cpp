@@ -2,6 +2,10 @@
 // carries no keys): Ctrl copies, Shift or no key moves, Ctrl+Shift and Alt are not taken,
 // and nothing is done that the drag's source does not allow. A copy leaves its source as it
 // was, never replaces a file, and is on record so that undo can take it back.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "mainform/HistoryWindow.h"
 #include "platform/fs/identity.h"
 #include "platform/numbers.h"
 #include "platform/shell.h"
@@ -472,5 +476,97 @@ TEST_F(CopyRecordTest, CopyDropKilledMidwayIsTakenBackWhole) {
   EXPECT_EQ(plt::Undone(L"undo:" + Num(kHeldAfter) + L" / no undo:0"), Status());
   EXPECT_EQ(size_t{kHeldAfter}, bin.recycled.size());
   EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());
+}
+
+// The history of copy drops, driven by its keys: a copy is shown as one, its undo from the
+// history takes back the copies as Ctrl+Z does, and the rest of a stopped copy is copied.
+class CopyHistoryTest : public CopyUndoTest {
+ protected:
+  void OpenHistory() {
+    plt::PressKey(form->Handle(), 'Y');
+    ASSERT_TRUE(form->History() && form->History()->IsOpen());
+    WaitRead();
+  }
+  void WaitRead() {
+    EXPECT_TRUE(plt::PumpUntil([&] { return !form->History()->Reading(); }));
+  }
+  HWND List() const { return form->History()->Item(HistoryWindow::kList); }
+  std::wstring At(int row, int column) const {
+    wchar_t text[1024] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  int Rows() const { return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0)); }
+  // The first row chosen, and a button's letter typed with Alt.
+  void Press(wchar_t letter) {
+    SetFocus(List());
+    LVITEMW item{};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    plt::Pump();
+    PostMessageW(GetFocus(), WM_SYSCHAR, letter, 1 << 29);
+    plt::Pump();
+    ASSERT_TRUE(plt::WaitForDrops());
+    WaitRead();
+  }
+};
+
+TEST_F(CopyHistoryTest, ACopyIsShownAndTakenBackFromTheHistoryAsCtrlZDoes) {
+  src.Write(L"a.txt", "a");
+  src.Write(L"b.txt", "b");
+  CopyDrop({src / L"a.txt", src / L"b.txt"});
+  ASSERT_EQ(L"copy:2 / no copy:0", Status());
+  const FileState a = StateOf(src / L"a.txt");
+  OpenHistory();
+  ASSERT_EQ(1, Rows());
+  EXPECT_EQ(L"コピー 2 件 / コピーせず 0 件 / 残し 0 件 (全 2 件)", At(0, 1));
+  EXPECT_EQ(L"移動済み", At(0, 4));
+  Press(L'u');
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ((std::vector<std::wstring>{dst / L"b.txt", dst / L"a.txt"}), bin.recycled);
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt"}), ListFiles(src.Path()));
+  EXPECT_TRUE(a == StateOf(src / L"a.txt"));
+  EXPECT_EQ(0u, Status().rfind(L"undo:2 / no undo:0", 0)) << ToUtf8(Status());
+  EXPECT_EQ(L"元に戻した", At(0, 4));
+}
+
+TEST_F(CopyHistoryTest, TheRestOfAStoppedCopyIsCopied) {
+  constexpr int kFiles = 30;
+  for (int i = 0; i < kFiles; ++i) src.Write(L"t\\f" + std::to_wstring(i) + L".txt", "t");
+  {
+    plt::WorkerHold hold([&](const std::wstring& source) {
+      return source.find(L"\\f12.txt") != std::wstring::npos;
+    });
+    FilesObject data({src / L"t"});
+    Enter(data, MK_CONTROL);
+    DWORD effect = kAll;
+    EXPECT_EQ(S_OK, target->Drop(&data, MK_CONTROL, {201, 151}, &effect));
+    ASSERT_TRUE(hold.WaitReached());
+    plt::PressKey(form->Handle(), VK_ESCAPE, false);
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  const size_t copied = ListFiles(dst.Path()).size();
+  ASSERT_LT(copied, size_t{kFiles});
+  OpenHistory();
+  ASSERT_EQ(1, Rows());
+  EXPECT_EQ(L"中止", At(0, 4));
+  Press(L'r');
+  EXPECT_EQ(size_t{kFiles}, ListFiles(dst.Path()).size());
+  EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());  // every source kept
+  // The copies made before Esc are in the way of the second copy, never replaced.
+  EXPECT_EQ(L"copy:" + std::to_wstring(kFiles - copied) + L" / no copy:" + std::to_wstring(copied),
+            Status());
+  ASSERT_EQ(1, Rows());
+  EXPECT_EQ(L"移動済み (残りを移動)", At(0, 4));
+  // The row goes back as one: every copy, and no source.
+  Press(L'u');
+  EXPECT_TRUE(ListFiles(dst.Path()).empty());
+  EXPECT_EQ(size_t{kFiles}, bin.recycled.size());
   EXPECT_EQ(size_t{kFiles}, ListFiles(src.Path()).size());
 }

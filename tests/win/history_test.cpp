@@ -94,19 +94,6 @@ class HistoryTest : public RecordTest {
 
 // Three drops of two folder pairs, one stopped: newest first, with when, what, where and
 // the state of each; the main window goes on taking drops while the history is open.
-// The status after an undo: its counts, then the drop it took back, as the undo item names
-// it ("MM/DD hh:mm  n 件 → <the destination's last folder>").
-void ExpectUndone(const std::wstring& counts, int files, const std::wstring& destination,
-                  const std::wstring& status) {
-  const std::wstring folder = ExcludeTrailingDelim(destination);
-  const std::wstring tail = L"  " + std::to_wstring(files) + L" 件 → " +
-                            folder.substr(folder.find_last_of(L'\\') + 1);
-  EXPECT_EQ(0u, status.rfind(counts + L"  ", 0)) << ToUtf8(status);
-  EXPECT_TRUE(status.size() > tail.size() &&
-              status.compare(status.size() - tail.size(), tail.size(), tail) == 0)
-      << ToUtf8(status);
-}
-
 TEST_F(HistoryTest, RowsOfEveryFolderPairNewestFirstWithTheirStates) {
   src.Write(L"a1.txt", "1");
   src.Write(L"a2.txt", "2");
@@ -186,7 +173,8 @@ TEST_F(HistoryTest, TheMiddleDropTakenBackAloneWithItsProgressInItsRow) {
   EXPECT_TRUE(IsFile(src / L"b2.txt"));
   EXPECT_TRUE(IsFile(dst / L"a.txt"));
   EXPECT_TRUE(IsFile(dst / L"c.txt"));
-  ExpectUndone(L"undo:2 / no undo:0", 2, dst.Path(), Status());
+  // What came back, named as the undo item names a drop.
+  EXPECT_EQ(L"undo:2 / no undo:0  " + NamedDrop(JournalNames()[1], 2), Status());
   EXPECT_EQ(L"元に戻した", At(1, 4));
   EXPECT_EQ(L"移動済み", At(0, 4));
   EXPECT_EQ(L"移動済み", At(2, 4));
@@ -227,7 +215,8 @@ TEST_F(HistoryTest, ADropOfOtherFoldersIsNamedAndAskedFirst) {
   EXPECT_EQ(2u, ui.boxes.size());
   EXPECT_TRUE(IsFile(src / L"o1.txt"));
   EXPECT_FALSE(IsFile(src / L"o2.txt"));
-  ExpectUndone(L"undo:1 / no undo:1", 2, dst2.Path(), Status());
+  EXPECT_EQ(0u, Status().rfind(L"undo:1 / no undo:1  ", 0)) << ToUtf8(Status());
+  EXPECT_NE(std::wstring::npos, Status().find(L"2 件 → " + LastName(dst2.Path()))) << ToUtf8(Status());
   WaitRead();
   EXPECT_EQ(L"一部を元に戻した", At(0, 4));
 }
@@ -307,6 +296,107 @@ TEST_F(HistoryTest, MoveTheRestAfterEscMovesEveryFileAndShowsOneRow) {
   EXPECT_EQ(L"元に戻した (残りを移動)", At(0, 4));
 }
 
+// After a refused move, "Move the rest" moves what the drop never tried; the refused entry,
+// gone from its source, is not asked for again.
+TEST_F(HistoryTest, MoveTheRestAfterARefusedMoveMovesWhatWasLeft) {
+  src.Write(L"b.txt", "b");
+  src.Write(L"c.txt", "c");
+  Drop({src / L"gone.txt", src / L"b.txt", src / L"c.txt"});
+  ASSERT_EQ(L"move:0 / no move:0 (エラー: 残り 2 件)", Status());
+  ASSERT_EQ(1u, ui.boxes.size());
+  OpenHistory();
+  ASSERT_EQ(1, RowsOf(List()));
+  EXPECT_EQ(L"エラー", At(0, 4));
+  Select(0);
+  EXPECT_TRUE(IsWindowEnabled(form->History()->Item(HistoryWindow::kRest)));
+  Letter(L'r');
+  ASSERT_TRUE(plt::WaitForDrops());
+  WaitRead();
+  EXPECT_EQ(1u, ui.boxes.size());  // nothing refused this time
+  EXPECT_EQ(L"move:2 / no move:0", Status());
+  EXPECT_EQ("b", plt::ReadFile(dst / L"b.txt"));
+  EXPECT_EQ("c", plt::ReadFile(dst / L"c.txt"));
+  EXPECT_TRUE(plt::ListFiles(src.Path()).empty());
+  ASSERT_EQ(1, RowsOf(List()));
+  EXPECT_EQ(L"移動済み (残りを移動)", At(0, 4));
+  const std::vector<std::wstring> journals = JournalNames();
+  ASSERT_EQ(2u, journals.size());
+  const std::vector<std::string> rest = JournalLines(journals[1]);
+  ASSERT_GE(rest.size(), 4u);
+  EXPECT_EQ(Tab({L"item", src / L"b.txt"}), rest[2]);
+  EXPECT_EQ(Tab({L"item", src / L"c.txt"}), rest[3]);
+}
+
+// Ctrl+Z's undo shows in its drop's row as one started from the history does, and its
+// outcome after; the row's undo is greyed meanwhile.
+TEST_F(HistoryTest, CtrlZShowsItsProgressInItsDropsRow) {
+  src.Write(L"a1.txt", "1");
+  src.Write(L"a2.txt", "2");
+  src.Write(L"b.txt", "b");
+  Drop({src / L"a1.txt", src / L"a2.txt"});
+  Drop({src / L"b.txt"});
+  OpenHistory();
+  ASSERT_EQ(2, RowsOf(List()));
+  Select(0);
+  {
+    plt::WorkerHold hold([&](const std::wstring& path) {
+      return path.find(L"b.txt") != std::wstring::npos;
+    });
+    plt::PressKey(form->Handle(), 'Z');
+    ASSERT_TRUE(hold.WaitReached());
+    EXPECT_TRUE(plt::PumpUntil([&] { return At(0, 4) == L"元に戻しています 0 / 1"; })) << ToUtf8(At(0, 4));
+    EXPECT_EQ(L"移動済み", At(1, 4));
+    EXPECT_FALSE(IsWindowEnabled(form->History()->Item(HistoryWindow::kUndo)));
+    hold.Release();
+    ASSERT_TRUE(plt::WaitForDrops());
+  }
+  WaitRead();
+  EXPECT_TRUE(IsFile(src / L"b.txt"));
+  EXPECT_TRUE(IsFile(dst / L"a1.txt"));
+  EXPECT_EQ(L"元に戻した", At(0, 4));
+  EXPECT_EQ(L"移動済み", At(1, 4));
+}
+
+// A rest line names the drop it continues; one that names a drop of other folders, or one
+// that was not cut short, joins no row, and the row's undo takes back nothing of that drop.
+TEST_F(HistoryTest, ARestLineNamingAnotherDropJoinsNoRowAndTakesNothingBack) {
+  src.Write(L"y.txt", "y");
+  Drop({src / L"y.txt"});
+  Restart(ArgsOf(src, dst2));
+  MakeTree(40);
+  DropStoppedAt(17);
+  const int stoppedAt = MovedCount;
+  Restart(Args());
+  const std::vector<std::wstring> real = JournalNames();
+  ASSERT_EQ(2u, real.size());
+  const std::wstring whole = real[0].substr(0, real[0].size() - 4);
+  const std::wstring stopped = real[1].substr(0, real[1].size() - 4);
+  // Newer than both, of this window's folders, each naming one of them as the drop it
+  // continues.
+  const std::wstring ofOthers = L"29990101-000000000-1-1", ofWhole = L"29990101-000000000-2-1";
+  for (const auto& [id, named] : {std::pair{ofOthers, stopped}, std::pair{ofWhole, whole}})
+    Plant(id, Header(id, src.Path(), dst.Path(), L"2999-01-01T00:00:00+09:00") +
+                  Tab({L"rest", named}) + "\r\n" + Tab({L"end", id, L"0", L"0", L"0", L""}) + "\r\n");
+  OpenHistory();
+  ASSERT_EQ(4, RowsOf(List()));
+  for (int row = 0; row < 4; ++row)
+    EXPECT_EQ(std::wstring::npos, At(row, 4).find(L"(残りを移動)")) << row;
+  EXPECT_EQ(L"中止", At(2, 4));
+  for (int row = 0; row < 2; ++row) {
+    Select(row);
+    Letter(L'u');
+    ASSERT_TRUE(plt::WaitForDrops());
+    WaitRead();
+  }
+  EXPECT_TRUE(ui.boxes.empty());  // both of this window's folders: nothing asked
+  EXPECT_EQ("y", plt::ReadFile(dst / L"y.txt"));
+  EXPECT_FALSE(IsFile(src / L"y.txt"));
+  EXPECT_EQ(static_cast<size_t>(stoppedAt), plt::ListFiles(dst2.Path()).size());
+  EXPECT_EQ(static_cast<size_t>(40 - stoppedAt), plt::ListFiles(src.Path()).size());
+  EXPECT_EQ(L"移動済み", At(3, 4));
+  EXPECT_EQ(L"中止", At(2, 4));
+}
+
 // A journal of an earlier version has no items: its rest cannot be known, and the command
 // is greyed.
 TEST_F(HistoryTest, MoveTheRestIsGreyedForADropWithoutItsItems) {
@@ -326,6 +416,31 @@ TEST_F(HistoryTest, MoveTheRestIsGreyedForADropWithoutItsItems) {
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_TRUE(IsFile(src / L"x.txt"));
   EXPECT_EQ(2u, JournalNames().size());
+}
+
+// "Move the rest" of an edited journal takes only its item lines' sound full paths that are
+// still there, and only the items written before anything moved; no other file is touched.
+TEST_F(HistoryTest, MoveTheRestTakesOnlySoundItemsOfTheDropsOwnList) {
+  for (const wchar_t* name : {L"y.txt", L"ok.txt", L"rel.txt", L"up.txt", L"late.txt"})
+    src.Write(name, "x");
+  Drop({src / L"y.txt"});  // the journals' folder is there from now on
+  const std::wstring id = L"20260101-000000000-99991-1";
+  std::string journal = Header(id, src.Path(), dst.Path(), L"2026-01-01T00:00:00+09:00");
+  for (const std::wstring& item : {src / L"ok.txt", std::wstring(L"rel.txt"),
+                                   src / L"sub\\..\\up.txt", src / L"gone.txt"})
+    journal += Tab({L"item", item}) + "\r\n";
+  journal += Tab({L"moved", src / L"m.txt", dst / L"m.txt"}) + "\r\n" + Tab({L"item", src / L"late.txt"}) +
+             "\r\nstopped\r\n" + Tab({L"end", id, L"1", L"0", L"0", L""}) + "\r\n";
+  Plant(id, journal);
+  OpenHistory();
+  ASSERT_EQ(2, RowsOf(List()));
+  EXPECT_EQ(L"中止", At(1, 4));
+  Select(1);
+  Letter(L'r');
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ(L"move:1 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"ok.txt", L"y.txt"}), plt::ListFiles(dst.Path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"late.txt", L"rel.txt", L"up.txt"}), plt::ListFiles(src.Path()));
 }
 
 // Enter, a double-click and the button open the drop's last target folder as Ctrl+G does;
@@ -353,9 +468,12 @@ TEST_F(HistoryTest, EnterDoubleClickAndTheButtonOpenTheDestination) {
   plt::Pump();
   ASSERT_EQ(3u, ui.starts.size());
   EXPECT_EQ(dst / L"deep\\er\\", ui.starts[2].params);
+  // The log button is Ctrl+R: the program the shell gives ".log" files, on the record.
+  ui.programAnswers.push_back(L"C:\\Editors\\edit.exe");
   Letter(L'l');
   ASSERT_EQ(4u, ui.starts.size());
-  EXPECT_EQ(L"\"" + Log() + L"\"", ui.starts[3].params);  // Ctrl+R's own start
+  EXPECT_EQ(L"C:\\Editors\\edit.exe", ui.starts[3].file);
+  EXPECT_EQ(L"\"" + Log() + L"\"", ui.starts[3].params);
 }
 
 // Tab goes round the search box, the list, the entries and the buttons; Esc closes; Ctrl+Y
