@@ -60,7 +60,10 @@ void WriteJournal(const std::wstring& dir, const std::wstring& src, const std::w
     m.root = src;
     text += journal::Line(m);
   }
-  text += journal::Line(journal::EndLine{id, static_cast<ULONGLONG>(files), 0ull, 0ull, DWORD{1000}});
+  journal::EndLine end{id, static_cast<ULONGLONG>(files), 0ull, 0ull, DWORD{1000}, {}, {}};
+  end.total = static_cast<ULONGLONG>(files);  // as a whole drop writes it
+  end.untried = 0ull;
+  text += journal::Line(end);
   HANDLE f = CreateFileW((dir + id + L".log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   DWORD written = 0;
   WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
