@@ -152,16 +152,19 @@ std::wstring TLabel::ShownTipText() const {
   return shown;
 }
 
+void UpdateToolText(HWND tooltip, HWND control, const wchar_t* text) {
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.hwnd = GetParent(control);
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = const_cast<wchar_t*>(text);
+  SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
 void TLabel::UpdateTip() {
   if (!hwnd_ || (!tooltip_ && TipText().empty())) return;
   if (!tooltip_) MakeTip();
-  const std::wstring text = ShownTipText();
-  TOOLINFOW ti{};
-  ti.cbSize = TTTOOLINFOW_V2_SIZE;
-  ti.hwnd = GetParent(hwnd_);
-  ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-  ti.lpszText = const_cast<wchar_t*>(text.c_str());
-  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  UpdateToolText(tooltip_, hwnd_, ShownTipText().c_str());
 }
 
 void TLabel::SetVisible(bool visible) {

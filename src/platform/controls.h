@@ -15,6 +15,9 @@ namespace pl {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// The text of the tooltip's tool for a control (the tool is the control, in its parent).
+void UpdateToolText(HWND tooltip, HWND control, const wchar_t* text);
+
 // An opaque, auto-sized, centred single-line label with a hint.
 class TLabel : public TWindow {
  public:

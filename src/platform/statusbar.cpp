@@ -167,12 +167,7 @@ void TStatusBar::UpdateTip() {
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
   }
   tipShown_ = text;
-  TOOLINFOW ti{};
-  ti.cbSize = TTTOOLINFOW_V2_SIZE;
-  ti.hwnd = GetParent(hwnd_);
-  ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-  ti.lpszText = const_cast<wchar_t*>(tipShown_.c_str());
-  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  UpdateToolText(tooltip_, hwnd_, tipShown_.c_str());
 }
 
 void TStatusBar::SetProgress(int permille) {
