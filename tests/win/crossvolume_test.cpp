@@ -70,6 +70,21 @@ class CrossVolumeTest : public plt::FolderFormTest, public ::testing::WithParamI
     EXPECT_TRUE(ListFiles(vol.Path()).empty());
     EXPECT_EQ(L"move:0 / no move:0 (エラー)", Status());
   }
+  // Takes the source from its name while the worker holds it. A held file cannot be renamed
+  // itself: the folder above it, "t", is renamed and made again, and the double tells where
+  // the file went, as Windows does through the file's own handle.
+  void MoveAside(const std::wstring& name, const std::wstring& aside, bool held) {
+    if (!held) {
+      ASSERT_TRUE(MoveFileExW((src / name).c_str(), (src / aside).c_str(), 0));
+      return;
+    }
+    FileIdentity file;
+    ASSERT_TRUE(GetFileIdentity(src / name, file));
+    system_.movedFile = file.id.low;
+    system_.movedTo = src / aside;
+    ASSERT_TRUE(MoveFileExW((src / L"t").c_str(), (src / L"t-aside").c_str(), 0));
+    ASSERT_TRUE(CreateDirectoryW((src / L"t").c_str(), nullptr));
+  }
   TempDir vol{L"vol"};
   std::string mountPoint_;
   bool mounted_ = false;
@@ -416,16 +431,7 @@ TEST_P(CrossVolumeTest, SourceRenamedAsideAndReplacedMidCopyStays) {
                        MoverStep::CopyMidway);
   plt::SendDrop(form->Handle(), {src / name, src / L"next.txt"});
   ASSERT_TRUE(hold.WaitReached());
-  if (held) {
-    FileIdentity file;
-    ASSERT_TRUE(GetFileIdentity(src / name, file));
-    system_.movedFile = file.id.low;
-    system_.movedTo = src / aside;
-    ASSERT_TRUE(MoveFileExW((src / L"t").c_str(), (src / L"t-aside").c_str(), 0));
-    ASSERT_TRUE(CreateDirectoryW((src / L"t").c_str(), nullptr));
-  } else {
-    ASSERT_TRUE(MoveFileExW((src / name).c_str(), (src / aside).c_str(), 0));
-  }
+  ASSERT_NO_FATAL_FAILURE(MoveAside(name, aside, held));
   plt::WriteFileData(src / name, "new version");
   hold.Release();
   ASSERT_TRUE(plt::WaitForDrops());
@@ -488,16 +494,7 @@ TEST_P(CrossVolumeTest, LinkPlantedOnceTheSourceIsOpenTakesTheCopyBack) {
                        MoverStep::Copy);
   plt::SendDrop(form->Handle(), {src / name});
   ASSERT_TRUE(hold.WaitReached());
-  if (held) {
-    FileIdentity file;
-    ASSERT_TRUE(GetFileIdentity(src / name, file));
-    system_.movedFile = file.id.low;
-    system_.movedTo = src / aside;
-    ASSERT_TRUE(MoveFileExW((src / L"t").c_str(), (src / L"t-aside").c_str(), 0));
-    ASSERT_TRUE(CreateDirectoryW((src / L"t").c_str(), nullptr));
-  } else {
-    ASSERT_TRUE(MoveFileExW((src / name).c_str(), (src / aside).c_str(), 0));
-  }
+  ASSERT_NO_FATAL_FAILURE(MoveAside(name, aside, held));
   ASSERT_EQ(0, plt::RunUnix("/bin/ln -s " + plt::UnixPath(outside / L"secret.txt") + " " +
                             plt::UnixPath(src / name)));
   hold.Release();
