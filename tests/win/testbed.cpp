@@ -1,6 +1,7 @@
 #include "testbed.h"
 
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -225,6 +226,34 @@ std::wstring RecordingUi::ProgramFor(const std::wstring& extension) {
 namespace {
 std::wstring g_namedByUndoItem;  // what the undo item named at the last Ctrl+Z
 }  // namespace
+
+std::wstring ToolTipText(HWND owner, HWND tool) {
+  struct Search {
+    HWND owner, tool;
+    std::wstring text;
+  } search{owner, tool, L"(no tooltip)"};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND wnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        wchar_t cls[64];
+        GetClassNameW(wnd, cls, 64);
+        if (std::wstring(cls) != TOOLTIPS_CLASSW || GetWindow(wnd, GW_OWNER) != s->owner)
+          return TRUE;
+        wchar_t text[2048] = L"";
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.hwnd = s->owner;
+        ti.uId = reinterpret_cast<UINT_PTR>(s->tool);
+        if (!SendMessageW(wnd, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti))) return TRUE;
+        ti.lpszText = text;
+        SendMessageW(wnd, TTM_GETTEXTW, 2048, reinterpret_cast<LPARAM>(&ti));
+        s->text = text;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.text;
+}
 
 std::wstring Undone(const std::wstring& counts) {
   return g_namedByUndoItem.empty() ? counts : counts + L"  " + g_namedByUndoItem;

@@ -107,6 +107,9 @@ void Pump();
 // What the status says after an undo with these counts: the counts, then the drop the undo
 // item named when Ctrl+Z was last pressed.
 std::wstring Undone(const std::wstring& counts);
+// The text a real tooltip control of the owner holds for that tool; "(no tooltip)" where no
+// tooltip of the owner has it.
+std::wstring ToolTipText(HWND owner, HWND tool);
 // A key as the user types it with Ctrl (and Shift) held, sent to the focused window.
 void PressKey(HWND target, char letter, bool ctrl = true, bool shift = false);
 // Builds a drop handle as the shell does and sends it to the window, then waits, handling

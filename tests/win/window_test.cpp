@@ -285,30 +285,7 @@ namespace {
 
 // The text the label's real tooltip control holds.
 std::wstring ShownTip(const TForm1& form) {
-  struct Search {
-    HWND owner, tip;
-  } search{form.Handle(), nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND wnd, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        wchar_t cls[64];
-        GetClassNameW(wnd, cls, 64);
-        if (std::wstring(cls) != TOOLTIPS_CLASSW || GetWindow(wnd, GW_OWNER) != s->owner)
-          return TRUE;
-        s->tip = wnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  if (!search.tip) return L"(no tooltip)";
-  wchar_t text[1024] = L"";
-  TOOLINFOW ti{};
-  ti.cbSize = TTTOOLINFOW_V2_SIZE;
-  ti.hwnd = form.Handle();
-  ti.uId = reinterpret_cast<UINT_PTR>(form.Label1.Handle());
-  ti.lpszText = text;
-  SendMessageW(search.tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&ti));
-  return text;
+  return plt::ToolTipText(form.Handle(), form.Label1.Handle());
 }
 
 }  // namespace

@@ -36,33 +36,7 @@ std::string Describe(const RECT& r) {
 
 // The text the status bar's own tooltip control holds for it; "(no tooltip)" without one.
 std::wstring StatusBarTip(const TForm1& form) {
-  struct Search {
-    HWND owner, bar;
-    std::wstring text;
-    bool found;
-  } search{form.Handle(), form.StatusBar1.Handle(), L"(no tooltip)", false};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND wnd, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        wchar_t cls[64];
-        GetClassNameW(wnd, cls, 64);
-        if (std::wstring(cls) != TOOLTIPS_CLASSW || GetWindow(wnd, GW_OWNER) != s->owner)
-          return TRUE;
-        wchar_t text[2048] = L"";
-        TOOLINFOW ti{};
-        ti.cbSize = TTTOOLINFOW_V2_SIZE;
-        ti.hwnd = s->owner;
-        ti.uId = reinterpret_cast<UINT_PTR>(s->bar);
-        if (!SendMessageW(wnd, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti))) return TRUE;
-        ti.lpszText = text;
-        SendMessageW(wnd, TTM_GETTEXTW, 2048, reinterpret_cast<LPARAM>(&ti));
-        s->text = text;
-        s->found = true;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.text;
+  return plt::ToolTipText(form.Handle(), form.StatusBar1.Handle());
 }
 
 // The bar as the status bar draws it, read back pixel by pixel.
