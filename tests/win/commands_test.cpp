@@ -91,7 +91,7 @@ TEST_F(CommandTest, RightClickOpensTheRealMenu) {
   SendMessageW(form->Label1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
   SendMessageW(form->Label1.Handle(), WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
   plt::Pump();
-  ASSERT_EQ(25u, captions.size());  // 19 shown items and 6 separators; popZ hidden
+  ASSERT_EQ(26u, captions.size());  // 20 shown items and 6 separators; popZ hidden
   EXPECT_EQ(L"移動先フォルダを起動(&G)\tCtrl+G", captions[0]);
   EXPECT_EQ(L"移動を中止(&Q)\tEsc", captions[1]);
   EXPECT_EQ(L"移動を元に戻す(&U)\tCtrl+Z", captions[2]);
@@ -99,7 +99,7 @@ TEST_F(CommandTest, RightClickOpensTheRealMenu) {
   EXPECT_EQ(L"記録を開く(&R)\tCtrl+R", captions[4]);
   EXPECT_EQ(L"", captions[5]);
   EXPECT_EQ(L"最近の移動先(&D)", captions[8]);
-  EXPECT_EQ(L"終了(&X)\tCtrl+X", captions[24]);
+  EXPECT_EQ(L"終了(&X)\tCtrl+X", captions[25]);
   EXPECT_TRUE(shot);
 }
 
