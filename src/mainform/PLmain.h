@@ -26,6 +26,12 @@
 namespace pl {
 
 class HistoryWindow;
+struct RemoteLooks;
+void ReleaseLooks(RemoteLooks* looks);
+
+// Called on the thread that looks whether a recent folder on a remote drive is there: with
+// false before the look, with true once its answer is kept. Set before the look starts.
+extern void (*RemoteLookHook)(const std::wstring& folder, bool looked);
 
 enum TBorderStyle { bsNone, bsSingle };
 
@@ -150,6 +156,11 @@ class TForm1 : public TWindow {
   // The recent list as the settings file holds it now: captions, grey for a folder gone.
   void UpdateRecentItems();
   void ChooseRecent(int index);
+  // Whether the folder is there; for one on a remote drive, what the last look found (there
+  // while none has), so that an offline share never holds the window.
+  bool RecentFolderThere(const std::wstring& folder);
+  // The listed folders on remote drives are looked at anew, on a thread of their own.
+  void LookAtRemote(const std::vector<std::wstring>& folders);
   void MakeShortcut(const std::wstring& linkFile, const std::wstring& target,
                     const std::wstring& arguments, const std::wstring& description,
                     const std::wstring& workingDir);
@@ -221,6 +232,11 @@ class TForm1 : public TWindow {
   int WorkAreaWidth() const;
 
   std::unique_ptr<DropWorker> worker_;
+  // Shared with the look's thread, which may outlive the window.
+  struct LooksRelease {
+    void operator()(RemoteLooks* looks) const { ReleaseLooks(looks); }
+  };
+  std::unique_ptr<RemoteLooks, LooksRelease> remoteLooks_;
   std::unique_ptr<HistoryWindow> history_;
   // Files held over the window: where they would go, shown until they leave or drop.
   std::unique_ptr<FileDropTarget> dropTarget_;

@@ -126,7 +126,7 @@ void TForm1::TakeNamedDrop(const std::vector<std::wstring>& names) {
       note.append(t::T(t::kIgnoredNotFound)).append(Shown(name));
   }
   if (missing > 1)
-    note.append(L" ").append(t::T(t::kMoreNotMovedPrefix)).append(DecimalText<wchar_t>(missing - 1))
+    note.append(L" ").append(t::T(t::kMoreNotMovedPrefix)).append(t::Grouped(missing - 1))
         .append(t::T(t::kMoreNotMovedSuffix));
   if (!found.empty())
     TakeDrop(shell::DropList::Of(std::move(found)), false, std::move(note));

@@ -5,6 +5,7 @@
 #include "mainform/PLmain.h"
 #include "platform/errors.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/pathtext.h"
 #include "platform/uitext.h"
 
 namespace pl {
@@ -12,11 +13,14 @@ namespace pl {
 namespace {
 
 // A name without a drive or a leading backslash is taken below the destination shown, not
-// below the program's current folder, which the user cannot see.
+// below the program's current folder, which the user cannot see. A full one is spelt as
+// the folder it names ("..", "." and "/" resolved): the record takes only such folders.
 std::wstring BelowDestination(const std::wstring& typed, const std::wstring& destination) {
   const bool rooted = !typed.empty() && (typed[0] == L'\\' || typed[0] == L'/');
   const bool drive = typed.size() >= 2 && typed[1] == L':';
-  return rooted || drive ? typed : AddTrailingDelim(destination) + typed;
+  if (!rooted && !drive) return FullPath(AddTrailingDelim(destination) + typed);
+  const bool full = drive && typed.size() >= 3 && (typed[2] == L'\\' || typed[2] == L'/');
+  return full ? FullPath(typed) : typed;
 }
 
 }  // namespace

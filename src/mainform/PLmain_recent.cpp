@@ -9,7 +9,78 @@
 
 namespace pl {
 
+void (*RemoteLookHook)(const std::wstring&, bool);
+
+// The remote folders the last look found gone, and those waiting for a look. The form and
+// a running look each hold a reference.
+struct RemoteLooks {
+  SRWLOCK lock = SRWLOCK_INIT;
+  std::vector<std::wstring> gone, waiting;
+  bool looking = false;
+  LONG references = 1;
+  void (*hook)(const std::wstring&, bool) = nullptr;
+};
+
+void ReleaseLooks(RemoteLooks* looks) {
+  if (looks && InterlockedDecrement(&looks->references) == 0) delete looks;
+}
+
 namespace {
+
+// A look at a folder on a share that is offline can wait many seconds.
+bool OnRemoteDrive(const std::wstring& folder) {
+  if (folder.size() >= 2 && folder[0] == L'\\' && folder[1] == L'\\') return true;
+  const wchar_t root[] = {folder.empty() ? L'\0' : folder[0], L':', L'\\', L'\0'};
+  return folder.size() >= 3 && folder[1] == L':' && GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
+class LookLock {
+ public:
+  explicit LookLock(RemoteLooks& looks) : lock_(looks.lock) { AcquireSRWLockExclusive(&lock_); }
+  ~LookLock() { ReleaseSRWLockExclusive(&lock_); }
+  LookLock(const LookLock&) = delete;
+  LookLock& operator=(const LookLock&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+};
+
+// Where a folder stands in the list; the list's end when it is not there.
+size_t Find(const std::vector<std::wstring>& list, const std::wstring& folder) {
+  size_t i = 0;
+  while (i < list.size() && list[i] != folder) ++i;
+  return i;
+}
+
+DWORD WINAPI LookThread(void* param) noexcept {
+  RemoteLooks& looks = *static_cast<RemoteLooks*>(param);
+  for (;;) {
+    std::wstring folder;
+    {
+      LookLock lock(looks);
+      if (looks.waiting.empty()) {
+        looks.looking = false;
+        break;
+      }
+      folder.swap(looks.waiting.back());
+      looks.waiting.pop_back();
+    }
+    if (looks.hook) looks.hook(folder, false);
+    const bool there = DirectoryExists(folder);
+    {
+      LookLock lock(looks);
+      const size_t i = Find(looks.gone, folder);
+      if (there && i < looks.gone.size()) {
+        looks.gone[i].swap(looks.gone.back());
+        looks.gone.pop_back();
+      }
+      if (!there && i == looks.gone.size()) looks.gone.push_back(folder);
+    }
+    if (looks.hook) looks.hook(folder, true);
+  }
+  ReleaseLooks(&looks);
+  return 0;
+}
 
 const char kRecentSection[] = "Recent";
 
@@ -74,9 +145,10 @@ void TForm1::RememberDestination(const std::wstring& folder) {
     const bool listed = static_cast<size_t>(i) < folders.size() && ToAnsiExact(folders[i], ansi);
     const std::optional<std::string> has = scope.ini().Find(kRecentSection, key);
     if (listed ? has != ansi : has.has_value()) {
-      if (!scope.ini().WriteQuietly(kRecentSection, key, listed ? &ansi : nullptr)) return;
+      if (!scope.ini().WriteQuietly(kRecentSection, key, listed ? &ansi : nullptr)) break;
     }
   }
+  LookAtRemote(folders);
 }
 
 void TForm1::UpdateRecentItems() {
@@ -86,15 +158,46 @@ void TForm1::UpdateRecentItems() {
     item.Visible = static_cast<size_t>(i) < folders.size();
     if (!item.Visible) continue;
     item.Caption = RecentCaption(i, folders[i]);
-    item.Grayed = !DirectoryExists(folders[i]);
+    item.Grayed = !RecentFolderThere(folders[i]);
   }
+  LookAtRemote(folders);
+}
+
+bool TForm1::RecentFolderThere(const std::wstring& folder) {
+  if (!OnRemoteDrive(folder)) return DirectoryExists(folder);
+  if (!remoteLooks_) return true;
+  LookLock lock(*remoteLooks_);
+  return Find(remoteLooks_->gone, folder) == remoteLooks_->gone.size();
+}
+
+void TForm1::LookAtRemote(const std::vector<std::wstring>& folders) {
+  if (!remoteLooks_) remoteLooks_.reset(new RemoteLooks);
+  RemoteLooks& looks = *remoteLooks_;
+  LookLock lock(looks);
+  if (!looks.looking) looks.hook = RemoteLookHook;
+  for (const std::wstring& folder : folders) {
+    if (OnRemoteDrive(folder) && Find(looks.waiting, folder) == looks.waiting.size())
+      looks.waiting.push_back(folder);
+  }
+  if (looks.looking || looks.waiting.empty()) return;
+  InterlockedIncrement(&looks.references);
+  HANDLE thread = CreateThread(nullptr, 0, &LookThread, &looks, 0, nullptr);
+  if (!thread) {
+    // Without a thread the folders are not looked at: the menu shows them as there.
+    InterlockedDecrement(&looks.references);
+    looks.waiting.clear();
+    return;
+  }
+  looks.looking = true;
+  CloseHandle(thread);
 }
 
 // As if the folder were chosen with the folder chooser. The list is read again: the key
-// may come long after the menu was shown, and another window may have changed it.
+// may come long after the menu was shown, and another window may have changed it. A remote
+// folder is taken on the last look's word, as the menu shows it.
 void TForm1::ChooseRecent(int index) {
   const std::vector<std::wstring> folders = ReadRecent();
-  if (static_cast<size_t>(index) >= folders.size() || !DirectoryExists(folders[index])) return;
+  if (static_cast<size_t>(index) >= folders.size() || !RecentFolderThere(folders[index])) return;
   const std::wstring folder = folders[index];
   Label1.SetCaption(folder);
   LoadSettings(Label1.Caption());

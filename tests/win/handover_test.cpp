@@ -136,6 +136,20 @@ TEST_F(HandOverTest, OnlyExistingFullPathsAreDropped) {
   EXPECT_EQ(kIgnored + L"bad?name", Status());
 }
 
+// The count of names passed over has its thousands separated, in both languages.
+TEST_F(HandOverTest, ThousandsOfNamesPassedOverAreCountedWithTheirSeparator) {
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 1235; ++i) names.push_back(L"g" + std::to_wstring(i));
+  EXPECT_EQ(TRUE, Send(HandOverBlock(Pair(names))));
+  EXPECT_EQ(kIgnored + L"g0 ほか 1,234 件", Status());
+  uitext::SetJapaneseForTesting(0);
+  const BOOL taken = Send(HandOverBlock(Pair(names)));
+  const std::wstring status = Status();
+  uitext::SetJapaneseForTesting(-1);
+  EXPECT_EQ(TRUE, taken);
+  EXPECT_EQ(L"Not found, ignored: g0 and 1,234 more", status);
+}
+
 // The sending side: a window of the pair takes the drop; a window of another pair does not.
 TEST_F(HandOverTest, TheWindowOfThePairTakesTheDrop) {
   src.Write(L"a.txt", "a");

@@ -172,6 +172,37 @@ TEST_F(NewDirTest, NameWithoutADriveIsTakenBelowTheDestinationShown) {
   SetCurrentDirectoryW(before);
 }
 
+// A name that climbs out of the destination, or is spelt with "/", becomes the folder it
+// names, spelt in full: the files dropped there go on record under it, and Ctrl+Z takes
+// them back.
+TEST_F(NewDirTest, AClimbingNameBecomesTheFolderItNamesAndItsDropsComeBack) {
+  const std::wstring parent = dst.Path().substr(0, dst.Path().rfind(L'\\', dst.Path().size() - 2) + 1);
+  TempDir sibling(L"sib");
+  const std::wstring name = sibling.Path().substr(parent.size());
+  struct Case {
+    std::wstring typed, caption;
+  } cases[] = {{L"..\\" + name + L"a", sibling / L"a\\"},
+               {L"./b/./c", sibling / L"a\\b\\c\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    PressKey(form->Handle(), 'M');
+    TypeKeys(c.typed);
+    Key('M');
+    EXPECT_EQ(c.caption, form->Label1.Caption());
+    EXPECT_TRUE(IsDir(c.caption));
+    ExpectFitted();
+  }
+  src.Write(L"x.txt", "x");
+  Drop({src / L"x.txt"});
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ("x", plt::ReadFile(sibling / L"a\\b\\c\\x.txt"));
+  PressKey(form->Handle(), 'Z');
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ("x", plt::ReadFile(src / L"x.txt"));
+  EXPECT_EQ(plt::Undone(L"undo:1 / no undo:0"), Status());
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
 // Cancelling fits the window too: the label is back whole.
 TEST_F(NewDirTest, CancelFitsTheWindowAroundTheLabel) {
   PressKey(form->Handle(), 'M');

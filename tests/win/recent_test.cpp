@@ -4,6 +4,12 @@
 #include "platform/uitext.h"
 #include "testbed.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "mainform/PLmain.h"
+
 using namespace pl;
 using plt::PressKey;
 using plt::TempDir;
@@ -230,4 +236,144 @@ TEST_F(RecentTest, EnglishHeadAndNothingToOpenWithoutAList) {
   EXPECT_TRUE(items[0].grayed);
   Key('1');
   EXPECT_EQ(dir.Path(), form->Label1.Caption());
+}
+
+namespace {
+
+// A real share path: the prefix's own folder for UNC names leads it to a real folder.
+class Share {
+ public:
+  explicit Share(const std::wstring& folder) {
+    wchar_t prefix[1024] = L"";
+    GetEnvironmentVariableW(L"WINEPREFIX", prefix, 1024);
+    server_ = plt::Narrow(prefix) + "/dosdevices/unc/pl" + std::to_string(GetCurrentProcessId());
+    made_ = prefix[0] && plt::RunUnix("mkdir -p " + server_) == 0 &&
+            plt::RunUnix("ln -s " + plt::UnixPath(folder) + " " + server_ + "/share") == 0;
+    path_ = L"\\\\pl" + std::to_wstring(GetCurrentProcessId()) + L"\\share\\";
+  }
+  ~Share() {
+    if (made_) plt::RunUnix("rm -r " + server_);
+  }
+  bool Made() const { return made_; }
+  const std::wstring& Path() const { return path_; }
+
+ private:
+  std::string server_;
+  std::wstring path_;
+  bool made_ = false;
+};
+
+// Holds the first look at a folder until let go; counts the looks begun and ended. The
+// looks run one at a time, so the look begun as the n-th is ended once n have ended.
+class Looks {
+ public:
+  Looks() {
+    {
+      std::lock_guard<std::mutex> lock(state().m);
+      state().begun = state().ended = 0;
+      state().timedOut = false;
+      ResetEvent(state().go);
+    }
+    RemoteLookHook = &Hook;
+  }
+  ~Looks() {
+    RemoteLookHook = nullptr;
+    // A look begun meanwhile is let go; it counts for the next test no more than this.
+    LetGo();
+    Until([] { return state().ended >= state().begun; });
+  }
+  void LetGo() { SetEvent(state().go); }
+  bool Begun(int n) { return Until([&] { return state().begun >= n; }); }
+  // What `act` asks for is looked at after it: a look begun after now has ended.
+  bool LookAfter(const std::function<void()>& act) {
+    int now;
+    {
+      std::lock_guard<std::mutex> lock(state().m);
+      now = state().begun;
+    }
+    act();
+    return Until([&] { return state().ended > now; });
+  }
+  DWORD Thread() {
+    std::lock_guard<std::mutex> lock(state().m);
+    return state().thread;
+  }
+  bool TimedOut() const { return state().timedOut; }
+
+ private:
+  // Lives as long as the process: a look's thread may outlive the test.
+  struct State {
+    std::mutex m;
+    std::condition_variable changed;
+    int begun = 0, ended = 0;
+    DWORD thread = 0;
+    std::atomic<bool> timedOut{false};
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  };
+  static State& state() {
+    static State* s = new State;
+    return *s;
+  }
+  static void Hook(const std::wstring&, bool looked) {
+    std::unique_lock<std::mutex> lock(state().m);
+    state().thread = GetCurrentThreadId();
+    (looked ? state().ended : state().begun)++;
+    state().changed.notify_all();
+    if (looked || state().begun != 1) return;
+    lock.unlock();
+    // Only a look that holds the window could keep the test from letting go.
+    if (WaitForSingleObject(state().go, 20000) != WAIT_OBJECT_0) state().timedOut = true;
+  }
+  static bool Until(const std::function<bool()>& done) {
+    std::unique_lock<std::mutex> lock(state().m);
+    return state().changed.wait_for(lock, std::chrono::seconds(20), done);
+  }
+};
+
+}  // namespace
+
+// A folder on a share that is offline can keep a look waiting many seconds: the menu never
+// waits for one, and shows what the last look found.
+TEST_F(RecentTest, AFolderOnAShareIsLookedAtWithoutHoldingTheMenu) {
+  Share share(trees.Path());
+  ASSERT_TRUE(share.Made());
+  const std::wstring onShare = share.Path() + L"a\\";
+  ASSERT_TRUE(plt::IsDir(onShare));
+  Looks looks;
+  Put(L"Recent", "1", plt::Narrow(onShare));
+  Menu();
+  ASSERT_TRUE(looks.Begun(1));
+  // The look is held: the menu opens all the same, the share shown as there.
+  std::vector<ShownItem> items = Menu();
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ(L"&1 " + onShare + L"\tCtrl+1", items[1].text);
+  EXPECT_FALSE(items[1].grayed);
+  EXPECT_NE(GetCurrentThreadId(), looks.Thread());
+  // Nor does choosing it wait.
+  Key('1');
+  EXPECT_EQ(onShare, form->Label1.Caption());
+  EXPECT_FALSE(looks.TimedOut());
+  looks.LetGo();
+
+  // Gone from the share: greyed once a look has found it gone; a folder here is looked at
+  // as the menu opens.
+  ChooseWithBrowser(b);
+  ASSERT_TRUE(RemoveDirectoryW(a.c_str()));
+  ASSERT_TRUE(looks.LookAfter([&] { Menu(); }));
+  items = Menu();
+  ASSERT_EQ(3u, items.size());
+  EXPECT_EQ(L"&2 " + onShare + L"\tCtrl+2", items[2].text);
+  EXPECT_TRUE(items[2].grayed);
+  EXPECT_FALSE(items[1].grayed);
+  Key('2');
+  EXPECT_EQ(b, form->Label1.Caption());
+  ASSERT_TRUE(RemoveDirectoryW(b.c_str()));
+  EXPECT_TRUE(Menu()[1].grayed);
+  // And back: shown as there once a look has found it.
+  trees.MakeDir(L"a");
+  ASSERT_TRUE(looks.LookAfter([&] { Menu(); }));
+  EXPECT_FALSE(Menu()[2].grayed);
+  Key('2');
+  EXPECT_EQ(onShare, form->Label1.Caption());
+  EXPECT_FALSE(looks.TimedOut());
 }
