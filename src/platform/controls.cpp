@@ -17,22 +17,25 @@ void TLabel::Create(HWND parent, int left, int top) {
   UpdateTip();
 }
 
-void TLabel::MakeTip() {
-  const HWND parent = GetParent(hwnd_);
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+HWND MakeToolTip(HWND control) {
+  const HWND parent = GetParent(control);
+  const HWND tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
   TOOLINFOW ti{};
   ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = parent;
-  ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
   ti.lpszText = const_cast<wchar_t*>(L"");
-  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   // Lines break where the text says, and a long path stays on one line as far as it can.
-  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+  SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+  return tooltip;
 }
+
+void TLabel::MakeTip() { tooltip_ = MakeToolTip(hwnd_); }
 
 void TLabel::SetCaption(const std::wstring& caption) {
   caption_ = caption;

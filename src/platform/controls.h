@@ -15,6 +15,8 @@ namespace pl {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// A tooltip owned by the control's parent, with the control as its one tool, its text empty.
+HWND MakeToolTip(HWND control);
 // The text of the tooltip's tool for a control (the tool is the control, in its parent).
 void UpdateToolText(HWND tooltip, HWND control, const wchar_t* text);
 

@@ -152,20 +152,7 @@ void TStatusBar::UpdateTip() {
   if (!hwnd_) return;
   const std::wstring text = TipText();
   if (text == tipShown_ || (!tooltip_ && text.empty())) return;
-  if (!tooltip_) {
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetParent(hwnd_),
-                               nullptr, GetModuleHandleW(nullptr), nullptr);
-    TOOLINFOW ti{};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = GetParent(hwnd_);
-    ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-    ti.lpszText = const_cast<wchar_t*>(L"");
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
-  }
+  if (!tooltip_) tooltip_ = MakeToolTip(hwnd_);
   tipShown_ = text;
   UpdateToolText(tooltip_, hwnd_, tipShown_.c_str());
 }
