@@ -2,8 +2,11 @@
 // the settings file's section [Recent] under the keys 1 to 9.
 #include "mainform/PLmain.h"
 
+#include <algorithm>
+
 #include "platform/fs/folders.h"
 #include "platform/fs/pathtext.h"
+#include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/uitext.h"
 
@@ -34,22 +37,9 @@ bool OnRemoteDrive(const std::wstring& folder) {
   return folder.size() >= 3 && folder[1] == L':' && GetDriveTypeW(root) == DRIVE_REMOTE;
 }
 
-class LookLock {
- public:
-  explicit LookLock(RemoteLooks& looks) : lock_(looks.lock) { AcquireSRWLockExclusive(&lock_); }
-  ~LookLock() { ReleaseSRWLockExclusive(&lock_); }
-  LookLock(const LookLock&) = delete;
-  LookLock& operator=(const LookLock&) = delete;
-
- private:
-  SRWLOCK& lock_;
-};
-
 // Where a folder stands in the list; the list's end when it is not there.
 size_t Find(const std::vector<std::wstring>& list, const std::wstring& folder) {
-  size_t i = 0;
-  while (i < list.size() && list[i] != folder) ++i;
-  return i;
+  return static_cast<size_t>(std::find(list.begin(), list.end(), folder) - list.begin());
 }
 
 DWORD WINAPI LookThread(void* param) noexcept {
@@ -57,7 +47,7 @@ DWORD WINAPI LookThread(void* param) noexcept {
   for (;;) {
     std::wstring folder;
     {
-      LookLock lock(looks);
+      ExclusiveLock lock(looks.lock);
       if (looks.waiting.empty()) {
         looks.looking = false;
         break;
@@ -68,7 +58,7 @@ DWORD WINAPI LookThread(void* param) noexcept {
     if (looks.hook) looks.hook(folder, false);
     const bool there = DirectoryExists(folder);
     {
-      LookLock lock(looks);
+      ExclusiveLock lock(looks.lock);
       const size_t i = Find(looks.gone, folder);
       if (there && i < looks.gone.size()) {
         looks.gone[i].swap(looks.gone.back());
@@ -166,14 +156,14 @@ void TForm1::UpdateRecentItems() {
 bool TForm1::RecentFolderThere(const std::wstring& folder) {
   if (!OnRemoteDrive(folder)) return DirectoryExists(folder);
   if (!remoteLooks_) return true;
-  LookLock lock(*remoteLooks_);
+  ExclusiveLock lock(remoteLooks_->lock);
   return Find(remoteLooks_->gone, folder) == remoteLooks_->gone.size();
 }
 
 void TForm1::LookAtRemote(const std::vector<std::wstring>& folders) {
   if (!remoteLooks_) remoteLooks_.reset(new RemoteLooks);
   RemoteLooks& looks = *remoteLooks_;
-  LookLock lock(looks);
+  ExclusiveLock lock(looks.lock);
   if (!looks.looking) looks.hook = RemoteLookHook;
   for (const std::wstring& folder : folders) {
     if (OnRemoteDrive(folder) && Find(looks.waiting, folder) == looks.waiting.size())

@@ -90,6 +90,18 @@ class MutexLock {
   bool owned_ = false;
 };
 
+// A slim reader/writer lock held exclusively from construction to destruction.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+};
+
 // A device context of a window, released at scope end, with one object selected.
 class WindowDC {
  public:

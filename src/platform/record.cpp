@@ -307,11 +307,13 @@ void CALLBACK RecordWriter::OnTimer(void* self, BOOLEAN) {
 }
 
 void RecordWriter::AddLine(const std::string& line) {
-  AcquireSRWLockExclusive(&bufferLock_);
-  if (!logPath_.empty()) logBuffer_ += line;
-  if (journal_) journalBuffer_ += line;
-  const size_t most = std::max(logBuffer_.size(), journalBuffer_.size());
-  ReleaseSRWLockExclusive(&bufferLock_);
+  size_t most;
+  {
+    ExclusiveLock buffers(bufferLock_);
+    if (!logPath_.empty()) logBuffer_ += line;
+    if (journal_) journalBuffer_ += line;
+    most = std::max(logBuffer_.size(), journalBuffer_.size());
+  }
   // Past its bound the job waits for the lock: lines are never dropped.
   if (most >= kLateMost)
     Flush(RecordLock::kWaitMs);
@@ -329,20 +331,22 @@ bool RecordWriter::WriteJournal(std::string& lines) {
 
 // Lines not written for want of the lock go back before those added meanwhile.
 void RecordWriter::PutBack(std::string& log, std::string& journal) {
-  AcquireSRWLockExclusive(&bufferLock_);
-  logBuffer_.insert(0, log);
-  journalBuffer_.insert(0, journal);
-  ReleaseSRWLockExclusive(&bufferLock_);
+  {
+    ExclusiveLock buffers(bufferLock_);
+    logBuffer_.insert(0, log);
+    journalBuffer_.insert(0, journal);
+  }
   waiting_ = true;
 }
 
 void RecordWriter::Flush(DWORD waitMs) {
   EnterCriticalSection(&flushLock_);
   std::string log, journal;
-  AcquireSRWLockExclusive(&bufferLock_);
-  log.swap(logBuffer_);
-  journal.swap(journalBuffer_);
-  ReleaseSRWLockExclusive(&bufferLock_);
+  {
+    ExclusiveLock buffers(bufferLock_);
+    log.swap(logBuffer_);
+    journal.swap(journalBuffer_);
+  }
   if (!log.empty() || !journal.empty()) {
     RecordLock lock(lock_, waitMs);
     if (!lock.Held() || !LateLines::Get().Drain(lock_.Record())) {
@@ -360,9 +364,10 @@ void RecordWriter::Flush(DWORD waitMs) {
 void RecordWriter::FlushJournal() {
   EnterCriticalSection(&flushLock_);
   std::string journal, none;
-  AcquireSRWLockExclusive(&bufferLock_);
-  journal.swap(journalBuffer_);
-  ReleaseSRWLockExclusive(&bufferLock_);
+  {
+    ExclusiveLock buffers(bufferLock_);
+    journal.swap(journalBuffer_);
+  }
   if (!journal.empty()) {
     RecordLock lock(lock_, 0);
     if (!lock.Held() || !LateLines::Get().Drain(lock_.Record()))
@@ -380,17 +385,18 @@ void RecordWriter::Close(DWORD waitMs) {
     timer_ = nullptr;
   }
   Flush(waitMs);
-  AcquireSRWLockExclusive(&bufferLock_);
-  if (!logBuffer_.empty() || !journalBuffer_.empty()) {
-    // Still not had: the lines wait on, in order, and go out once it is.
-    late_ = true;
-    LateLines::Get().Add({logPath_.empty() ? journalPath_ : logPath_,
-                          LockBesideJournal(journalPath_),
-                          logPath_, journalPath_, std::move(logBuffer_), std::move(journalBuffer_)});
-    logBuffer_.clear();
-    journalBuffer_.clear();
+  {
+    ExclusiveLock buffers(bufferLock_);
+    if (!logBuffer_.empty() || !journalBuffer_.empty()) {
+      // Still not had: the lines wait on, in order, and go out once it is.
+      late_ = true;
+      LateLines::Get().Add({logPath_.empty() ? journalPath_ : logPath_,
+                            LockBesideJournal(journalPath_), logPath_, journalPath_,
+                            std::move(logBuffer_), std::move(journalBuffer_)});
+      logBuffer_.clear();
+      journalBuffer_.clear();
+    }
   }
-  ReleaseSRWLockExclusive(&bufferLock_);
   journal_.reset();
 }
 
