@@ -11,8 +11,6 @@
 #include "platform/fs/pathtext.h"
 #include "platform/record.h"
 #include "platform/text.h"
-#include "rules/intread.h"
-#include "rules/numtext.h"
 
 namespace pl::history {
 
@@ -63,7 +61,7 @@ struct Search {
   }
   // The part of a path below the drop's source folder (else its own name) holds the text.
   bool Names(const std::wstring& path) const {
-    std::wstring name = Folded(path);
+    std::wstring name = LowerCase(path);
     if (name.compare(0, source.size(), source) == 0)
       name.erase(0, source.size());
     else
@@ -86,59 +84,39 @@ void MatchEntry(const std::string& line, Entry::What what, Search& s, Drop& drop
   drop.entries.push_back(std::move(e));
 }
 
-bool StartsWith(const std::string& line, const char* prefix) {
-  return line.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
-}
-
 struct Pass {
   bool inUndo = false, ended = false, stopped = false, failed = false, forgotten = false;
   ULONGLONG moved = 0, notMoved = 0, left = 0, lastMoved = 0;
-  bool anyMoved = false;
-  std::string undo;  // per moved line: 1 taken back, 2 given up for good
+  std::string undo;  // per moved line: 1 taken back
   std::vector<std::wstring> f;  // the fields of the few lines that are split
 };
 
-bool Number(const std::vector<std::wstring>& f, size_t i, ULONGLONG& n) {
-  unsigned long long v = 0;
-  if (i >= f.size() || !ReadDecimal(f[i].data(), f[i].size(), v)) return false;
-  n = v;
-  return true;
-}
-
-void NoteUndo(const std::string& line, journal::Kind kind, Pass& p) {
-  ULONGLONG index = 0, error = 0;
-  if (!journal::UndoneIndex(line, index) || index >= p.undo.size()) return;
-  char& done = p.undo[static_cast<size_t>(index)];
-  if (kind == journal::Kind::Undone) {
-    done = 1;
-    return;
-  }
-  SplitRecordLine(line, p.f);
-  if (done == 0 && p.f.size() > 4 && Number(p.f, 4, error) && !StaysForNow(p.f[3], error))
-    done = 2;
+// Only what was taken back counts: a file left, for good or for now, is still moved.
+void NoteUndone(const std::string& line, Pass& p) {
+  ULONGLONG index = 0;
+  if (journal::UndoneIndex(line, index) && index < p.undo.size())
+    p.undo[static_cast<size_t>(index)] = 1;
 }
 
 // The drop's closing line: its counts, and (where written) its total and entries never tried.
 void ReadEnd(const std::string& line, Pass& p, Drop& drop) {
-  SplitRecordLine(line, p.f);
-  if (p.f.size() < 3) return;
+  journal::EndLine end;
+  if (!journal::Parse(line, end)) return;
   p.ended = true;
-  Number(p.f, 2, drop.moved);
-  Number(p.f, 3, drop.notMoved);
-  Number(p.f, 4, drop.left);
-  ULONGLONG n = 0;
-  if (Number(p.f, 6, n)) drop.total = n;
-  if (Number(p.f, 7, n)) drop.neverTried = n;
+  if (end.moved) drop.moved = *end.moved;
+  if (end.notMoved) drop.notMoved = *end.notMoved;
+  if (end.left) drop.left = *end.left;
+  if (end.total) drop.total = end.total;
+  if (end.untried) drop.neverTried = end.untried;
 }
 
 void ReadLine(const std::string& line, ULONGLONG at, Pass& p, Search* s, Drop& drop) {
   using journal::Kind;
   const Kind kind = journal::KindOf(line);
   // A copy is recorded as a move is, under a word of its own.
-  const bool copied = kind != Kind::Moved && StartsWith(line, "copied\t");
+  const bool copied = kind == Kind::Copied;
   if ((kind == Kind::Moved || copied) && !p.inUndo) {
     ++p.moved;
-    p.anyMoved = true;
     p.lastMoved = at;
     drop.copy = drop.copy || copied;
     if (s) MatchEntry(line, Entry::Moved, *s, drop);
@@ -146,10 +124,11 @@ void ReadLine(const std::string& line, ULONGLONG at, Pass& p, Search* s, Drop& d
   }
   switch (kind) {
     case Kind::Item: drop.hasItems = true; break;
-    case Kind::Rest:
-      SplitRecordLine(line, p.f);
-      if (p.f.size() > 1) drop.restOf = p.f[1];
+    case Kind::Rest: {
+      journal::RestLine rest;
+      if (journal::Parse(line, rest)) drop.restOf = rest.id;
       break;
+    }
     case Kind::Exists:
       ++p.notMoved;
       if (s) MatchEntry(line, Entry::NotMoved, *s, drop);
@@ -165,8 +144,7 @@ void ReadLine(const std::string& line, ULONGLONG at, Pass& p, Search* s, Drop& d
       p.inUndo = true;
       p.undo.resize(static_cast<size_t>(p.moved), '\0');
       break;
-    case Kind::Undone:
-    case Kind::NotUndone: NoteUndo(line, kind, p); break;
+    case Kind::Undone: NoteUndone(line, p); break;
     case Kind::Forgotten: p.forgotten = true; break;
     default: break;
   }
@@ -190,12 +168,6 @@ std::wstring ShownTime(const std::wstring& t) {
   return shown;
 }
 
-std::wstring Grouped(ULONGLONG n) {
-  std::wstring digits = DecimalText<wchar_t>(static_cast<long long>(n));
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, L',');
-  return digits;
-}
-
 std::wstring Fill(const wchar_t* pattern, std::initializer_list<const wchar_t*> parts) {
   std::wstring out;
   auto next = parts.begin();
@@ -208,12 +180,6 @@ std::wstring Fill(const wchar_t* pattern, std::initializer_list<const wchar_t*> 
   return out;
 }
 
-std::wstring Folded(const std::wstring& text) {
-  std::wstring out = text;
-  if (!out.empty()) CharLowerBuffW(&out[0], static_cast<DWORD>(out.size()));
-  return out;
-}
-
 bool ReadDrop(const Journal& j, const std::wstring& search, const std::atomic<bool>& stop,
               Drop& drop) {
   drop.id = j.id;
@@ -221,6 +187,7 @@ bool ReadDrop(const Journal& j, const std::wstring& search, const std::atomic<bo
   drop.time = ShownTime(j.time);
   drop.source = j.source;
   drop.destination = j.destination;
+  drop.copy = j.copy;
   LineReader reader(j.path);
   if (!j.valid || j.unreadable || j.damaged || !reader.Ok()) {
     drop.state = State::Unreadable;
@@ -230,17 +197,14 @@ bool ReadDrop(const Journal& j, const std::wstring& search, const std::atomic<bo
   if (!search.empty()) {
     s.folded = search;
     if (Ascii(search)) s.lineForm = LineForm(search);
-    s.source = Folded(j.source);
+    s.source = LowerCase(j.source);
   }
   Pass p;
   std::string line;
   ULONGLONG at = 0;
   for (size_t n = 0; reader.Next(line, at); ++n) {
     if ((n & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
-    if (n == 0) {
-      drop.copy = line.size() > 5 && line.compare(line.size() - 5, 5, "\tcopy") == 0;
-      continue;
-    }
+    if (n == 0) continue;  // the header, read as the journal was listed
     ReadLine(line, at, p, search.empty() ? nullptr : &s, drop);
   }
   if (!p.ended) {
@@ -253,9 +217,10 @@ bool ReadDrop(const Journal& j, const std::wstring& search, const std::atomic<bo
   drop.cutShort = p.stopped || p.failed;
   if (!drop.total && p.ended && !p.failed && !p.stopped)
     drop.total = drop.moved + drop.notMoved + drop.left;
-  if (p.anyMoved && reader.ReadAt(p.lastMoved, line)) {
-    SplitRecordLine(line, p.f);
-    if (p.f.size() > 2) drop.lastTarget = FolderOf(p.f[2]);
+  journal::MovedLine last;
+  if (p.moved > 0 && reader.ReadAt(p.lastMoved, line)) {
+    journal::Parse(line, last, p.f);  // its paths, whatever else of it reads
+    drop.lastTarget = FolderOf(last.target);
   }
   if (drop.lastTarget.empty()) drop.lastTarget = drop.destination;
   return true;
@@ -290,7 +255,7 @@ std::vector<std::wstring> ItemsStillThere(const std::wstring& dir, const std::ws
 unsigned Reader::Start(const std::wstring& journalDir, const std::wstring& search) {
   Stop();
   dir_ = journalDir;
-  search_ = Folded(search);
+  search_ = LowerCase(search);
   stop_.store(false);
   ++reading_;
   thread_.reset(CreateThread(nullptr, 0, &Reader::Thread, this, 0, nullptr));

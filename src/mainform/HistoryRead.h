@@ -45,12 +45,8 @@ struct Drop {
 
 // "2026-12-16T19:04:32+09:00" as the list shows it: "2026-12-16 19:04:32".
 std::wstring ShownTime(const std::wstring& recordTime);
-// A count with its thousands grouped: "26,699".
-std::wstring Grouped(ULONGLONG n);
 // A text with each "%" replaced by the next of `parts`.
 std::wstring Fill(const wchar_t* pattern, std::initializer_list<const wchar_t*> parts);
-// Case-insensitive search text, as the journals' paths are compared with it.
-std::wstring Folded(const std::wstring& text);
 
 // Reads one journal as listed; `search` folded, empty for none. Stops early (false) when
 // `stop` is set. A journal that cannot be read, or is not this user's own, is unreadable.

@@ -275,7 +275,7 @@ void HistoryWindow::Finished() {
 // state of the last.
 void HistoryWindow::FillCells(Row& row) const {
   namespace t = uitext;
-  using history::Grouped;
+  using uitext::Grouped;
   using history::State;
   const history::Drop& first = *row.parts.back();
   const history::Drop& last = *row.parts.front();
@@ -339,7 +339,7 @@ void HistoryWindow::ShowEntries() {
     }
   }
   if (matches > shown)
-    add(history::Fill(T(t::kEntryMore), {history::Grouped(matches - shown).c_str()}), L"", L"");
+    add(history::Fill(T(t::kEntryMore), {uitext::Grouped(matches - shown).c_str()}), L"", L"");
 }
 
 void HistoryWindow::UpdateButtons() {
@@ -379,7 +379,7 @@ void HistoryWindow::UndoSelected() {
     ULONGLONG files = 0;
     for (const history::Drop& d : Each(row->parts)) files += d.moved - std::min(d.moved, d.undone);
     const std::wstring text = history::Fill(
-        T(t::kUndoOtherAsk), {first.time.c_str(), history::Grouped(files).c_str(),
+        T(t::kUndoOtherAsk), {first.time.c_str(), uitext::Grouped(files).c_str(),
                               first.source.c_str(), first.destination.c_str()});
     int answer;
     {
@@ -412,8 +412,8 @@ void HistoryWindow::ShowProgress() {
   std::wstring now;
   if (form_.UndoRunning(id, done, total))
     now = history::Fill(T(uitext::kStateTakingBack),
-                        {history::Grouped(static_cast<ULONGLONG>(done)).c_str(),
-                         total >= 0 ? history::Grouped(static_cast<ULONGLONG>(total)).c_str() : L"?"});
+                        {uitext::Grouped(done).c_str(),
+                         total >= 0 ? uitext::Grouped(total).c_str() : L"?"});
   for (size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
     std::wstring progress;
