@@ -277,9 +277,9 @@ bool Mover::AlreadyBack(const UndoState& undo) {
   if (!GetFileIdentity(moved.source, there) ||
       (there.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
     return false;
-  if (there.stamp.size != moved.stamp->size || there.stamp.written != moved.stamp->written)
-    return false;
-  return moved.volume != moved.sourceVolume || there.id == FileNumber{*moved.id, 0};
+  if (!(there.stamp == *moved.stamp)) return false;
+  return moved.volume != moved.sourceVolume ||
+         there.id == FileNumber{*moved.id, moved.idHigh.value_or(0)};
 }
 
 // Why the record's paths and folders keep the file where it is; null when they allow it
