@@ -67,8 +67,14 @@ std::wstring RootOf(const std::wstring& path, const std::wstring& source, bool& 
   return RootFinder(source).Of(path, outside);
 }
 
+// As SameFileName of both with AddTrailingDelim, compared in place: it runs for every kept
+// journal and folder pair at each job's end.
 bool SameFolder(const std::wstring& a, const std::wstring& b) {
-  return SameFileName(AddTrailingDelim(a), AddTrailingDelim(b));
+  size_t na = a.size(), nb = b.size();
+  while (na > 0 && a[na - 1] == L'\\') --na;
+  while (nb > 0 && b[nb - 1] == L'\\') --nb;
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(na), b.c_str(), static_cast<int>(nb),
+                              TRUE) == CSTR_EQUAL;
 }
 
 bool SamePair(const FolderPair& a, const FolderPair& b) {

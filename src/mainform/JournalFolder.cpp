@@ -11,7 +11,6 @@
 #include "platform/fs/pathtext.h"
 #include "platform/numbers.h"
 #include "platform/owner.h"
-#include "platform/text.h"
 #include "rules/intread.h"
 #include "rules/numtext.h"
 
@@ -401,7 +400,7 @@ bool UndoneElsewhere(Journal& j) {
 
 bool OfPair(const Journal& j, const FolderPair& pair) {
   if (j.source.empty() && j.destination.empty()) return j.unreadable;
-  return SamePair({j.source, j.destination}, pair);
+  return SameFolder(j.source, pair.source) && SameFolder(j.destination, pair.destination);
 }
 
 Journal* ChooseDrop(std::vector<Journal>& journals, const FolderPair& pair) {
@@ -434,7 +433,8 @@ std::vector<UndoOffer> OffersByPair(std::vector<Journal>& journals, const Folder
     if (j.source.empty() || !j.owner.SameUser(ProcessIdentity::Current()) || OfPair(j, first))
       continue;
     bool known = false;
-    for (const Journal* p : pairs) known = known || OfPair(j, {p->source, p->destination});
+    for (const Journal* p : pairs)
+      known = known || (SameFolder(j.source, p->source) && SameFolder(j.destination, p->destination));
     if (!known) pairs.push_back(&j);
   }
   std::vector<UndoOffer> offers;

@@ -331,12 +331,9 @@ bool RecordWriter::WriteJournal(std::string& lines) {
 
 // Lines not written for want of the lock go back before those added meanwhile.
 void RecordWriter::PutBack(std::string& log, std::string& journal) {
-  {
-    ExclusiveLock buffers(bufferLock_);
-    logBuffer_.insert(0, log);
-    journalBuffer_.insert(0, journal);
-  }
-  waiting_ = true;
+  ExclusiveLock buffers(bufferLock_);
+  logBuffer_.insert(0, log);
+  journalBuffer_.insert(0, journal);
 }
 
 void RecordWriter::Flush(DWORD waitMs) {
@@ -355,7 +352,6 @@ void RecordWriter::Flush(DWORD waitMs) {
       bool ok = WriteJournal(journal);
       if (!log.empty()) ok = AppendToRecord(logPath_, log) && ok;
       if (!ok) failed_ = true;
-      waiting_ = false;
     }
   }
   LeaveCriticalSection(&flushLock_);

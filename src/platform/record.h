@@ -162,7 +162,7 @@ class RecordWriter {
   FileHandle journal_;
   bool journalLineEnd_ = false;  // the journal was found cut off mid-line
   HANDLE timer_ = nullptr;
-  std::atomic<bool> failed_{false}, late_{false}, waiting_{false};
+  std::atomic<bool> failed_{false}, late_{false};
 };
 
 // A file read forward line by line in large blocks, each line with its offset; lines can be
