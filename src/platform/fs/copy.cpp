@@ -26,12 +26,7 @@ CopyCalls SystemCopyCalls() {
 
 }  // namespace
 
-CopyCalls CopySystem() {
-  if (!g_copyCalls) return SystemCopyCalls();
-  CopyCalls calls = *g_copyCalls;
-  if (!calls.finalPath) calls.finalPath = &GetFinalPathNameByHandleW;  // a double's own choice
-  return calls;
-}
+CopyCalls CopySystem() { return g_copyCalls ? *g_copyCalls : SystemCopyCalls(); }
 
 void SetCopyCalls(const CopyCalls* calls) { g_copyCalls = calls; }
 
@@ -342,9 +337,7 @@ DWORD SystemCopy(const CopyCalls& calls, const std::wstring& from, const std::ws
 struct CopySource {
   FileHandle handle;
   FILE_BASIC_INFO basic{};
-  LARGE_INTEGER size{};
-  FileIdentity identity;  // as the walk knows files: id, size and last write
-  FileNumber index;       // its number, as a name's is asked
+  FileIdentity identity;  // as the walk knows files: id (its number), size and last write
   FilePlace place;        // where it was opened; where it is now, once that was asked
   bool held = false;      // opened with its deletion not shared (OpenSource)
 };
@@ -371,8 +364,8 @@ DWORD CopyContent(const CopyCalls& calls, const CopySource& source, const std::w
   if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial, attrs);
   if (!copy) throw RefusedMove(GetLastError(), from, to);  // a name taken is not ours to delete
   if (percent) percent->store(0, std::memory_order_relaxed);
-  err = CopyData(source.handle.get(), copy.get(), static_cast<ULONGLONG>(source.size.QuadPart),
-                 from, control, percent, readFailed);
+  err = CopyData(source.handle.get(), copy.get(), source.identity.stamp.size, from, control,
+                 percent, readFailed);
   if (percent) percent->store(-1, std::memory_order_relaxed);
   if (err == 0) err = CopyOtherStreams(from, copy.get(), partial, attrs, control, readFailed);
   return err;
@@ -426,15 +419,10 @@ bool ReadSource(CopySource& source) {
   FILE_STANDARD_INFO standard;
   if (!GetFileInformationByHandleEx(h, FileBasicInfo, &source.basic, sizeof source.basic) ||
       !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) ||
-      !FileIndexOf(h, source.index))
+      !FileIndexOf(h, source.identity.id))
     return false;
-  source.size = standard.EndOfFile;
-  FileIdentity& identity = source.identity;
-  identity.id = source.index;
-  identity.attributes = source.basic.FileAttributes;
-  identity.stamp = {static_cast<ULONGLONG>(standard.EndOfFile.QuadPart),
-                    static_cast<ULONGLONG>(source.basic.LastWriteTime.QuadPart)};
-  identity.created = static_cast<ULONGLONG>(source.basic.CreationTime.QuadPart);
+  source.identity.stamp = {static_cast<ULONGLONG>(standard.EndOfFile.QuadPart),
+                           static_cast<ULONGLONG>(source.basic.LastWriteTime.QuadPart)};
   return true;
 }
 
@@ -459,7 +447,7 @@ bool StillAtName(const CopyCalls& calls, CopySource& source, const std::wstring&
     if (!source.place.Read(calls, source.handle.get())) return false;
     if (!source.place.path.empty() && source.place.path == LongPath(from)) return true;
   }
-  return NameLeadsTo(calls, from, source.index, source.place);
+  return NameLeadsTo(calls, from, source.identity.id, source.place);
 }
 
 // The source goes only once its copy has the target's name, and only while its name still
@@ -479,7 +467,7 @@ MoveOutcome RemoveSource(const CopyCalls& calls, CopySource& source, const std::
   DWORD failed = DeleteThrough(source.handle.get(), source.basic.FileAttributes);
   source.handle.reset();
   if (!failed && FileAttributes(from) != INVALID_FILE_ATTRIBUTES &&
-      NameLeadsTo(calls, from, source.index, source.place))
+      NameLeadsTo(calls, from, source.identity.id, source.place))
     failed = ERROR_ACCESS_DENIED;
   if (failed != 0) {
     TakeBack(copy);
@@ -534,7 +522,7 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
   if (err == ERROR_REQUEST_ABORTED && bySystem) return MoveOutcome::Stopped;
   // The system's copy opens the source by its name: a failure over what it found there (a
   // link it may not make, say) is a source replaced, where the name no longer leads to it.
-  if (err != 0 && bySystem && !NameLeadsTo(calls, from, source.index, source.place))
+  if (err != 0 && bySystem && !NameLeadsTo(calls, from, source.identity.id, source.place))
     return MoveOutcome::Replaced;
   if (err != 0 && bySystem)
     throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
@@ -559,8 +547,7 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
   }
   if (copied && FileIndexOf(copy.get(), copied->id)) {
     copied->attributes = source.basic.FileAttributes & kSettableAttributes;
-    copied->stamp = {static_cast<ULONGLONG>(source.size.QuadPart),
-                     static_cast<ULONGLONG>(source.basic.LastWriteTime.QuadPart)};
+    copied->stamp = source.identity.stamp;
   }
   if (keep) {
     FILE_BASIC_INFO made;
