@@ -35,16 +35,14 @@ Mover::Mover(const DropRequest& request, DropProgress& progress, DropResult& res
   // the program can be found and removed at the next start: with its group written ahead,
   // else written to the journal at once. It goes to the record either way.
   control_.partialName = [this](const std::wstring& to) {
-    plannedName_ = groupOnDisk_ && plannedInHand_ != kNotPlanned;
-    if (!plannedName_) return PartialCopyName(to);
+    if (!PlannedNameInHand()) return PartialCopyName(to);
     return PartialCopyNameOf(to, GetCurrentProcessId(), groupTime_, groupFirst_ + plannedInHand_);
   };
+  // Asked right after the name, with nothing changed between.
   control_.beforeCopy = [this](const std::wstring& from, const std::wstring& partial) {
-    const bool ahead = plannedName_;
-    plannedName_ = false;
     if (result_.record) {
       Note(journal::PartialLine{partial});
-      if (!ahead) result_.record->FlushJournal();
+      if (!PlannedNameInHand()) result_.record->FlushJournal();
     }
     if (MoverHook) MoverHook(from, MoverStep::Copy);
   };

@@ -166,8 +166,9 @@ class Mover {
   static constexpr size_t kNotPlanned = static_cast<size_t>(-1);
   ULONGLONG groupTime_ = 0, groupFirst_ = 0;
   size_t plannedInHand_ = kNotPlanned;
-  bool plannedName_ = false;  // the copy in hand took the name planned for it
   bool groupOnDisk_ = false;  // the group was written ahead
+  // The copy in hand takes the name planned for it, on disk with its group.
+  bool PlannedNameInHand() const { return groupOnDisk_ && plannedInHand_ != kNotPlanned; }
   std::wstring aheadPath_;  // the group's file beside the journal
   FileHandle ahead_;
   size_t plannedNext_ = 0;
