@@ -230,13 +230,14 @@ std::vector<std::wstring> ItemsStillThere(const std::wstring& dir, const std::ws
                                           const std::wstring& source,
                                           const std::wstring& destination) {
   std::vector<std::wstring> items;
-  std::vector<Journal> journals = ListJournals(dir, nullptr);
-  const auto j = std::find_if(journals.begin(), journals.end(),
-                              [&](const Journal& k) { return k.id == id; });
-  if (j == journals.end() || !j->valid || j->unreadable || j->damaged || j->forgotten ||
-      !j->closed || j->source != source || j->destination != destination)
+  // A journal is named after its drop: that one alone is read.
+  const std::wstring name = id + L".log";
+  if (!IsJournalName(name)) return items;
+  const Journal j = ReadJournal(dir + name);
+  if (!j.valid || j.id != id || j.unreadable || j.damaged || j.forgotten || !j.closed ||
+      j.source != source || j.destination != destination)
     return items;
-  LineReader reader(j->path);
+  LineReader reader(j.path);
   std::string line;
   ULONGLONG at = 0;
   if (!reader.Next(line, at)) return items;

@@ -133,6 +133,8 @@ void NamedOnly(Journal& j) {
     j.owner = me;
 }
 
+}  // namespace
+
 // One drop's journal as far as its first and last lines tell.
 Journal ReadJournal(const std::wstring& path) {
   Journal j;
@@ -173,6 +175,8 @@ Journal ReadJournal(const std::wstring& path) {
   ReadLastLine(last, j);
   return j;
 }
+
+namespace {
 
 // A drop no longer kept keeps its header, so that a Ctrl+Z that reaches it can say so.
 bool Forget(const Journal& j, const std::string& tailLine) {

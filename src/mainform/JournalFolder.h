@@ -93,6 +93,8 @@ Scan ScanJournal(LineReader& reader);
 
 // The journals of a record's folder, newest first. Without a cache every journal is read.
 std::vector<Journal> ListJournals(const std::wstring& dir, JournalCache* cache);
+// One journal read by its path, as ListJournals reads each it lists.
+Journal ReadJournal(const std::wstring& path);
 // How many files of a drop are still to be taken back: from its last line, or where a job
 // on it was cut off, from the whole of it.
 ULONGLONG Remaining(Journal& j);
