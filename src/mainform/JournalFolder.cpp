@@ -21,19 +21,8 @@ namespace {
 // A folder's path as the system resolves it, upper-cased; as written when it cannot be
 // opened.
 std::wstring FinalFolderPath(const std::wstring& folder) {
-  std::wstring final = FullPath(folder);
-  FileHandle h(CreateFileW(LongPath(folder).c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (h) {
-    std::wstring buffer(1024, L'\0');
-    DWORD n = GetFinalPathNameByHandleW(h.get(), &buffer[0], static_cast<DWORD>(buffer.size()), 0);
-    if (n >= buffer.size()) {
-      buffer.assign(n + 1, L'\0');
-      n = GetFinalPathNameByHandleW(h.get(), &buffer[0], static_cast<DWORD>(buffer.size()), 0);
-    }
-    if (n > 0 && n < buffer.size()) final.assign(buffer, 0, n);
-  }
+  std::wstring final;
+  if (!GetFinalPath(folder, final)) final = FullPath(folder);
   final = ExcludeTrailingDelim(final);
   if (!final.empty()) CharUpperBuffW(&final[0], static_cast<DWORD>(final.size()));
   return final;

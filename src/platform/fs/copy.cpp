@@ -122,15 +122,7 @@ bool SetAttributesThrough(HANDLE h, DWORD attributes) {
 // resolved, beginning with its volume (its drive, or the folder it is mounted at). Two names
 // of one path lead to one entry on one volume. False when it cannot be read.
 bool FinalPath(const CopyCalls& calls, HANDLE h, std::wstring& path) {
-  path.resize(MAX_PATH);
-  DWORD n = calls.finalPath(h, &path[0], static_cast<DWORD>(path.size()), 0);
-  if (n >= path.size()) {
-    path.resize(n + 1);
-    n = calls.finalPath(h, &path[0], static_cast<DWORD>(path.size()), 0);
-  }
-  if (n == 0 || n >= path.size()) return false;
-  path.resize(n);
-  return true;
+  return FinalPathThrough(calls.finalPath, h, path);
 }
 
 // Where a file is: the path it has now, volume included, or, where the volume cannot give

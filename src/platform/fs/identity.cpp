@@ -38,15 +38,7 @@ FileHandle OpenToInspect(const std::wstring& path) {
 }
 
 bool FinalPathOf(HANDLE h, std::wstring& final) {
-  final.assign(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(h, &final[0], static_cast<DWORD>(final.size()), 0);
-  if (n >= final.size()) {
-    final.assign(n + 1, L'\0');
-    n = GetFinalPathNameByHandleW(h, &final[0], static_cast<DWORD>(final.size()), 0);
-  }
-  if (n == 0 || n >= final.size()) return false;
-  final.resize(n);
-  return true;
+  return FinalPathThrough(GetFinalPathNameByHandleW, h, final);
 }
 
 // The entry's volume and number as the by-handle information gives them, with its stamp
@@ -107,10 +99,14 @@ void No128BitNumbersForTesting(bool on) {
   if (!on) idClassUnknown.store(false, std::memory_order_relaxed);
 }
 
-bool GetFinalName(const std::wstring& path, std::wstring& name) {
+bool GetFinalPath(const std::wstring& path, std::wstring& final) {
   FileHandle h = OpenToInspect(path);
+  return h && FinalPathOf(h.get(), final);
+}
+
+bool GetFinalName(const std::wstring& path, std::wstring& name) {
   std::wstring final;
-  if (!h || !FinalPathOf(h.get(), final)) return false;
+  if (!GetFinalPath(path, final)) return false;
   final = ExcludeTrailingDelim(final);
   const size_t slash = final.find_last_of(L'\\');
   // "\\?\C:" is a volume's root: no folder name.

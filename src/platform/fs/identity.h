@@ -54,6 +54,23 @@ bool IsEntry(const std::wstring& path, const FileIdentity& identity);
 // The name a folder has in its parent once links and short names are resolved (empty for a
 // volume's root); false when the entry cannot be opened or its path not read.
 bool GetFinalName(const std::wstring& path, std::wstring& name);
+// The path a file or folder has now, as the system resolves it ("\\?\C:\..."); false where it
+// cannot be opened or asked.
+bool GetFinalPath(const std::wstring& path, std::wstring& final);
+// The path a file has now, through its handle, asked of `query` (as GetFinalPathNameByHandleW
+// is asked): a buffer of MAX_PATH first, then one of the length it gives.
+template <class Query>
+bool FinalPathThrough(const Query& query, HANDLE h, std::wstring& final) {
+  final.assign(MAX_PATH, L'\0');
+  DWORD n = query(h, &final[0], static_cast<DWORD>(final.size()), 0);
+  if (n >= final.size()) {
+    final.assign(n + 1, L'\0');
+    n = query(h, &final[0], static_cast<DWORD>(final.size()), 0);
+  }
+  if (n == 0 || n >= final.size()) return false;
+  final.resize(n);
+  return true;
+}
 
 // False when the entry cannot be read.
 bool GetFileStamp(const std::wstring& path, FileStamp& stamp);
