@@ -31,6 +31,7 @@ add_library(pl_core STATIC
   src/platform/fs/move.cpp
   src/platform/fs/copy.cpp
   src/platform/fs/partial.cpp
+  src/platform/fs/infolder.cpp
   src/platform/record.cpp
   src/platform/owner.cpp
   src/platform/record_lock.cpp

@@ -418,6 +418,7 @@ void Mover::RunDrop() {
   ReadDropItems(request_, result_);
   const std::vector<DropRequest::Item>& items = DropItems(request_, result_);
   OpenRecord();
+  control_.folders = &folders_;
   // The destination's file system, asked once: every target lies on its volume.
   const VolumeRules rules = GetVolumeRules(request_.destination);
   destinationKeepsNumbers_ = rules.movesKeepNumbers;
@@ -497,6 +498,9 @@ void Mover::RunDrop() {
 // Of what the walk counted, the entries never tried: not moved, not found in the way, not
 // passed over; a file whose move was refused was tried. Unknown when the walk did not end.
 void Mover::CloseDrop() {
+  // The folders the drop held are let go before anything reads them.
+  control_.folders = nullptr;
+  folders_.Release();
   journal::Number total, untried;
   result_.total = progress_.total.load();
   if (result_.total >= 0) {

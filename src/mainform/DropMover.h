@@ -152,6 +152,7 @@ class Mover {
   bool destinationKeepsNumbers_ = true;
   ListingHint listingHint_;  // the way the tree in hand is listed
   MoveHint moveHint_;
+  MoveFolders folders_;  // held for a drop's copies across volumes
   // The group written ahead: per file, its temporary name across volumes and what its
   // listing said; the next to move.
   struct Planned {

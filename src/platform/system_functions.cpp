@@ -34,6 +34,8 @@ void ResolveSystemFunctions() {
   Find(nt, "NtQueryDirectoryFile", f.queryDirectoryFile);
   Find(nt, "NtQueryInformationFile", f.queryInformationFile);
   Find(nt, "RtlNtStatusToDosError", f.statusToError);
+  Find(nt, "NtCreateFile", f.createFile);
+  Find(nt, "NtSetInformationFile", f.setInformationFile);
   const HMODULE user = GetModuleHandleW(L"user32.dll");
   Find(user, "GetDpiForWindow", f.getDpiForWindow);
   Find(user, "ShutdownBlockReasonCreate", f.shutdownBlockReasonCreate);

@@ -31,6 +31,13 @@ struct SystemFunctions {
   LONG(WINAPI* queryInformationFile)(HANDLE file, IoStatus* io, void* info, ULONG length,
                                      int what) = nullptr;
   ULONG(WINAPI* statusToError)(LONG status) = nullptr;
+  // ntdll: names looked up inside a folder held open, the folder's path not resolved again
+  // for each of its files. The attributes are OBJECT_ATTRIBUTES.
+  LONG(WINAPI* createFile)(HANDLE* file, ACCESS_MASK access, void* attributes, IoStatus* io,
+                           LARGE_INTEGER* allocation, ULONG fileAttributes, ULONG share,
+                           ULONG disposition, ULONG options, void* ea, ULONG eaLength) = nullptr;
+  LONG(WINAPI* setInformationFile)(HANDLE file, IoStatus* io, void* info, ULONG length,
+                                   int what) = nullptr;
   // user32: a window's own density (Windows 10) and the reason shown at shutdown (Vista).
   UINT(WINAPI* getDpiForWindow)(HWND window) = nullptr;
   BOOL(WINAPI* shutdownBlockReasonCreate)(HWND window, LPCWSTR reason) = nullptr;

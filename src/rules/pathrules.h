@@ -136,6 +136,10 @@ inline std::wstring ExtractFilePath(const std::wstring& path) {
 inline std::size_t FilePathLength(const std::wstring& path) {
   return detail::FilePathLength(path, LeadBytes::None());
 }
+// The last name of a path: what follows its folder.
+inline std::wstring ExtractFileName(const std::wstring& path) {
+  return path.substr(FilePathLength(path));
+}
 inline std::wstring ExtractFileDir(const std::wstring& path) {
   return detail::ExtractFileDir(path, LeadBytes::None());
 }

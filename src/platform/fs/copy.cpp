@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/fs/folders.h"
+#include "platform/fs/infolder.h"
 #include "platform/fs/partial.h"
 #include "platform/fs/pathtext.h"
 #include "platform/system_functions.h"
+#include "rules/pathrules.h"
 
 namespace pl {
 
@@ -73,11 +75,57 @@ FileHandle OpenName(const std::wstring& path) {
 // The temporary copy (or one of its streams), hidden from its first byte and never taking
 // a name that exists. Open for the rename, the flush and the attributes. The copy of an
 // encrypted file is encrypted as it is written, or not made at all.
-FileHandle CreateCopy(const std::wstring& path, DWORD sourceAttributes) {
+// `folder` (when given) is the path's folder, held: the name alone is looked up in it.
+FileHandle CreateCopy(const std::wstring& path, DWORD sourceAttributes, HANDLE folder = nullptr) {
   const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | (sourceAttributes & FILE_ATTRIBUTE_ENCRYPTED);
-  return FileHandle(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+  const DWORD access = GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
+  if (folder) {
+    FileHandle copy;
+    const DWORD err =
+        CreateInFolder(folder, ExtractFileName(path), access, share, attributes, copy);
+    SetLastError(err);
+    return copy;
+  }
+  return FileHandle(CreateFileW(LongPath(path).c_str(), access, share, nullptr, CREATE_NEW,
                                 attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+// The target's folder, held for the files of the move that go there (null: go by the path).
+HANDLE TargetFolder(const MoveControl* control, const std::wstring& to) {
+  return control && control->folders ? control->folders->TargetOf(to) : nullptr;
+}
+
+// Whether a file (not a folder) has the target's name.
+bool TargetTaken(const MoveControl* control, const std::wstring& to) {
+  if (const HANDLE folder = TargetFolder(control, to)) {
+    const DWORD attributes = AttributesInFolder(folder, ExtractFileName(to));
+    if (attributes != INVALID_FILE_ATTRIBUTES) return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return false;
+  }
+  return FileExists(to);  // an entry in use can refuse its attributes; its listing tells
+}
+
+// The complete copy renamed to the target's name, never replacing: inside the held target
+// folder where there is one (one that fails for another reason than a name taken is let go,
+// and the rename goes by the path).
+DWORD RenameCopyIntoPlace(const MoveControl* control, HANDLE copy, const std::wstring& to) {
+  if (const HANDLE folder = TargetFolder(control, to)) {
+    const DWORD err = RenameIntoFolder(copy, folder, ExtractFileName(to));
+    if (err == 0 || IsExistsError(err)) return err;
+    control->folders->ForgetTarget();
+  }
+  return RenameOpenFile(copy, to);
+}
+
+// Whether an entry still has the source's name, once the source was deleted: looked up in
+// the source's folder where it is held.
+bool SourceNameTaken(const MoveControl* control, const std::wstring& from) {
+  if (control && control->folders)
+    if (const HANDLE folder = control->folders->SourceOf(from))
+      return AttributesInFolder(folder, ExtractFileName(from)) != INVALID_FILE_ATTRIBUTES;
+  return FileAttributes(from) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The copy the system made, opened as CreateCopy's is.
@@ -352,7 +400,12 @@ DWORD CopyContent(const CopyCalls& calls, const CopySource& source, const std::w
     if (percent) percent->store(-1, std::memory_order_relaxed);
     return err;
   }
-  copy = CreateCopy(partial, attrs);
+  if (const HANDLE folder = TargetFolder(control, to)) {
+    copy = CreateCopy(partial, attrs, folder);
+    // A name taken is not ours; a folder that failed otherwise is let go for the path.
+    if (!copy && !IsExistsError(GetLastError())) control->folders->ForgetTarget();
+  }
+  if (!copy && !IsExistsError(GetLastError())) copy = CreateCopy(partial, attrs);
   if (!copy && RemadeTargetFolder(GetLastError(), to)) copy = CreateCopy(partial, attrs);
   if (!copy) throw RefusedMove(GetLastError(), from, to);  // a name taken is not ours to delete
   if (percent) percent->store(0, std::memory_order_relaxed);
@@ -449,7 +502,7 @@ bool StillAtName(const CopyCalls& calls, CopySource& source, const std::wstring&
 // mount): where the file is still at its name afterwards its copy is taken back too, so
 // that the file is never at both places.
 MoveOutcome RemoveSource(const CopyCalls& calls, CopySource& source, const std::wstring& from,
-                         FileHandle& copy) {
+                         FileHandle& copy, const MoveControl* control) {
   FileStamp now;
   if (!StampNow(source.handle.get(), now) || !(now == source.identity.stamp) ||
       !StillAtName(calls, source, from)) {
@@ -458,7 +511,7 @@ MoveOutcome RemoveSource(const CopyCalls& calls, CopySource& source, const std::
   }
   DWORD failed = DeleteThrough(source.handle.get(), source.basic.FileAttributes);
   source.handle.reset();
-  if (!failed && FileAttributes(from) != INVALID_FILE_ATTRIBUTES &&
+  if (!failed && SourceNameTaken(control, from) &&
       NameLeadsTo(calls, from, source.identity.id, source.place))
     failed = ERROR_ACCESS_DENIED;
   if (failed != 0) {
@@ -497,7 +550,8 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
                       const MoveControl* control, FileIdentity* copied,
                       const FileIdentity* expected, FileHandle* checked, bool keep) {
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
-  if (!(control && control->targetFolderMade) && FileExists(to)) return MoveOutcome::TargetExists;
+  if (!(control && control->targetFolderMade) && TargetTaken(control, to))
+    return MoveOutcome::TargetExists;
   const CopyCalls calls = CopySystem();
   const bool bySystem = static_cast<bool>(calls.copyFile2);
   CopySource source;
@@ -531,7 +585,7 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
     Discard(copy, partial);
     throw readFailed ? EInOutError(static_cast<int>(err), from) : RefusedMove(err, from, to);
   }
-  if ((err = RenameOpenFile(copy.get(), to)) != 0) {
+  if ((err = RenameCopyIntoPlace(control, copy.get(), to)) != 0) {
     Discard(copy, partial);
     if (IsExistsError(err) && FileExists(to)) return MoveOutcome::TargetExists;
     if (IsExistsError(err) && DirectoryExists(to)) return MoveOutcome::FolderInTheWay;
@@ -547,7 +601,7 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
       copied->created = static_cast<ULONGLONG>(made.CreationTime.QuadPart);
     return MoveOutcome::Moved;
   }
-  const MoveOutcome outcome = RemoveSource(calls, source, from, copy);
+  const MoveOutcome outcome = RemoveSource(calls, source, from, copy, control);
   copy.reset();
   return outcome;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/infolder.h"
 #include "platform/handles.h"
 
 namespace pl {
@@ -42,6 +43,9 @@ struct MoveControl {
   // looked for before its copy there (a file that came meanwhile is found by the rename into
   // place, which never replaces).
   bool targetFolderMade = false;
+  // Where given, the folders a copy across volumes works in are held for the files that
+  // follow in them (MoveFolders).
+  MoveFolders* folders = nullptr;
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 
