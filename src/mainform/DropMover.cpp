@@ -399,7 +399,13 @@ void Mover::MoveItem(size_t i, size_t& looseAhead, const std::vector<bool>& loos
                      TreePlan& plan) {
   const DropRequest::Item& item = DropItems(request_, result_)[i];
   if (tree) {
+    // The tree's files cross volumes together: its walk passed links by.
+    moveHint_.fromTree = AddTrailingDelim(item.path);
+    moveHint_.toTree = request_.destination;
+    moveHint_.treeCrosses = false;
     MovePlan(item.root, plan);
+    moveHint_.fromTree.clear();
+    moveHint_.treeCrosses = false;
     plan = TreePlan();  // its memory goes back as the drop goes on
   } else if (loose[i]) {
     if (looseAhead == 0) looseAhead = PlanLooseFiles(i, loose);

@@ -64,8 +64,19 @@ DWORD Rename(const std::wstring& from, const std::wstring& to, MoveHint* hint) {
   return GetLastError();
 }
 
+bool Below(const std::wstring& path, const std::wstring& folder) {
+  return !folder.empty() && path.size() > folder.size() &&
+         path.compare(0, folder.size(), folder) == 0;
+}
+
+bool InTree(const MoveHint& hint, const std::wstring& from, const std::wstring& to) {
+  return Below(from, hint.fromTree) && Below(to, hint.toTree);
+}
+
 bool KnownToCross(const MoveHint* hint, const std::wstring& from, const std::wstring& to) {
-  return hint && hint->crossesVolumes && ExtractFilePath(from) == hint->fromFolder &&
+  if (!hint) return false;
+  if (hint->treeCrosses && InTree(*hint, from, to)) return true;
+  return hint->crossesVolumes && ExtractFilePath(from) == hint->fromFolder &&
          ExtractFilePath(to) == hint->toFolder;
 }
 
@@ -80,6 +91,7 @@ MoveOutcome AfterRename(DWORD err, const std::wstring& from, const std::wstring&
       hint->crossesVolumes = true;
       hint->fromFolder = ExtractFilePath(from);
       hint->toFolder = ExtractFilePath(to);
+      if (InTree(*hint, from, to)) hint->treeCrosses = true;
     }
     return CopyAcrossVolumes(from, to, control, copied, expected, file);
   }

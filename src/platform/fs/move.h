@@ -20,6 +20,11 @@ namespace pl {
 struct MoveHint {
   bool crossesVolumes = false;
   std::wstring fromFolder, toFolder;
+  // Where the caller names them: a walked tree, whose folders all lie on its volume (the
+  // walk passes links and mounted folders by), and the folder it goes below. Once one of its
+  // files crosses volumes, every one does, whatever its folder.
+  std::wstring fromTree, toTree;
+  bool treeCrosses = false;
   // The paths each rename is given, built in room kept from the move before.
   std::wstring longFrom, longTo;
   std::vector<char> renameInfo;
