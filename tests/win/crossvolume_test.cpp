@@ -169,6 +169,76 @@ TEST_P(CrossVolumeTest, TreeMovesWhole) {
   EXPECT_TRUE(ListFiles(src.Path()).empty());
 }
 
+// The folder a drop's files go into across volumes is held while they come: another program
+// cannot rename it from under them, so each file lands where its record line says.
+TEST_P(CrossVolumeTest, TargetFolderCannotBeRenamedWhileItsFilesCome) {
+  src.Write(L"t\\a.txt", "a");
+  src.Write(L"t\\b.txt", "b");
+  int moves = 0;
+  plt::WorkerHold hold([&moves](const std::wstring&) { return ++moves == 2; }, MoverStep::Move);
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  ASSERT_EQ(1u, ListFiles(vol.Path()).size());
+  EXPECT_FALSE(MoveFileExW((vol / L"t").c_str(), (vol / L"aside").c_str(), 0));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:2 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{L"t\\a.txt", L"t\\b.txt"}), ListFiles(vol.Path()));
+  const std::string record = ReadFile(form->RecordPath());
+  for (const wchar_t* name : {L"t\\a.txt", L"t\\b.txt"})
+    EXPECT_NE(std::string::npos,
+              record.find(ToUtf8(L"\t" + (src / name) + L"\t" + (vol / name) + L"\t")))
+        << ToUtf8(name);
+}
+
+// A target folder removed by a program that shares nothing (outside Windows' rules) between
+// two of its files: the next file goes by its path, the folder is made again, and nothing is
+// lost or left behind.
+TEST_P(CrossVolumeTest, TargetFolderRemovedUnderTheDropIsMadeAgain) {
+  src.Write(L"t\\a.txt", "a");
+  src.Write(L"t\\b.txt", "b");
+  int moves = 0;
+  plt::WorkerHold hold([&moves](const std::wstring&) { return ++moves == 2; }, MoverStep::Move);
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  const std::wstring first = hold.HeldFile() == src / L"t\\a.txt" ? L"t\\b.txt" : L"t\\a.txt";
+  const std::wstring second = first == L"t\\a.txt" ? L"t\\b.txt" : L"t\\a.txt";
+  ASSERT_TRUE(IsFile(vol / first));
+  ASSERT_EQ(0, plt::RunUnix("/bin/rm -r " + plt::UnixPath(vol / L"t")));
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:2 / no move:0", Status());
+  EXPECT_EQ((std::vector<std::wstring>{second}), ListFiles(vol.Path()));  // no temporary copy
+  EXPECT_EQ(ToUtf8(second.substr(2, 1)), ReadFile(vol / second));
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
+}
+
+// A folder of the destination's volume mounted inside a dropped tree is left where it is, as
+// a link is: the walk never leaves the tree's volume, so once one of its files has crossed
+// volumes, the others are copied without a rename tried first.
+TEST_P(CrossVolumeTest, MountedFolderInADroppedTreeIsLeftAsALink) {
+  src.Write(L"t\\a\\x.txt", "x");
+  src.Write(L"t\\b\\y.txt", "y");
+  src.Write(L"t\\c\\z.txt", "z");
+  vol.Write(L"elsewhere\\m.txt", "m");
+  src.MakeDir(L"t\\m");
+  const std::string point = plt::UnixPath(src / L"t\\m");
+  ASSERT_EQ(0, plt::RunUnix("/bin/mount --bind " + plt::UnixPath(vol / L"elsewhere") + " " + point));
+  readOnly_.push_back(point);  // detached at the end whatever happens
+  Drop({src / L"t"});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:3 / no move:0", Status());
+  for (const wchar_t* name : {L"t\\a\\x.txt", L"t\\b\\y.txt", L"t\\c\\z.txt"})
+    EXPECT_EQ(ToUtf8(std::wstring(name).substr(4, 1)), ReadFile(vol / name));
+  EXPECT_EQ("m", ReadFile(vol / L"elsewhere\\m.txt"));
+  EXPECT_FALSE(IsDir(vol / L"t\\m"));
+  EXPECT_NE(std::string::npos,
+            ReadFile(form->RecordPath()).find(ToUtf8(L"\nleft\t" + (src / L"t\\m") + L"\tlink\t")));
+}
+
 TEST_P(CrossVolumeTest, FileLargerThanTheFreeSpaceLeavesNothingBehind) {
   const std::string big = Data(3 * 1024 * 1024, 'b');
   src.Write(L"big.bin", big);
