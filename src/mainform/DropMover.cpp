@@ -156,7 +156,15 @@ void Mover::EnsureTargetFolder(const std::wstring& target) {
   result_.lastTargetDir.assign(target, 0, FilePathLength(target));
   if (result_.lastTargetDir == ensuredDir_) return;
   std::vector<std::wstring> made;
-  const DWORD error = EnsureFolder(result_.lastTargetDir, &made);
+  // Where its files will be copied, the folder is made and held in one call.
+  bool madeHere = false;
+  DWORD error = 0;
+  if (control_.folders && moveHint_.treeCrosses &&
+      control_.folders->MakeTarget(result_.lastTargetDir, madeHere)) {
+    if (madeHere) made.push_back(result_.lastTargetDir);
+  } else {
+    error = EnsureFolder(result_.lastTargetDir, &made);
+  }
   for (const std::wstring& folder : made) Note(journal::FolderLine{folder});
   if (error)
     throw EInOutError(static_cast<int>(error),

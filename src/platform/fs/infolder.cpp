@@ -26,10 +26,18 @@ struct NativeObject {
   void* quality;
 };
 constexpr ULONG kCaseInsensitive = 0x40;  // OBJ_CASE_INSENSITIVE, as the Win32 calls ask
-constexpr ULONG kOpenExisting = 1, kCreateNew = 2;  // FILE_OPEN, FILE_CREATE
+constexpr ULONG kOpenExisting = 1, kCreateNew = 2, kOpenOrCreate = 3;  // FILE_OPEN, _CREATE, _OPEN_IF
+constexpr ULONG_PTR kCreated = 2;                                      // FILE_CREATED
+constexpr ULONG kDirectory = 0x1;                                      // FILE_DIRECTORY_FILE
 constexpr ULONG kNonDirectory = 0x40, kSynchronous = 0x20, kSequentialOnly = 0x4,
                 kOpenLink = 0x00200000;  // FILE_OPEN_REPARSE_POINT
 constexpr int kRenameInformation = 10;     // FileRenameInformation
+
+// The target's folder: files are made in it, and no other program renames or deletes it
+// meanwhile. The source's shares everything.
+constexpr DWORD kTargetAccess = FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | SYNCHRONIZE;
+constexpr DWORD kTargetShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A name too long for the native string is refused as the path would be.
 bool InFolder(HANDLE folder, const std::wstring& name, NativeName& native, NativeObject& object) {
@@ -59,12 +67,32 @@ HANDLE MoveFolders::Hold(Held& held, const std::wstring& path, bool target) {
     return nullptr;
   // A root keeps its backslash: "C:" alone is the drive's current folder.
   const std::wstring folder = length > 3 ? ExcludeTrailingDelim(held.folder) : held.folder;
-  const DWORD access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE |
-                       (target ? FILE_ADD_FILE : 0);
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (target ? 0 : FILE_SHARE_DELETE);
+  const DWORD access = target ? kTargetAccess : FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE;
+  const DWORD share = target ? kTargetShare : kShareAll;
   held.handle.reset(CreateFileW(LongPath(folder).c_str(), access, share, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return held.handle.get();
+}
+
+bool MoveFolders::MakeTarget(const std::wstring& folder, bool& made) {
+  const auto create = System().createFile;
+  const std::wstring dos = LongPath(folder.size() > 3 ? ExcludeTrailingDelim(folder) : folder);
+  if (!create || dos.compare(0, 4, L"\\\\?\\") != 0) return false;
+  // The \\?\ form names the same entry to the native call as \??\.
+  const std::wstring native = L"\\??\\" + dos.substr(4);
+  NativeName name;
+  NativeObject object;
+  if (!InFolder(nullptr, native, name, object)) return false;
+  IoStatus io{};
+  HANDLE h = nullptr;
+  const LONG status =
+      create(&h, kTargetAccess, &object, &io, nullptr, FILE_ATTRIBUTE_NORMAL, kTargetShare,
+             kOpenOrCreate, kDirectory | kSynchronous, nullptr, 0);
+  if (status < 0) return false;
+  made = io.information == kCreated;
+  target_.handle.reset(h);
+  target_.folder = folder;
+  return true;
 }
 
 DWORD CreateInFolder(HANDLE folder, const std::wstring& name, DWORD access, DWORD share,
@@ -111,7 +139,7 @@ DWORD AttributesInFolder(HANDLE folder, const std::wstring& name) {
   HANDLE h = nullptr;
   const LONG status = System().createFile(
       &h, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &object, &io, nullptr, 0,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpenExisting,
+      kShareAll, kOpenExisting,
       kSynchronous | kOpenLink, nullptr, 0);
   if (status < 0) {
     SetLastError(ErrorOf(status));

@@ -20,6 +20,11 @@ class MoveFolders {
   // `path` is a file's path; its folder is the one held.
   HANDLE TargetOf(const std::wstring& path) { return Hold(target_, path, true); }
   HANDLE SourceOf(const std::wstring& path) { return Hold(source_, path, false); }
+  // The target folder of that path (with its trailing backslash) made where it is missing
+  // and held at once, in one call; `made` tells whether it was made. False where that cannot
+  // be done (its parent missing, a file in its way, no such call, ...): the caller then makes
+  // it by its path, and it is held as its first file comes.
+  bool MakeTarget(const std::wstring& folder, bool& made);
   // A target folder that failed a file (gone under another system's hands, say) is not used
   // again: the next file goes by its path, and a folder made again is held anew.
   void ForgetTarget() { target_ = Held(); }
