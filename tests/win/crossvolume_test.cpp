@@ -684,6 +684,69 @@ TEST_P(OwnCopyTest, HeldSourcesWhoseFolderWasRenamedAsideStay) {
   EXPECT_EQ((std::vector<std::wstring>{L"t\\s\\" + moved}), ListFiles(vol.Path()));
 }
 
+// A drop across volumes killed, in a process of its own, while a run of a folder's sources is
+// held: no file is at neither place, and one Ctrl+Z after a start takes back every file that
+// had left its source. The held ones never left theirs: their copies, not on record, are the
+// only files at both places.
+TEST_P(OwnCopyTest, DropKilledWhileSourcesAreHeldIsTakenBackWhole) {
+  constexpr int kFiles = 200, kHeldAfter = 57;
+  auto name = [](int i) {
+    return L"k\\d" + std::to_wstring(i / 10) + L"\\f" + std::to_wstring(i) + L".txt";
+  };
+  for (int i = 0; i < kFiles; ++i) src.Write(name(i), "k" + std::to_string(i));
+  const std::wstring prefix = L"Local\\pl-held-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (prefix + L"-held").c_str());
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"\"" + std::wstring(self) + L"\" --held-drop \"" + (dir / L"PathLeap.exe") +
+                      L"\" \"" + plt::TrimLast(src.Path()) + L"\" \"" + plt::TrimLast(vol.Path()) +
+                      L"\" \"" + (src / L"k") + L"\" \"" + prefix + L"\" " +
+                      std::to_wstring(kHeldAfter);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const bool reached =
+      plt::PumpUntil([&] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 120000);
+  int moved = 0;
+  std::vector<std::wstring> both;
+  for (int i = 0; reached && i < kFiles; ++i) {
+    const bool atSource = IsFile(src / name(i)), atTarget = IsFile(vol / name(i));
+    EXPECT_TRUE(atSource || atTarget) << ToUtf8(name(i));
+    if (atTarget && !atSource) ++moved;
+    if (atTarget && atSource) both.push_back(name(i));
+  }
+  // Killed once the lines of the files gone are out of memory (within a quarter of a second
+  // while the worker is held): a copy is told from its source's line only by their volumes,
+  // which Wine gives one serial number.
+  const bool written = reached && plt::PumpUntil([&] {
+    size_t lines = 0;
+    for (const std::wstring& journal : ListFiles(Journals())) {
+      const std::string text = ReadFile(Journals() + journal);
+      for (size_t at = text.find("\nmoved\t"); at != std::string::npos; at = text.find("\nmoved\t", at + 1))
+        ++lines;
+    }
+    return lines == static_cast<size_t>(moved);
+  });
+  TerminateProcess(pi.hProcess, 9);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(held);
+  ASSERT_TRUE(reached);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(kHeldAfter, moved + static_cast<int>(both.size()));
+  EXPECT_FALSE(both.empty());  // the kill came while sources were held
+  Restart(L"/F" + src.Path() + L" /T" + vol.Path());
+  ASSERT_TRUE(plt::WaitForDrops());
+  plt::PressKey(form->Handle(), 'Z');
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ(plt::Undone(L"undo:" + std::to_wstring(moved) + L" / no undo:0"), Status());
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ("k" + std::to_string(i), ReadFile(src / name(i)));
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(both, ListFiles(vol.Path()));
+}
+
 TEST_P(OwnCopyTest, FileDroppedUnderAnotherSpellingMoves) {
   src.Write(L"mixed.txt", "spelled");
   Drop({src / L"MIXED.TXT"});
