@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <vector>
-#include <cstdio>
 
 #include "common/MyCommon.h"
 #include "mainform/DropPlan.h"
@@ -71,10 +70,7 @@ bool Mover::OpenRecord() {
   return true;
 }
 
-static double NowS(){LARGE_INTEGER f,c;QueryPerformanceFrequency(&f);QueryPerformanceCounter(&c);return (double)c.QuadPart/f.QuadPart;}
 void Mover::RecordClosed() {
-  const double t0 = NowS();
-  struct P { double t0; ~P(){ fprintf(stderr, "RecordClosed %.2f ms\n", (NowS()-t0)*1000);} } p{t0};
   result_.record->Close();
   // The drop's every line is on disk with its end: what it wrote ahead is no longer needed.
   if (ahead_) {
@@ -509,8 +505,6 @@ void Mover::MoveItem(size_t i, size_t& looseAhead, const std::vector<bool>& loos
 }
 
 void Mover::RunDrop() {
-  const double tStart = NowS();
-  struct P { double t0; ~P(){ fprintf(stderr, "RunDrop %.2f ms\n", (NowS()-t0)*1000);} } p{tStart};
   // The names of a drop that came as a list are read here, in one pass, before anything.
   ReadDropItems(request_, result_);
   const std::vector<DropRequest::Item>& items = DropItems(request_, result_);

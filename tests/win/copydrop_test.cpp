@@ -449,24 +449,8 @@ TEST_F(CopyRecordTest, CopyDropKilledMidwayIsTakenBackWhole) {
   using namespace plt::records;
   constexpr int kFiles = 1300, kHeldAfter = 700;
   for (int i = 0; i < kFiles; ++i) src.Write(L"k\\d" + Num(i / 10) + L"\\f" + Num(i) + L".txt", "k");
-  const std::wstring prefix = L"Local\\pl-held-copy-" + Num(GetCurrentProcessId());
-  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (prefix + L"-held").c_str());
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring line = L"\"" + std::wstring(self) + L"\" --held-drop \"" + (dir / L"PathLeap.exe") +
-                      L"\" \"" + plt::TrimLast(src.Path()) + L"\" \"" + plt::TrimLast(dst.Path()) +
-                      L"\" \"" + (src / L"k") + L"\" \"" + prefix + L"\" " + Num(kHeldAfter) + L" copy";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  const bool reached = plt::PumpUntil([&] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 120000);
-  TerminateProcess(pi.hProcess, 9);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  CloseHandle(held);
-  ASSERT_TRUE(reached);
+  ASSERT_TRUE(plt::DropHeldAndKilled(dir / L"PathLeap.exe", src.Path(), dst.Path(), src / L"k",
+                                     kHeldAfter, true));
   EXPECT_EQ(size_t{kHeldAfter}, ListFiles(dst.Path()).size());
   ReadAgain();
   const std::vector<std::wstring> names = JournalNames();

@@ -54,6 +54,16 @@ class CrossVolumeTest : public plt::FolderFormTest, public ::testing::WithParamI
     return !renamed && err == ERROR_NOT_SAME_DEVICE;
   }
   static std::string Data(size_t size, char c) { return std::string(size, c); }
+  // A folder t of two files dropped, its worker held as the second file's move starts.
+  std::unique_ptr<plt::WorkerHold> DropTwoHeldAtTheSecond() {
+    src.Write(L"t\\a.txt", "a");
+    src.Write(L"t\\b.txt", "b");
+    auto moves = std::make_shared<int>(0);
+    auto hold = std::make_unique<plt::WorkerHold>(
+        [moves](const std::wstring&) { return ++*moves == 2; }, MoverStep::Move);
+    plt::SendDrop(form->Handle(), {src / L"t"});
+    return hold;
+  }
   // A file another program holds open with that access while it is dropped stays as it is:
   // the move is refused, with its box, before anything is made at the target.
   void ExpectHeldElsewhereStays(const wchar_t* name, DWORD access, const std::string& data) {
@@ -172,16 +182,12 @@ TEST_P(CrossVolumeTest, TreeMovesWhole) {
 // The folder a drop's files go into across volumes is held while they come: another program
 // cannot rename it from under them, so each file lands where its record line says.
 TEST_P(CrossVolumeTest, TargetFolderCannotBeRenamedWhileItsFilesCome) {
-  src.Write(L"t\\a.txt", "a");
-  src.Write(L"t\\b.txt", "b");
-  int moves = 0;
-  plt::WorkerHold hold([&moves](const std::wstring&) { return ++moves == 2; }, MoverStep::Move);
-  plt::SendDrop(form->Handle(), {src / L"t"});
-  ASSERT_TRUE(hold.WaitReached());
+  const auto hold = DropTwoHeldAtTheSecond();
+  ASSERT_TRUE(hold->WaitReached());
   ASSERT_EQ(1u, ListFiles(vol.Path()).size());
   EXPECT_FALSE(MoveFileExW((vol / L"t").c_str(), (vol / L"aside").c_str(), 0));
   EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
-  hold.Release();
+  hold->Release();
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(L"move:2 / no move:0", Status());
@@ -197,17 +203,13 @@ TEST_P(CrossVolumeTest, TargetFolderCannotBeRenamedWhileItsFilesCome) {
 // two of its files: the next file goes by its path, the folder is made again, and nothing is
 // lost or left behind.
 TEST_P(CrossVolumeTest, TargetFolderRemovedUnderTheDropIsMadeAgain) {
-  src.Write(L"t\\a.txt", "a");
-  src.Write(L"t\\b.txt", "b");
-  int moves = 0;
-  plt::WorkerHold hold([&moves](const std::wstring&) { return ++moves == 2; }, MoverStep::Move);
-  plt::SendDrop(form->Handle(), {src / L"t"});
-  ASSERT_TRUE(hold.WaitReached());
-  const std::wstring first = hold.HeldFile() == src / L"t\\a.txt" ? L"t\\b.txt" : L"t\\a.txt";
+  const auto hold = DropTwoHeldAtTheSecond();
+  ASSERT_TRUE(hold->WaitReached());
+  const std::wstring first = hold->HeldFile() == src / L"t\\a.txt" ? L"t\\b.txt" : L"t\\a.txt";
   const std::wstring second = first == L"t\\a.txt" ? L"t\\b.txt" : L"t\\a.txt";
   ASSERT_TRUE(IsFile(vol / first));
   ASSERT_EQ(0, plt::RunUnix("/bin/rm -r " + plt::UnixPath(vol / L"t")));
-  hold.Release();
+  hold->Release();
   ASSERT_TRUE(plt::WaitForDrops());
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(L"move:2 / no move:0", Status());
@@ -694,32 +696,19 @@ TEST_P(OwnCopyTest, DropKilledWhileSourcesAreHeldIsTakenBackWhole) {
     return L"k\\d" + std::to_wstring(i / 10) + L"\\f" + std::to_wstring(i) + L".txt";
   };
   for (int i = 0; i < kFiles; ++i) src.Write(name(i), "k" + std::to_string(i));
-  const std::wstring prefix = L"Local\\pl-held-" + std::to_wstring(GetCurrentProcessId());
-  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (prefix + L"-held").c_str());
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring line = L"\"" + std::wstring(self) + L"\" --held-drop \"" + (dir / L"PathLeap.exe") +
-                      L"\" \"" + plt::TrimLast(src.Path()) + L"\" \"" + plt::TrimLast(vol.Path()) +
-                      L"\" \"" + (src / L"k") + L"\" \"" + prefix + L"\" " +
-                      std::to_wstring(kHeldAfter);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  const bool reached =
-      plt::PumpUntil([&] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 120000);
   int moved = 0;
   std::vector<std::wstring> both;
-  for (int i = 0; reached && i < kFiles; ++i) {
-    const bool atSource = IsFile(src / name(i)), atTarget = IsFile(vol / name(i));
-    EXPECT_TRUE(atSource || atTarget) << ToUtf8(name(i));
-    if (atTarget && !atSource) ++moved;
-    if (atTarget && atSource) both.push_back(name(i));
-  }
   // Killed once the lines of the files gone are out of memory (within a quarter of a second
   // while the worker is held): a copy is told from its source's line only by their volumes,
   // which Wine gives one serial number.
-  const bool written = reached && plt::PumpUntil([&] {
+  auto linesOut = [&] {
+    moved = 0;
+    both.clear();
+    for (int i = 0; i < kFiles; ++i) {
+      const bool atSource = IsFile(src / name(i)), atTarget = IsFile(vol / name(i));
+      if (atTarget && !atSource) ++moved;
+      if (atTarget && atSource) both.push_back(name(i));
+    }
     size_t lines = 0;
     for (const std::wstring& journal : ListFiles(Journals())) {
       const std::string text = ReadFile(Journals() + journal);
@@ -727,14 +716,11 @@ TEST_P(OwnCopyTest, DropKilledWhileSourcesAreHeldIsTakenBackWhole) {
         ++lines;
     }
     return lines == static_cast<size_t>(moved);
-  });
-  TerminateProcess(pi.hProcess, 9);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  CloseHandle(held);
-  ASSERT_TRUE(reached);
-  ASSERT_TRUE(written);
+  };
+  ASSERT_TRUE(plt::DropHeldAndKilled(dir / L"PathLeap.exe", src.Path(), vol.Path(), src / L"k",
+                                     kHeldAfter, false, linesOut));
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_TRUE(IsFile(src / name(i)) || IsFile(vol / name(i))) << ToUtf8(name(i));
   EXPECT_EQ(kHeldAfter, moved + static_cast<int>(both.size()));
   EXPECT_FALSE(both.empty());  // the kill came while sources were held
   Restart(L"/F" + src.Path() + L" /T" + vol.Path());

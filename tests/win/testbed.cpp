@@ -636,6 +636,35 @@ int SecondWindow(const std::vector<std::wstring>& a) {
   return 0;
 }
 
+bool DropHeldAndKilled(const std::wstring& program, const std::wstring& source,
+                       const std::wstring& destination, const std::wstring& item, int after,
+                       bool copy, const std::function<bool()>& ready) {
+  static int runs = 0;
+  const std::wstring prefix = L"Local\\pl-held-" + std::to_wstring(GetCurrentProcessId()) +
+                              L"-" + std::to_wstring(++runs);
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (prefix + L"-held").c_str());
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"\"" + std::wstring(self) + L"\" --held-drop \"" + program + L"\" \"" +
+                      TrimLast(source) + L"\" \"" + TrimLast(destination) + L"\" \"" + item +
+                      L"\" \"" + prefix + L"\" " + std::to_wstring(after) + (copy ? L" copy" : L"");
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(held);
+    return false;
+  }
+  const bool reached = PumpUntil([&] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 120000);
+  const bool done = reached && (!ready || PumpUntil(ready));
+  TerminateProcess(pi.hProcess, 9);
+  const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(held);
+  return done && ended;
+}
+
 int HeldDropWindow(const std::vector<std::wstring>& a) {
   if (a.size() < 8) return 2;
   const std::wstring& program = a[2];

@@ -276,6 +276,12 @@ int SecondWindow(const std::vector<std::wstring>& args);
 // the n-th, saying so through the event "<prefix>-held"; it waits there until the test ends
 // the process.
 int HeldDropWindow(const std::vector<std::wstring>& args);
+// Starts such a window (this program, "--held-drop", folders given without their last
+// backslash), waits until its worker is held, then until `ready` (when given) is true, and
+// ends the process. True when it was held and ready in time.
+bool DropHeldAndKilled(const std::wstring& program, const std::wstring& source,
+                       const std::wstring& destination, const std::wstring& item, int after,
+                       bool copy = false, const std::function<bool()>& ready = {});
 
 // Arguments left after the test framework took its own.
 extern std::vector<std::wstring> g_argv;
