@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's icon (a folder with a blue arrow moving into it, on a transparent
-ground) at every size Windows asks for and writes src/app/PathLeap.ico: 16 to 32 pixels as
-32-bit bitmaps with alpha, 40 pixels and more as PNG. The smallest sizes are drawn without
+ground) at every size Windows asks for and writes src/app/PathLeap.ico, every size as PNG
+(read by every system since Vista, and a tenth of a bitmap's size). The smallest sizes are drawn without
 smoothing, on whole pixels, so that they stay crisp. Python's standard library only; run it
 again after changing the drawing."""
 import struct
@@ -73,23 +73,6 @@ def render(size):
     return rows
 
 
-def bitmap(rows):
-    size = len(rows)
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    pixels = b''.join(bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row)
-    mask_row = ((size + 31) // 32) * 4
-    # The AND mask marks the fully transparent pixels, for those who read no alpha.
-    mask = b''
-    for row in reversed(rows):
-        bits = 0
-        line = bytearray(mask_row)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                line[x // 8] |= 0x80 >> (x % 8)
-        mask += bytes(line)
-    return header + pixels + mask
-
-
 def png(rows):
     size = len(rows)
     raw = b''.join(b'\0' + b''.join(bytes(p) for p in row) for row in rows)
@@ -103,8 +86,7 @@ def png(rows):
 
 
 def main(path):
-    # From 40 pixels on, PNG: a fraction of the size, and read by every system since Vista.
-    images = [png(render(s)) if s >= 40 else bitmap(render(s)) for s in SIZES]
+    images = [png(render(s)) for s in SIZES]
     out = struct.pack('<HHH', 0, 1, len(SIZES))
     offset = 6 + 16 * len(SIZES)
     for s, data in zip(SIZES, images):

@@ -198,9 +198,32 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
   // Across volumes, and in a copy drop, the file copied must be the one the walk saw. A
   // copy drop copies on one volume too: a rename would take the source away.
   const FileIdentity* expected = known ? &before : nullptr;
-  switch (const MoveOutcome outcome =
-              request_.copy ? CopyKeepingSource(source, target, &control_, &copied, expected)
-                            : MoveFileWhole(source, target, &moveHint_, &control_, &copied, expected)) {
+  // A move that may hold its source gets a place for it; one that did not hold it gives
+  // the place back, however it ended.
+  struct HoldPlace {
+    Mover& m;
+    bool given;
+    ~HoldPlace() {
+      m.control_.holdSource = nullptr;
+      if (given && !m.held_.back().held) m.held_.pop_back();
+    }
+  } place{*this, holdSources_ && !request_.copy};
+  if (place.given) {
+    held_.emplace_back();
+    control_.holdSource = &held_.back();
+  }
+  const MoveOutcome outcome =
+      request_.copy ? CopyKeepingSource(source, target, &control_, &copied, expected)
+                    : MoveFileWhole(source, target, &moveHint_, &control_, &copied, expected);
+  const bool heldNow = place.given && held_.back().held;
+  // The record keeps the files' order, on which a cut-off group is read back: a file that
+  // ended on its own waits for those held before it.
+  if (!heldNow && held_.size() > (place.given ? 1u : 0u)) {
+    if (place.given) held_.pop_back();
+    place.given = false;
+    FinishHeld();
+  }
+  switch (outcome) {
     case MoveOutcome::TargetExists:
     case MoveOutcome::FolderInTheWay:
     case MoveOutcome::Replaced:
@@ -208,6 +231,11 @@ bool Mover::MoveFileOfDrop(const std::wstring& root, const std::wstring& relativ
       return false;
     case MoveOutcome::Stopped: throw EAbort();
     case MoveOutcome::Moved: break;
+  }
+  if (heldNow) {
+    // Counted and on record once its source is gone.
+    heldFiles_.push_back({source, target, root, known, before, copied});
+    return true;
   }
   progress_.moved.fetch_add(1, std::memory_order_relaxed);
   if (result_.record) {
@@ -377,22 +405,71 @@ void Mover::PlanTree(const std::wstring& folder, TreePlan& plan) {
 
 void Mover::MovePlan(const std::wstring& root, const TreePlan& plan) {
   size_t ahead = 0;  // files of the group written ahead still to move
-  for (size_t f = 0; f < plan.folders.size(); ++f) {
-    const TreePlan::Folder& folder = plan.folders[f];
-    const size_t below = std::min(root.size(), folder.path.size());
-    for (size_t i = folder.first; i < folder.first + folder.count; ++i) {
-      if (ahead == 0) ahead = PlanGroup(root, plan, f, i);
-      --ahead;
-      NextPlanned(nullptr);
-      const TreePlan::File& file = plan.files[i];
-      const Listed listed{file.stamp, file.id, file.created};
-      relative_.assign(folder.path, below, std::wstring::npos)
-          .append(plan.names, file.nameAt, file.nameLength);
-      if (!MoveFileOfDrop(root, relative_, &listed))
-        progress_.collided.store(true, std::memory_order_relaxed);
+  held_.reserve(kHeldMost);
+  try {
+    for (size_t f = 0; f < plan.folders.size(); ++f) {
+      const TreePlan::Folder& folder = plan.folders[f];
+      const size_t below = std::min(root.size(), folder.path.size());
+      for (size_t i = folder.first; i < folder.first + folder.count; ++i) {
+        if (ahead == 0) {
+          // A group written ahead says how many lines come before it: all of them are in.
+          FinishHeld();
+          ahead = PlanGroup(root, plan, f, i);
+        }
+        --ahead;
+        NextPlanned(nullptr);
+        const TreePlan::File& file = plan.files[i];
+        const Listed listed{file.stamp, file.id, file.created};
+        relative_.assign(folder.path, below, std::wstring::npos)
+            .append(plan.names, file.nameAt, file.nameLength);
+        holdSources_ = moveHint_.treeCrosses;
+        if (!MoveFileOfDrop(root, relative_, &listed))
+          progress_.collided.store(true, std::memory_order_relaxed);
+        if (held_.size() >= kHeldMost) FinishHeld();
+      }
+      FinishHeld();  // before another folder's files
+    }
+  } catch (...) {
+    // What was copied before the stop or the failure moves whole.
+    holdSources_ = false;
+    FinishHeld(true);
+    throw;
+  }
+  holdSources_ = false;
+  plannedInHand_ = kNotPlanned;
+}
+
+void Mover::FinishHeld(bool quietly) {
+  if (held_.empty()) return;
+  FinishHeldMoves(held_, &control_);
+  DWORD refused = 0;
+  std::wstring refusedSource;
+  for (size_t k = 0; k < held_.size() && k < heldFiles_.size(); ++k) {
+    const HeldMove& move = held_[k];
+    HeldFile& file = heldFiles_[k];
+    source_ = file.source;
+    target_ = file.target;
+    if (move.error) {
+      if (!refused) {
+        refused = move.error;
+        refusedSource = file.source;
+      }
+      continue;
+    }
+    if (move.outcome != MoveOutcome::Moved) {
+      NotMoved(file.source, file.target, move.outcome);
+      progress_.collided.store(true, std::memory_order_relaxed);
+      continue;
+    }
+    progress_.moved.fetch_add(1, std::memory_order_relaxed);
+    if (result_.record) {
+      if (moved_.root != file.root) moved_.root = file.root;
+      RecordMoved(file.known ? &file.before : nullptr, file.copied);
     }
   }
-  plannedInHand_ = kNotPlanned;
+  held_.clear();
+  heldFiles_.clear();
+  if (refused && !quietly) throw EInOutError(static_cast<int>(refused), refusedSource);
 }
 
 void Mover::WalkTree(const std::wstring& root, const std::wstring& folder) {

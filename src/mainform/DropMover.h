@@ -10,6 +10,7 @@
 
 #include "mainform/DropJob.h"
 #include "mainform/JournalFormat.h"
+#include "platform/fs/copy.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/listing.h"
 #include "platform/fs/move.h"
@@ -95,6 +96,10 @@ class Mover {
   void LearnVolumes(const std::wstring& root);
   void PlanTree(const std::wstring& folder, TreePlan& plan);
   void MovePlan(const std::wstring& root, const TreePlan& plan);
+  // The sources held so far deleted (FinishHeldMoves), each then counted and on record as
+  // its move ended; a source that would not go is raised once all are done, unless
+  // `quietly` (another error is on its way already).
+  void FinishHeld(bool quietly = false);
   // Write-ahead: the next group of files, on disk before the first of them moves; how many
   // were planned (all that are left, without a record).
   size_t PlanGroup(const std::wstring& root, const TreePlan& plan, size_t folder, size_t file);
@@ -153,6 +158,17 @@ class Mover {
   ListingHint listingHint_;  // the way the tree in hand is listed
   MoveHint moveHint_;
   MoveFolders folders_;  // held for a drop's copies across volumes
+  // A walked tree's files that cross volumes have their sources held, and deleted together a
+  // run of them at a time, within one folder: one look at where the folder is serves them all.
+  static constexpr size_t kHeldMost = 16;
+  bool holdSources_ = false;
+  std::vector<HeldMove> held_;
+  struct HeldFile {
+    std::wstring source, target, root;
+    bool known = false;
+    FileIdentity before, copied;
+  };
+  std::vector<HeldFile> heldFiles_;
   // The group written ahead: per file, its temporary name across volumes and what its
   // listing said; the next to move.
   struct Planned {

@@ -614,6 +614,125 @@ TEST_P(OwnCopyTest, FileHeldForDeletionElsewhereStays) {
 // A file dropped under a name spelled otherwise than the file system spells it: the path the
 // held file has is not the name, so the name is asked which file it leads to, and the file
 // moves.
+// Once a dropped tree is known to cross volumes, the sources of a folder's files are held,
+// copied and undeletable, until a run of them is in place; then they go together, and each is
+// counted and on record as it would have been alone.
+TEST_P(OwnCopyTest, SourcesOfAFolderAreHeldUntilTheyGoTogether) {
+  for (const wchar_t* name : {L"t\\a.txt", L"t\\b.txt", L"t\\c.txt", L"t\\d.txt"})
+    src.Write(name, ToUtf8(name));
+  std::vector<std::wstring> order;  // written by the worker until it is held
+  plt::WorkerHold hold([&order](const std::wstring& source) {
+    order.push_back(source);
+    return order.size() == 4;
+  });
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  ASSERT_EQ(4u, order.size());
+  EXPECT_FALSE(IsFile(order[0]));  // the first crossed alone, and went at once
+  for (size_t k = 1; k < 3; ++k) {
+    EXPECT_TRUE(IsFile(order[k])) << ToUtf8(order[k]);
+    EXPECT_FALSE(DeleteFileW(order[k].c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  }
+  EXPECT_EQ(3u, ListFiles(vol.Path()).size());
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:4 / no move:0", Status());
+  EXPECT_TRUE(ListFiles(src.Path()).empty());
+  const std::string record = ReadFile(form->RecordPath());
+  size_t at = 0;
+  for (const std::wstring& source : order) {
+    const std::wstring rel = source.substr(src.Path().size());
+    const size_t line = record.find(ToUtf8(L"\nmoved\t" + source + L"\t" + (vol / rel) + L"\t"));
+    EXPECT_NE(std::string::npos, line) << ToUtf8(rel);
+    EXPECT_GT(line, at) << "in the order they were dropped: " << ToUtf8(rel);
+    at = line == std::string::npos ? at : line;
+    EXPECT_EQ(ToUtf8(rel), ReadFile(vol / rel));
+  }
+}
+
+// The folder of held sources renamed aside, and another made in its place with new files of
+// the same names, before they go: none of the held files is deleted, their copies are taken
+// back, and the new files stay. (Windows refuses to rename a folder with files open in it;
+// the double tells the folder's new path as Windows would, were it let.)
+TEST_P(OwnCopyTest, HeldSourcesWhoseFolderWasRenamedAsideStay) {
+  for (const wchar_t* name : {L"t\\s\\a.txt", L"t\\s\\b.txt", L"t\\s\\c.txt"})
+    src.Write(name, "old " + ToUtf8(name));
+  std::vector<std::wstring> order;
+  plt::WorkerHold hold([&order](const std::wstring& source) {
+    order.push_back(source);
+    return order.size() == 3;
+  });
+  plt::SendDrop(form->Handle(), {src / L"t"});
+  ASSERT_TRUE(hold.WaitReached());
+  const std::wstring moved = order[0].substr(order[0].rfind(L'\\') + 1),
+                     held = order[1].substr(order[1].rfind(L'\\') + 1),
+                     last = order[2].substr(order[2].rfind(L'\\') + 1);
+  FileIdentity folder;
+  ASSERT_TRUE(GetFileIdentity(src / L"t\\s", folder));
+  system_.movedFile = folder.id.low;
+  system_.movedTo = src / L"t\\aside";
+  ASSERT_TRUE(MoveFileExW((src / L"t\\s").c_str(), (src / L"t\\aside").c_str(), 0));
+  for (const std::wstring& name : {held, last}) src.Write(L"t\\s\\" + name, "new " + ToUtf8(name));
+  hold.Release();
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(L"move:1 / no move:2", Status());
+  EXPECT_EQ("old t\\s\\" + ToUtf8(moved), ReadFile(vol / (L"t\\s\\" + moved)));
+  EXPECT_EQ("old t\\s\\" + ToUtf8(held), ReadFile(src / (L"t\\aside\\" + held)));
+  EXPECT_EQ("new " + ToUtf8(held), ReadFile(src / (L"t\\s\\" + held)));
+  EXPECT_EQ("new " + ToUtf8(last), ReadFile(src / (L"t\\s\\" + last)));
+  EXPECT_EQ((std::vector<std::wstring>{L"t\\s\\" + moved}), ListFiles(vol.Path()));
+}
+
+// A drop across volumes killed, in a process of its own, while a run of a folder's sources is
+// held: no file is at neither place, and one Ctrl+Z after a start takes back every file that
+// had left its source. The held ones never left theirs: their copies, not on record, are the
+// only files at both places.
+TEST_P(OwnCopyTest, DropKilledWhileSourcesAreHeldIsTakenBackWhole) {
+  constexpr int kFiles = 200, kHeldAfter = 57;
+  auto name = [](int i) {
+    return L"k\\d" + std::to_wstring(i / 10) + L"\\f" + std::to_wstring(i) + L".txt";
+  };
+  for (int i = 0; i < kFiles; ++i) src.Write(name(i), "k" + std::to_string(i));
+  int moved = 0;
+  std::vector<std::wstring> both;
+  // Killed once the lines of the files gone are out of memory (within a quarter of a second
+  // while the worker is held): a copy is told from its source's line only by their volumes,
+  // which Wine gives one serial number.
+  auto linesOut = [&] {
+    moved = 0;
+    both.clear();
+    for (int i = 0; i < kFiles; ++i) {
+      const bool atSource = IsFile(src / name(i)), atTarget = IsFile(vol / name(i));
+      if (atTarget && !atSource) ++moved;
+      if (atTarget && atSource) both.push_back(name(i));
+    }
+    size_t lines = 0;
+    for (const std::wstring& journal : ListFiles(Journals())) {
+      const std::string text = ReadFile(Journals() + journal);
+      for (size_t at = text.find("\nmoved\t"); at != std::string::npos; at = text.find("\nmoved\t", at + 1))
+        ++lines;
+    }
+    return lines == static_cast<size_t>(moved);
+  };
+  ASSERT_TRUE(plt::DropHeldAndKilled(dir / L"PathLeap.exe", src.Path(), vol.Path(), src / L"k",
+                                     kHeldAfter, false, linesOut));
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_TRUE(IsFile(src / name(i)) || IsFile(vol / name(i))) << ToUtf8(name(i));
+  EXPECT_EQ(kHeldAfter, moved + static_cast<int>(both.size()));
+  EXPECT_FALSE(both.empty());  // the kill came while sources were held
+  Restart(L"/F" + src.Path() + L" /T" + vol.Path());
+  ASSERT_TRUE(plt::WaitForDrops());
+  plt::PressKey(form->Handle(), 'Z');
+  ASSERT_TRUE(plt::WaitForDrops());
+  EXPECT_EQ(plt::Undone(L"undo:" + std::to_wstring(moved) + L" / no undo:0"), Status());
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ("k" + std::to_string(i), ReadFile(src / name(i)));
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(both, ListFiles(vol.Path()));
+}
+
 TEST_P(OwnCopyTest, FileDroppedUnderAnotherSpellingMoves) {
   src.Write(L"mixed.txt", "spelled");
   Drop({src / L"MIXED.TXT"});

@@ -252,23 +252,32 @@ TEST(ProgramFile, IconCarriesEverySize) {
   for (WORD i = 0; i < count; ++i) widths.push_back(dir[6 + 14 * i] == 0 ? 256 : dir[6 + 14 * i]);
   std::sort(widths.begin(), widths.end());
   EXPECT_EQ((std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}), widths);
-  // Real transparency: the 32-pixel image has see-through and solid pixels in its alpha.
-  for (WORD i = 0; i < count; ++i) {
-    if (dir[6 + 14 * i] != 32) continue;
-    const WORD id = *reinterpret_cast<const WORD*>(dir + 6 + 14 * i + 12);
-    HRSRC image = FindResourceW(exe, MAKEINTRESOURCEW(id), reinterpret_cast<LPCWSTR>(RT_ICON));
-    ASSERT_NE(nullptr, image);
-    const auto* header =
-        static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(exe, image)));
-    ASSERT_EQ(32, header->biBitCount);
-    const BYTE* pixels = reinterpret_cast<const BYTE*>(header) + header->biSize;
+  // Real transparency, as the system reads the small and the large image: see-through and
+  // solid pixels in their alpha.
+  for (const int side : {16, 32}) {
+    HICON icon = static_cast<HICON>(LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0));
+    ASSERT_NE(nullptr, icon) << side;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAPINFO bits{};
+    bits.bmiHeader = {sizeof bits.bmiHeader, side, -side, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<BYTE> pixels(static_cast<size_t>(side) * side * 4);
+    HDC screen = GetDC(nullptr);
+    const int rows = info.hbmColor ? GetDIBits(screen, info.hbmColor, 0, side, pixels.data(), &bits,
+                                               DIB_RGB_COLORS)
+                                   : 0;
+    ReleaseDC(nullptr, screen);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    ASSERT_EQ(side, rows);
     int clear = 0, solid = 0;
-    for (int p = 0; p < 32 * 32; ++p) {
+    for (int p = 0; p < side * side; ++p) {
       clear += pixels[4 * p + 3] == 0;
       solid += pixels[4 * p + 3] == 255;
     }
-    EXPECT_GT(clear, 0);
-    EXPECT_GT(solid, 0);
+    EXPECT_GT(clear, 0) << side;
+    EXPECT_GT(solid, 0) << side;
   }
   HICON large = static_cast<HICON>(LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, 256, 256, 0));
   EXPECT_NE(nullptr, large);

@@ -501,11 +501,29 @@ bool StillAtName(const CopyCalls& calls, CopySource& source, const std::wstring&
 // effect only as the handle closes, and a volume may quietly refuse it then (a read-only
 // mount): where the file is still at its name afterwards its copy is taken back too, so
 // that the file is never at both places.
+// How the name is known to lead to the source before its deletion: asked now as StillAtName
+// asks it; known already, its folder having been found where the name says; or asked of the
+// name itself, the path the file has now not being trusted to tell.
+enum class NameCheck { Now, FolderAtName, ByName };
+
+bool NameStillLeads(const CopyCalls& calls, CopySource& source, const std::wstring& from,
+                    NameCheck check) {
+  switch (check) {
+    case NameCheck::FolderAtName: return true;
+    case NameCheck::ByName:
+      return source.place.Read(calls, source.handle.get()) &&
+             NameLeadsTo(calls, from, source.identity.id, source.place);
+    case NameCheck::Now: break;
+  }
+  return StillAtName(calls, source, from);
+}
+
 MoveOutcome RemoveSource(const CopyCalls& calls, CopySource& source, const std::wstring& from,
-                         FileHandle& copy, const MoveControl* control) {
+                         FileHandle& copy, const MoveControl* control,
+                         NameCheck check = NameCheck::Now) {
   FileStamp now;
   if (!StampNow(source.handle.get(), now) || !(now == source.identity.stamp) ||
-      !StillAtName(calls, source, from)) {
+      !NameStillLeads(calls, source, from, check)) {
     TakeBack(copy);
     return MoveOutcome::Replaced;
   }
@@ -545,6 +563,17 @@ bool IsExpected(const CopySource& source, const FileIdentity* expected) {
                        source.identity.stamp == expected->stamp);
 }
 
+}  // namespace
+
+// A source held once its copy has the target's name, and that copy.
+struct HeldCopy {
+  std::wstring from;
+  CopySource source;
+  FileHandle copy;
+};
+
+namespace {
+
 // The move's copy; `keep`: a copy of its own, the source left as it is.
 MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
                       const MoveControl* control, FileIdentity* copied,
@@ -552,6 +581,10 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
   // A file at the target is a skip: looked for first, so that no byte is copied for it.
   if (!(control && control->targetFolderMade) && TargetTaken(control, to))
     return MoveOutcome::TargetExists;
+  // A source to be held is opened in its folder held already: the folder found later where
+  // the name says is then the one the file was opened in.
+  const bool mayHold = control && control->holdSource && control->folders && !keep &&
+                       !checked && control->folders->SourceOf(from);
   const CopyCalls calls = CopySystem();
   const bool bySystem = static_cast<bool>(calls.copyFile2);
   CopySource source;
@@ -601,12 +634,42 @@ MoveOutcome CopyWhole(const std::wstring& from, const std::wstring& to,
       copied->created = static_cast<ULONGLONG>(made.CreationTime.QuadPart);
     return MoveOutcome::Moved;
   }
+  if (mayHold && source.held) {
+    control->holdSource->held.reset(new HeldCopy{from, std::move(source), std::move(copy)});
+    return MoveOutcome::Moved;
+  }
   const MoveOutcome outcome = RemoveSource(calls, source, from, copy, control);
   copy.reset();
   return outcome;
 }
 
 }  // namespace
+
+void HeldCopyEnd::operator()(HeldCopy* held) const { delete held; }
+
+void FinishHeldMoves(std::vector<HeldMove>& moves, const MoveControl* control) {
+  if (moves.empty()) return;
+  const CopyCalls calls = CopySystem();
+  const std::wstring& first = moves.front().held->from;
+  const HANDLE folder = control && control->folders ? control->folders->SourceOf(first) : nullptr;
+  std::wstring path;
+  const bool folderAtName =
+      folder && FinalPath(calls, folder, path) &&
+      path == LongPath(ExcludeTrailingDelim(ExtractFilePath(first)));
+  for (HeldMove& move : moves) {
+    if (!move.held) continue;
+    HeldCopy& h = *move.held;
+    try {
+      move.outcome = RemoveSource(calls, h.source, h.from, h.copy, control,
+                                  folderAtName ? NameCheck::FolderAtName : NameCheck::ByName);
+    } catch (const EInOutError& e) {
+      move.error = static_cast<DWORD>(e.ErrorCode);
+      if (!move.error) move.error = ERROR_GEN_FAILURE;
+    }
+    h.copy.reset();
+    move.held.reset();
+  }
+}
 
 MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control, FileIdentity* copied,

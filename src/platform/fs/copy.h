@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fs/move.h"
 
@@ -39,6 +41,27 @@ MoveOutcome CopyAcrossVolumes(const std::wstring& from, const std::wstring& to,
                               const MoveControl* control, FileIdentity* copied,
                               const FileIdentity* expected = nullptr,
                               FileHandle* checked = nullptr);
+
+// The sources of a folder's copies across volumes, deleted together. A move that holds its
+// source (MoveControl::holdSource) ends with its copy under the target's name and the source
+// still there, open, unchanged and undeletable by others; FinishHeldMoves then deletes the
+// sources after one look at where their folder is (a held file cannot leave its folder, so
+// while the folder is where their names say, so is each of them), each only while it is
+// unchanged, and looks each name up again after its deletion, as CopyAcrossVolumes does.
+struct HeldCopy;
+struct HeldCopyEnd {
+  void operator()(HeldCopy* held) const;  // closes both, deleting nothing
+};
+struct HeldMove {
+  std::unique_ptr<HeldCopy, HeldCopyEnd> held;  // empty: the move ended on its own
+  // After FinishHeldMoves: Moved, or Replaced with the copy taken back; `error` not 0: the
+  // source would not go, its copy was taken back, and the error names it.
+  MoveOutcome outcome = MoveOutcome::Moved;
+  DWORD error = 0;
+};
+// All of one folder, their folder held in `control`'s folders since before the first of
+// them was opened.
+void FinishHeldMoves(std::vector<HeldMove>& moves, const MoveControl* control);
 
 // A copy of a file that leaves the source as it is, on any volume: made as the copy above
 // is (never replacing, under a hidden temporary name, renamed into place), with the copy's

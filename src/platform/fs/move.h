@@ -30,6 +30,8 @@ struct MoveHint {
   std::vector<char> renameInfo;
 };
 
+struct HeldMove;
+
 // What a move running on a worker thread is told and tells back.
 struct MoveControl {
   // Set from another thread to stop: a copy in flight is cut off and its temporary copy
@@ -51,6 +53,9 @@ struct MoveControl {
   // Where given, the folders a copy across volumes works in are held for the files that
   // follow in them (MoveFolders).
   MoveFolders* folders = nullptr;
+  // Where given, a move across volumes by the program's own copy leaves its source held
+  // there, its deletion to FinishHeldMoves (copy.h); any other move ends as it would.
+  HeldMove* holdSource = nullptr;
   bool Stopping() const { return stop && InterlockedCompareExchange(stop, 0, 0) != 0; }
 };
 
