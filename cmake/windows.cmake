@@ -32,6 +32,7 @@ add_library(pl_core STATIC
   src/platform/fs/copy.cpp
   src/platform/fs/partial.cpp
   src/platform/fs/infolder.cpp
+  src/platform/fs/copy_bytes.cpp
   src/platform/record.cpp
   src/platform/owner.cpp
   src/platform/record_lock.cpp
@@ -49,6 +50,7 @@ add_library(pl_core STATIC
   src/mainform/DropJob.cpp
   src/mainform/DropWorker.cpp
   src/mainform/DropMover.cpp
+  src/mainform/DropWalk.cpp
   src/mainform/DropAhead.cpp
   src/mainform/DropUndo.cpp
   src/mainform/DropTidy.cpp

@@ -91,6 +91,8 @@ class Mover {
   bool IdentifySource(const std::wstring& root, const Listed* listed, FileIdentity& before);
   // `before`: null when it was not known; `copied`: the copy's, when the move crossed volumes.
   void RecordMoved(const FileIdentity* before, const FileIdentity& copied);
+  // A file moved from below `root` (source_ to target_): counted, and on record.
+  void CountMoved(const std::wstring& root, const FileIdentity* before, const FileIdentity& copied);
   // The moved line's id fields from the file's number at the target.
   void NoteNumber(const FileNumber* id);
   void LearnVolumes(const std::wstring& root);
