@@ -20,17 +20,11 @@
 #include "platform/application.h"
 #include "platform/args.h"
 #include "platform/record.h"
+#include "bench_clock.h"
 
 using namespace pl;
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 SIZE_T Private() {
   PROCESS_MEMORY_COUNTERS_EX m{};

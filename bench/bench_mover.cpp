@@ -48,19 +48,13 @@
 #include "platform/record.h"
 #include "platform/system_functions.h"
 #include "platform/ui_seam.h"
+#include "bench_clock.h"
 
 namespace {
 
 using plt::MakeDirs;
 using plt::MakeDrop;
 using plt::RemoveTree;
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 std::wstring W(const std::string& s) { return pl::FromUtf8(s); }
 

@@ -17,15 +17,9 @@
 #include "mainform/JournalFolder.h"
 #include "platform/record.h"
 #include "platform/text.h"
+#include "bench_clock.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 struct Found {
   DWORD pid;

@@ -19,13 +19,12 @@
 
 using namespace pl;
 using plt::FilesObject;
+using plt::kAllEffects;
 using plt::IsFile;
 using plt::ListFiles;
 using plt::ReadFile;
 
 namespace {
-
-constexpr DWORD kAll = DROPEFFECT_MOVE | DROPEFFECT_COPY | DROPEFFECT_LINK;
 
 // What a file is, as a copy must leave its source: content, times and attributes.
 struct FileState {
@@ -72,18 +71,18 @@ class CopyDropTest : public plt::StartedFormTest {
     target = form->DropTarget();
     ASSERT_NE(nullptr, target);
   }
-  DWORD Enter(IDataObject& data, DWORD keys, DWORD allowed = kAll) {
+  DWORD Enter(IDataObject& data, DWORD keys, DWORD allowed = kAllEffects) {
     DWORD effect = allowed;
     EXPECT_EQ(S_OK, target->DragEnter(&data, MK_LBUTTON | keys, {200, 150}, &effect));
     return effect;
   }
-  DWORD Over(DWORD keys, DWORD allowed = kAll) {
+  DWORD Over(DWORD keys, DWORD allowed = kAllEffects) {
     DWORD effect = allowed;
     EXPECT_EQ(S_OK, target->DragOver(MK_LBUTTON | keys, {201, 151}, &effect));
     return effect;
   }
   // The button is up when a drag is let go; the keys are still held.
-  DWORD DropOn(IDataObject& data, DWORD keys, DWORD allowed = kAll) {
+  DWORD DropOn(IDataObject& data, DWORD keys, DWORD allowed = kAllEffects) {
     DWORD effect = allowed;
     EXPECT_EQ(S_OK, target->Drop(&data, keys, {201, 151}, &effect));
     EXPECT_TRUE(plt::WaitForDrops());
@@ -102,12 +101,12 @@ TEST_F(CopyDropTest, KeysAndAllowedEffectsChooseCopyMoveOrNothing) {
     Does does;
   };
   const Case cases[] = {
-      {MK_CONTROL, kAll, DROPEFFECT_COPY, Copies},
-      {MK_SHIFT, kAll, DROPEFFECT_MOVE, Moves},
-      {0, kAll, DROPEFFECT_MOVE, Moves},
-      {MK_CONTROL | MK_SHIFT, kAll, DROPEFFECT_NONE, Nothing},
-      {MK_ALT, kAll, DROPEFFECT_NONE, Nothing},
-      {MK_CONTROL | MK_ALT, kAll, DROPEFFECT_NONE, Nothing},
+      {MK_CONTROL, kAllEffects, DROPEFFECT_COPY, Copies},
+      {MK_SHIFT, kAllEffects, DROPEFFECT_MOVE, Moves},
+      {0, kAllEffects, DROPEFFECT_MOVE, Moves},
+      {MK_CONTROL | MK_SHIFT, kAllEffects, DROPEFFECT_NONE, Nothing},
+      {MK_ALT, kAllEffects, DROPEFFECT_NONE, Nothing},
+      {MK_CONTROL | MK_ALT, kAllEffects, DROPEFFECT_NONE, Nothing},
       {MK_CONTROL, DROPEFFECT_MOVE, DROPEFFECT_NONE, Nothing},
       {MK_CONTROL, DROPEFFECT_COPY | DROPEFFECT_LINK, DROPEFFECT_COPY, Copies},
       {MK_SHIFT, DROPEFFECT_COPY, DROPEFFECT_NONE, Nothing},
@@ -529,7 +528,7 @@ TEST_F(CopyHistoryTest, TheRestOfAStoppedCopyIsCopied) {
     });
     FilesObject data({src / L"t"});
     Enter(data, MK_CONTROL);
-    DWORD effect = kAll;
+    DWORD effect = kAllEffects;
     EXPECT_EQ(S_OK, target->Drop(&data, MK_CONTROL, {201, 151}, &effect));
     ASSERT_TRUE(hold.WaitReached());
     plt::PressKey(form->Handle(), VK_ESCAPE, false);

@@ -11,6 +11,9 @@
 
 namespace plt {
 
+// Every effect a drag source may allow: the target chooses by the keys alone.
+constexpr DWORD kAllEffects = DROPEFFECT_MOVE | DROPEFFECT_COPY | DROPEFFECT_LINK;
+
 class FilesObject : public IDataObject {
  public:
   explicit FilesObject(std::vector<std::wstring> paths, bool files = true)

@@ -9,12 +9,12 @@
 
 using namespace pl;
 using plt::FilesObject;
+using plt::kAllEffects;
 using plt::IsFile;
 using plt::ListFiles;
 using plt::ReadFile;
 
 namespace {
-constexpr DWORD kAll = DROPEFFECT_MOVE | DROPEFFECT_COPY | DROPEFFECT_LINK;
 const std::wstring kCloseFirst = L"ダイアログを閉じてからドロップしてください";
 }  // namespace
 
@@ -26,17 +26,17 @@ class RefusedDropTest : public plt::StartedFormTest {
     src.Write(L"a.txt", "a");
   }
   DWORD Enter(IDataObject& data) {
-    DWORD effect = kAll;
+    DWORD effect = kAllEffects;
     EXPECT_EQ(S_OK, target->DragEnter(&data, MK_LBUTTON, {200, 150}, &effect));
     return effect;
   }
   DWORD Over() {
-    DWORD effect = kAll;
+    DWORD effect = kAllEffects;
     EXPECT_EQ(S_OK, target->DragOver(MK_LBUTTON, {201, 151}, &effect));
     return effect;
   }
   DWORD DropOn(IDataObject& data) {
-    DWORD effect = kAll;
+    DWORD effect = kAllEffects;
     EXPECT_EQ(S_OK, target->Drop(&data, 0, {201, 151}, &effect));
     EXPECT_TRUE(plt::WaitForDrops());
     return effect;
