@@ -1,8 +1,8 @@
 #include "platform/fs/infolder.h"
 
-#include <cstring>
 #include <vector>
 
+#include "platform/fs/move.h"
 #include "platform/fs/pathtext.h"
 #include "platform/system_functions.h"
 #include "rules/pathrules.h"
@@ -48,6 +48,12 @@ bool InFolder(HANDLE folder, const std::wstring& name, NativeName& native, Nativ
   return true;
 }
 
+// A folder as it is opened: a root keeps its backslash ("C:" alone is the drive's current
+// folder), any other folder loses it.
+std::wstring Opened(const std::wstring& folder) {
+  return folder.size() > 3 ? ExcludeTrailingDelim(folder) : folder;
+}
+
 DWORD ErrorOf(LONG status) {
   const auto toError = System().statusToError;
   const DWORD err = toError ? toError(status) : 0;
@@ -65,18 +71,16 @@ HANDLE MoveFolders::Hold(Held& held, const std::wstring& path, bool target) {
   held.folder.assign(path, 0, length);
   if (!system.createFile || !system.setInformationFile || length == 0)
     return nullptr;
-  // A root keeps its backslash: "C:" alone is the drive's current folder.
-  const std::wstring folder = length > 3 ? ExcludeTrailingDelim(held.folder) : held.folder;
   const DWORD access = target ? kTargetAccess : FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE;
   const DWORD share = target ? kTargetShare : kShareAll;
-  held.handle.reset(CreateFileW(LongPath(folder).c_str(), access, share, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  held.handle.reset(CreateFileW(LongPath(Opened(held.folder)).c_str(), access, share, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return held.handle.get();
 }
 
 bool MoveFolders::MakeTarget(const std::wstring& folder, bool& made) {
   const auto create = System().createFile;
-  const std::wstring dos = LongPath(folder.size() > 3 ? ExcludeTrailingDelim(folder) : folder);
+  const std::wstring dos = LongPath(Opened(folder));
   if (!create || dos.compare(0, 4, L"\\\\?\\") != 0) return false;
   // The \\?\ form names the same entry to the native call as \??\.
   const std::wstring native = L"\\??\\" + dos.substr(4);
@@ -112,13 +116,8 @@ DWORD CreateInFolder(HANDLE folder, const std::wstring& name, DWORD access, DWOR
 }
 
 DWORD RenameIntoFolder(HANDLE file, HANDLE folder, const std::wstring& name) {
-  const size_t bytes = name.size() * sizeof(wchar_t);
-  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = FALSE;
-  info->RootDirectory = folder;
-  info->FileNameLength = static_cast<DWORD>(bytes);
-  std::memcpy(info->FileName, name.c_str(), bytes);
+  std::vector<char> buffer;
+  FILE_RENAME_INFO* info = movestep::RenameInfo(buffer, name, folder);
   IoStatus io{};
   const LONG status = System().setInformationFile(file, &io, info,
                                                   static_cast<ULONG>(buffer.size()),

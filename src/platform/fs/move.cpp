@@ -29,19 +29,24 @@ bool RemadeTargetFolder(DWORD error, const std::wstring& to) {
   return true;
 }
 
+FILE_RENAME_INFO* RenameInfo(std::vector<char>& buffer, const std::wstring& name, HANDLE root) {
+  const size_t bytes = name.size() * sizeof(wchar_t);
+  buffer.assign(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = root;
+  info->FileNameLength = static_cast<DWORD>(bytes);
+  std::memcpy(info->FileName, name.c_str(), bytes);
+  return info;
+}
+
 DWORD RenameOpenFile(HANDLE h, const std::wstring& to, MoveHint* hint) {
   std::wstring ownName;
   std::vector<char> ownBuffer;
   std::wstring& name = hint ? hint->longTo : ownName;
   std::vector<char>& buffer = hint ? hint->renameInfo : ownBuffer;
   LongPathInto(to, name);
-  const size_t bytes = name.size() * sizeof(wchar_t);
-  buffer.assign(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = FALSE;
-  info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(bytes);
-  std::memcpy(info->FileName, name.c_str(), bytes);
+  FILE_RENAME_INFO* info = RenameInfo(buffer, name, nullptr);
   if (SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
     return 0;
   return GetLastError();

@@ -98,6 +98,9 @@ EInOutError RefusedMove(DWORD err, const std::wstring& from, const std::wstring&
 // A target folder that went away since it was made is made again for the file that found
 // it missing; true when it was, and the failed step is worth one more try.
 bool RemadeTargetFolder(DWORD error, const std::wstring& to);
+// The rename's request in `buffer`, never replacing: to `name`, a full path, or a name in the
+// folder `root` (when given).
+FILE_RENAME_INFO* RenameInfo(std::vector<char>& buffer, const std::wstring& name, HANDLE root);
 // A rename through the open handle: no second lookup of the file, and never replacing.
 DWORD RenameOpenFile(HANDLE h, const std::wstring& to, MoveHint* hint = nullptr);
 }  // namespace movestep
